@@ -1,0 +1,91 @@
+#include "core/view_controller.h"
+
+#include <QLoggingCategory>
+#include <chrono>
+
+#include "core/process_values.h"
+#include "platform/display_backend.h"
+#include "platform/notifier.h"
+#include "settings/global_params.h"
+#include "status/error_msg_maner.h"
+
+Q_LOGGING_CATEGORY(lcCore, "orvane.core")
+
+ViewController::ViewController(Platform platform, QObject* parent)
+    : QObject(parent), m_platform(platform)
+{
+}
+
+ViewController::~ViewController()
+{
+    if (process::currentController() == this)
+        process::setCurrentController(nullptr);
+}
+
+void ViewController::viewDidLoad()
+{
+    // The settings object and the error table live for the whole process.
+    static GlobalParams globalParams;
+    static ErrorMsgManer errorTable;
+    process::setGlobalParams(&globalParams);
+
+    pPortCommClassMap.clear();
+    {
+        const std::lock_guard lock(pAccCriticical);
+        pSensorArray.clear();
+        pDisplayArray.clear();
+    }
+
+    process::setErrorMsgManer(&errorTable);
+    LoadIniParam();
+    errorTable.MyIni();
+
+    if (SerialPortManager* ports = m_platform.serialPortManager) {
+        connect(ports, &SerialPortManager::portsConnected, this,
+                &ViewController::serialPortsWereConnected);
+        connect(ports, &SerialPortManager::portsDisconnected, this,
+                &ViewController::serialPortsWereDisconnected);
+        postUserNotificationForConnectedPorts(ports->availablePorts());
+    }
+
+    if (DisplayBackend* display = m_platform.display)
+        connect(display, &DisplayBackend::screensChanged, this,
+                &ViewController::screenParametersChange);
+
+    if (Notifier* notifier = m_platform.notifier)
+        connect(notifier, &Notifier::delivered, this,
+                &ViewController::userNotificationCenterDidDeliverNotification);
+
+    refreshErrorMsgLabel();
+    MyRefreshDeviceName();
+
+    if (process::globalParams()->minMe())
+        process::startTick.store(myGetTickCount());
+}
+
+void ViewController::screenParametersChange() { RefreshDisplayItems(); }
+
+std::uint64_t ViewController::myGetTickCount()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void ViewController::setViewSize(QSizeF size)
+{
+    const std::lock_guard lock(m_viewSizeLock);
+    m_viewSize = size;
+}
+
+QSizeF ViewController::viewSize() const
+{
+    const std::lock_guard lock(m_viewSizeLock);
+    return m_viewSize;
+}
+
+StatusLabels ViewController::statusLabels() const
+{
+    const std::lock_guard lock(m_labelsLock);
+    return m_labels;
+}

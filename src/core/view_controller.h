@@ -1,0 +1,155 @@
+// The hub of Orvane: owns the tables of links, sensors and displays and the
+// locks that guard them. Each subsystem implements its own operations in its
+// own file (links/serial_attach.cpp, core/registry.cpp, core/rotation.cpp,
+// core/sensor_display_map.cpp, core/display_items.cpp, core/layout.cpp,
+// core/drop.cpp, status/status_line.cpp, status/edition.cpp, ...).
+// Qt Core only: the window shows what the controller publishes through its
+// signals and draws the items from its tables.
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "codec/protocol.h"
+#include "core/my_display_item.h"
+#include "core/my_sensor_item.h"
+#include "platform/serial_port.h"
+
+class CommClass;
+class DisplayBackend;
+class Notifier;
+class UrlOpener;
+
+// What the window's labels show; published by the status refreshes.
+struct StatusLabels {
+    QString errorText;
+    bool errorVisible = true;      // errorLabel and howToFixBtn
+    bool disableSensorVisible = false;
+    QString editionText;
+};
+
+class ViewController : public QObject {
+    Q_OBJECT
+public:
+    // The platform facilities main() picked; any may be null.
+    struct Platform {
+        DisplayBackend* display = nullptr;
+        DisplayBackend* fallbackDisplay = nullptr; // a second way to turn a display, if any
+        SerialPortManager* serialPortManager = nullptr;
+        Notifier* notifier = nullptr;
+        UrlOpener* urlOpener = nullptr;
+    };
+
+    explicit ViewController(Platform platform, QObject* parent = nullptr);
+    ~ViewController() override;
+
+    // ---- start-up and the controller --------------------------------------------------
+    void viewDidLoad();
+    void viewWillAppear();
+    void viewDidAppear();
+    void screenParametersChange();
+    static std::uint64_t myGetTickCount();
+
+    // ---- serial ports ------------------------------------------------------------------
+    void serialPortsWereConnected(const QList<SerialPortPtr>& ports);
+    void serialPortsWereDisconnected(const QList<SerialPortPtr>& ports);
+    void postUserNotificationForConnectedPorts(const QList<SerialPortPtr>& ports);
+    void postUserNotificationForDisconnectedPorts(const QList<SerialPortPtr>& ports);
+    void setSerialPort(const SerialPortPtr& port);
+    void serialPortWasOpened(SerialPort* port);
+    void serialPortWasClosed(SerialPort* port);
+    void serialPortDidReceiveData(SerialPort* port, const QByteArray& data);
+    void serialPortWasRemovedFromSystem(SerialPort* port);
+    void serialPortDidEncounterError(SerialPort* port, const QString& error);
+    void userNotificationCenterDidDeliverNotification(std::uint32_t id);
+    bool userNotificationCenterShouldPresentNotification(std::uint32_t id) const;
+
+    // ---- sensor registry ---------------------------------------------------------------
+    void CreateSensorDevice(const RegDeviceParam& param);
+    void OnDeviceRemoved(std::uint32_t instanceId, std::int64_t uid);
+
+    // ---- orientation and rotation ------------------------------------------------------
+    void ScreenOrientationMessageHandler(std::uint8_t code, std::int64_t uid,
+                                         std::int32_t connectionType);
+    void SetDisplaySettings_rotation(std::uint32_t displayId, std::int32_t rotationIndex);
+    void myReserved_fun(std::uint32_t displayId, std::int64_t angle);
+    void myReserved_fun1(std::uint32_t displayId, std::int64_t angle);
+    bool displayIDSupportsRotation(std::uint32_t displayId) const;
+    static QString stringByReversed(const QString& text);
+
+    // ---- stored links ------------------------------------------------------------------
+    void RefreshDisplayAndSensorMaps();
+    bool SetSensorMappedDisplayIDString(const QString& sensorId, const QString& displayId);
+    void SetSavedSensorDisplayListMap(const QMap<QString, QString>& map);
+    void GetSavedSensorDisplayListMap(QMap<QString, QString>& map) const;
+    std::int32_t GetDisplayIndexByDisplayID(const QString& displayId) const;
+
+    // ---- display table, layout and redraw ----------------------------------------------
+    void RefreshDisplayItems();
+    void RelayoutDisplayItems(bool unused);
+    void Redraw();  // any thread
+    void MyRedraw(); // main thread
+
+    // ---- drag and drop (points in view coordinates, origin bottom left) ----------------
+    std::shared_ptr<MySensorItem> GetDraggingView_sensor(QPointF point);
+    void DropView_sensor(const std::shared_ptr<MySensorItem>& sensor);
+
+    // ---- status line and edition -------------------------------------------------------
+    void myRefreshErrorMsgLabel();
+    void refreshErrorMsgLabel();
+    void MyRefreshUILabels();
+    void RefreshUILabels();
+    void howToFixButtonClick();
+    void RefreshModuleFunctions(std::int64_t uid, std::int32_t connectionType);
+    void MyRefreshDeviceName();
+    void RefreshDeviceName();
+    StatusLabels statusLabels() const;
+
+    // ---- settings ----------------------------------------------------------------------
+    static void LoadIniParam();
+    static void SaveIniParam();
+
+    // ---- the main view's size, set by the window ---------------------------------------
+    void setViewSize(QSizeF size);
+    QSizeF viewSize() const;
+
+    // ---- accessors ---------------------------------------------------------------------
+    std::uint16_t moduleFunctions() const { return m_moduleFunctions; }
+    void setModuleFunctions(std::uint16_t value) { m_moduleFunctions = value; }
+    const Platform& platform() const { return m_platform; }
+
+    // The tables. Hold pAccCriticical while reading or changing them.
+    std::map<SerialPort*, std::pair<SerialPortPtr, std::shared_ptr<CommClass>>> pPortCommClassMap;
+    QList<std::shared_ptr<MySensorItem>> pSensorArray;
+    QList<std::shared_ptr<MyDisplayItem>> pDisplayArray;
+    std::mutex pBleListAccLock;
+    std::mutex pAccCriticical;
+
+signals:
+    // MyRedraw ran: the window repaints, which lays out and draws the items.
+    void redrawRequested();
+    // The labels changed (status line, disable-sensor notice, edition).
+    void statusLabelsChanged(const StatusLabels& labels);
+    // The layout needs a wider view (the window grows, never shrinks).
+    void widenRequested(int width);
+    // Hide the window (hide at start).
+    void hideRequested();
+    // A help or service page to open (tests watch this; the opener opens it).
+    void urlOpened(const QString& url);
+
+private:
+    Platform m_platform;
+    std::uint16_t m_moduleFunctions = 0;
+    QSizeF m_viewSize{600, 400};
+    StatusLabels m_labels;
+    mutable std::mutex m_labelsLock;
+    mutable std::mutex m_viewSizeLock;
+};

@@ -1,0 +1,39 @@
+// The one table of stored settings: every key, its type and its default, read
+// and written here only. The store is QSettings at
+// $XDG_CONFIG_HOME/Kelvora/Orvane.conf; every write is flushed at once.
+// Safe to call from any thread (each call uses its own QSettings object).
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace settings {
+
+struct Key {
+    const char* name;
+    QVariant defaultValue;
+};
+
+// Stored links between sensors and displays, "id=display#id=display".
+inline const Key SensorDisplayMapList{"SensorDisplayMapList", QString()};
+// The saved BLE sensors.
+inline const Key BLEDeviceList{"BLEDeviceList", QString()};
+inline const Key AutoRun{"SystemSetting_auto_run", false};
+inline const Key MinMe{"SystemSetting_minMe", false};
+inline const Key DisableSensor{"SystemSetting_disableSensor", false};
+// 32 hexadecimal digits: the 128-bit key shared with the sensor firmware.
+inline const Key DeviceKey{"DeviceKey", QStringLiteral("5A656E7461536E73724B657931323334")};
+// The maker's web service and online-chat page.
+inline const Key ServiceHost{"ServiceHost", QStringLiteral("https://service.kelvora.com")};
+inline const Key ChatPageUrl{"ChatPageUrl", QStringLiteral("https://service.kelvora.com/zenta/chat/")};
+
+// The value stored under the key, or its default when absent.
+QVariant read(const Key& key);
+QString readString(const Key& key);
+bool readBool(const Key& key);
+// Writes one value and flushes the store.
+void write(const Key& key, const QVariant& value);
+// Flushes pending writes (every write already does).
+void sync();
+
+} // namespace settings

@@ -1,0 +1,28 @@
+// The table of active error conditions shown in the status line.
+#pragma once
+
+#include <QMap>
+#include <QMutex>
+#include <QString>
+
+// Codes other parts report. Code 7 (no sensor) is derived, never stored.
+namespace error_code {
+inline constexpr int NoSensor = 7;
+inline constexpr int SerialPermission = 101;  // a sensor port could not be opened: no access
+inline constexpr int DisplaysUnavailable = 102; // no display backend for this session
+} // namespace error_code
+
+class ErrorMsgManer {
+public:
+    void MyIni();
+    static void AddErrorMsg(int code, const QString& message);
+    static void RemoveErrorMsg(int code);
+
+    // Key: the code in decimal; enumeration order is the key order.
+    QMap<QString, QString> errorMsgMapTable() const;
+    void setErrorMsgMapTable(const QMap<QString, QString>& table);
+
+private:
+    mutable QMutex m_lock;
+    QMap<QString, QString> m_table;
+};
