@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds Orvane and runs every test:
+#   1. all tests under AddressSanitizer + UndefinedBehaviorSanitizer,
+#   2. the threaded tests (label "threads") under ThreadSanitizer,
+#   3. the protocol fuzzer for a bounded time.
+# Tests that need servers (D-Bus, mutter, Xvfb, sway) start them themselves.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/bootstrap.sh
+
+jobs=$(nproc)
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+
+status=0
+
+echo "== build with AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_ASAN=ON -DORVANE_WERROR=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+echo "== all tests (ASan + UBSan)"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300 || status=1
+
+echo "== build with ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_WERROR=ON >/dev/null
+cmake --build build-tsan -j "$jobs"
+echo "== threaded tests (TSan)"
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 300 || status=1
+
+if [ -x scripts/run-fuzz.sh ] || [ -f scripts/run-fuzz.sh ]; then
+  echo "== fuzzing the receive path for ${FUZZ_SECONDS:=60} s"
+  FUZZ_SECONDS=$FUZZ_SECONDS bash scripts/run-fuzz.sh build-fuzz || status=1
+fi
+
+if [ $status -ne 0 ]; then
+  echo "tests: FAILED"
+else
+  echo "tests: all passed"
+fi
+exit $status
