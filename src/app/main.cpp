@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     controller.viewWillAppear();
     window.show();
     controller.viewDidAppear();
+    qInfo("Orvane %s: main window shown", ORVANE_VERSION);
 
     const int status = QApplication::exec();
     qInfo("Orvane quits");
