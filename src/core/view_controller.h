@@ -113,6 +113,14 @@ public:
     void RefreshDeviceName();
     StatusLabels statusLabels() const;
 
+    // ---- settings menu commands (web pages, settings dialog, quit) ---------------------
+    void SystemSettings_cmd();
+    void HowToUse_cmd();
+    void ServiceOnLine_cmd();
+    void VersionCheck_cmd();
+    void AboutZenta_cmd();
+    void Exit_cmd();
+
     // ---- settings ----------------------------------------------------------------------
     static void LoadIniParam();
     static void SaveIniParam();
@@ -144,6 +152,8 @@ signals:
     void hideRequested();
     // A help or service page to open (tests watch this; the opener opens it).
     void urlOpened(const QString& url);
+    // The settings dialog is asked for (the settings menu's first command).
+    void settingsDialogRequested();
 
 private:
     Platform m_platform;
