@@ -1,5 +1,7 @@
 // The content of the main window: draws the display and sensor items from
 // the controller's tables and lets the user drag a sensor onto a display.
+// Pointer positions are taken from the events, in this widget's own
+// coordinates, so dragging works alike on X11 and on Wayland.
 #pragma once
 
 #include <QPointF>
@@ -20,15 +22,15 @@ public:
 
     ViewController* controller() const { return m_controller; }
 
-    // A point in this widget (origin top left) in view coordinates (origin
-    // bottom left), and back.
+    // A point of this widget (origin top left) in view coordinates (origin
+    // bottom left); the mapping is its own inverse.
     QPointF toViewPoint(QPointF widgetPoint) const;
     QPointF toWidgetPoint(QPointF viewPoint) const;
 
     // The drag in progress.
     bool draggingFlg = false;
     std::shared_ptr<MySensorItem> draggingView;
-    double offsetx = 0; // press point minus the item's origin, view coordinates
+    double offsetx = 0; // item origin minus the press point, view coordinates
     double offsety = 0;
     int dragViewType = DragNone;
 
@@ -41,7 +43,9 @@ protected:
 
 private:
     void onWidenRequested(int width);
-    void endDrag();
+    // Puts the dragged item where the pointer (view coordinates) holds it.
+    void moveDraggedItem(QPointF viewPoint);
 
     ViewController* m_controller;
+    QPointF m_dragOrigin; // the dragged item's origin, view coordinates
 };

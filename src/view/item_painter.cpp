@@ -1,0 +1,124 @@
+#include "view/item_painter.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QPainter>
+
+#include "core/layout_geometry.h"
+
+Q_LOGGING_CATEGORY(lcViewPaint, "orvane.view")
+
+namespace item_painter {
+
+namespace {
+// Sizes are pixels: the layout's units are the view's pixels.
+constexpr int kNumberFontPixels = 12;
+constexpr int kStripFontPixels = 10;
+
+QFont verdana(int pixels)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// Draws an image whole into a rectangle given in an item's coordinates.
+void drawInItem(QPainter& painter, const QString& name, const QRectF& itemFrame, const QRectF& local,
+                double viewHeight)
+{
+    const QPixmap pixmap = namedImage(name);
+    if (pixmap.isNull())
+        return;
+    painter.drawPixmap(layout::toTopLeft(layout::inItem(itemFrame, local), viewHeight), pixmap,
+                       QRectF(pixmap.rect()));
+}
+
+void drawTextInItem(QPainter& painter, const QString& text, const QFont& font, const QColor& colour,
+                    const QRectF& itemFrame, const QRectF& local, double viewHeight)
+{
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(layout::toTopLeft(layout::inItem(itemFrame, local), viewHeight),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text);
+}
+} // namespace
+
+QString sensorPictureName(int orientaitonValue)
+{
+    switch (orientaitonValue) {
+    case 1: return QStringLiteral("sensor_0.png");
+    case 2: return QStringLiteral("sensor_270.png");
+    case 3: return QStringLiteral("sensor_180.png");
+    case 4: return QStringLiteral("sensor_90.png");
+    default: return {};
+    }
+}
+
+QPixmap namedImage(const QString& name)
+{
+    // Main thread only, like all drawing.
+    static QHash<QString, QPixmap> cache;
+    const auto found = cache.constFind(name);
+    if (found != cache.constEnd())
+        return *found;
+    QPixmap pixmap(QStringLiteral(":/") + name);
+    if (pixmap.isNull())
+        qCWarning(lcViewPaint, "Image %s cannot be loaded from the resources; it is left out",
+                  qPrintable(name));
+    cache.insert(name, pixmap);
+    return pixmap;
+}
+
+void installFontFallbacks()
+{
+    static const bool installed = [] {
+        QFont::insertSubstitutions(QStringLiteral("Verdana"),
+                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"),
+                                    QStringLiteral("Noto Sans")});
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QColor getColorFromRGB(unsigned char r, unsigned char g, unsigned char b)
+{
+    return QColor::fromRgbF(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+}
+
+void paintBackground(QPainter& painter, const QRectF& bounds)
+{
+    const QPixmap pixmap = namedImage(QStringLiteral("login_bk_100scale_mac.png"));
+    if (!pixmap.isNull())
+        painter.drawPixmap(bounds, pixmap, QRectF(pixmap.rect()));
+}
+
+void paintDisplayItem(QPainter& painter, const DisplayLook& display, double viewHeight)
+{
+    drawInItem(painter, QStringLiteral("display_1.bmp"), display.frame, layout::kDisplayPicture, viewHeight);
+    QString text = QString::number(display.showIndex + 1);
+    QColor colour = Qt::white;
+    if (display.disableRotate) {
+        text += QStringLiteral("(!)");
+        colour = Qt::red;
+    }
+    drawTextInItem(painter, text, verdana(kNumberFontPixels), colour, display.frame,
+                   layout::kDisplayNumberStrip, viewHeight);
+}
+
+void paintSensorItem(QPainter& painter, const SensorLook& sensor, double viewHeight)
+{
+    const QRectF strip = layout::toTopLeft(layout::inItem(sensor.frame, layout::kSensorStrip), viewHeight);
+    painter.fillRect(strip, getColorFromRGB(228, 108, 10));
+    drawTextInItem(painter, sensor.sensorIDStr.left(4), verdana(kStripFontPixels), Qt::white, sensor.frame,
+                   layout::kSensorStrip, viewHeight);
+
+    const QString picture = sensorPictureName(sensor.orientaitonValue);
+    if (!picture.isEmpty())
+        drawInItem(painter, picture, sensor.frame, layout::kSensorPicture, viewHeight);
+    if (sensor.fromBleFlg)
+        drawInItem(painter, QStringLiteral("bleicon.png"), sensor.frame, layout::kSensorBadge, viewHeight);
+}
+
+} // namespace item_painter

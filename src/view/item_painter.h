@@ -1,0 +1,47 @@
+// Drawing of the main view's items from a snapshot of their fields, taken
+// under the table lock so that nothing is read twice while another thread
+// changes it.
+#pragma once
+
+#include <QPixmap>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace item_painter {
+
+struct DisplayLook {
+    QRectF frame; // view coordinates, origin bottom left
+    int showIndex = 0;
+    bool disableRotate = false;
+};
+
+struct SensorLook {
+    QRectF frame;
+    QString sensorIDStr;
+    int orientaitonValue = 0;
+    bool fromBleFlg = false;
+};
+
+// The picture that shows an orientation value; empty for none (no report yet).
+QString sensorPictureName(int orientaitonValue);
+
+// A named image from the resources; a null pixmap when it cannot be loaded
+// (logged once per name).
+QPixmap namedImage(const QString& name);
+
+// Makes "Verdana" fall back to fonts that carry Latin and Chinese glyphs.
+// Safe to call more than once.
+void installFontFallbacks();
+
+// The strip colour of a sensor item.
+QColor getColorFromRGB(unsigned char r, unsigned char g, unsigned char b);
+
+// Each draws one item into a painter whose coordinates are the view's
+// widget coordinates (origin top left) for a view of the given height.
+void paintBackground(QPainter& painter, const QRectF& bounds);
+void paintDisplayItem(QPainter& painter, const DisplayLook& display, double viewHeight);
+void paintSensorItem(QPainter& painter, const SensorLook& sensor, double viewHeight);
+
+} // namespace item_painter
