@@ -1,4 +1,61 @@
 // The display table follows the attached displays.
-#include "core/view_controller.h"
+#include <algorithm>
 
-void ViewController::RefreshDisplayItems() { Redraw(); }
+#include "core/core_logging.h"
+#include "core/view_controller.h"
+#include "platform/display_backend.h"
+
+void ViewController::RefreshDisplayItems()
+{
+    // Read the monitors before taking the table lock: the backend may ask the compositor.
+    const QList<DisplayInfo> screens =
+        m_platform.display ? m_platform.display->screens() : QList<DisplayInfo>{};
+
+    {
+        const std::lock_guard lock(pAccCriticical);
+        bool changed = false;
+
+        for (qsizetype i = 0; i < pDisplayArray.size();) {
+            MyDisplayItem& item = *pDisplayArray.at(i);
+            const bool attached = std::any_of(screens.cbegin(), screens.cend(), [&](const auto& s) {
+                return s.number == item.deviceID;
+            });
+            if (attached) {
+                ++i;
+                continue;
+            }
+            if (MySensorItem* sensor = item.linkedSensor)
+                sensor->linkedDisplay = nullptr;
+            item.linkedSensor = nullptr;
+            qCInfo(lcDisplayTable, "Display %u is gone; its item at position %lld is removed",
+                   item.deviceID, static_cast<long long>(i));
+            pDisplayArray.removeAt(i);
+            changed = true;
+        }
+
+        for (const DisplayInfo& screen : screens) {
+            const bool known = std::any_of(pDisplayArray.cbegin(), pDisplayArray.cend(),
+                                           [&](const auto& d) { return d->deviceID == screen.number; });
+            if (known)
+                continue;
+            auto item = std::make_shared<MyDisplayItem>();
+            item->MyIni();
+            item->deviceID = screen.number;
+            item->disableRotate = !displayIDSupportsRotation(screen.number);
+            pDisplayArray.append(item);
+            qCInfo(lcDisplayTable, "Display %u (%s) added at position %lld", screen.number,
+                   qPrintable(screen.connector), static_cast<long long>(pDisplayArray.size() - 1));
+            changed = true;
+        }
+
+        if (changed) {
+            // Every linked display is brought to its sensor's orientation at the next report.
+            for (const auto& sensor : std::as_const(pSensorArray))
+                sensor->refreshFlg = 1;
+            for (qsizetype i = 0; i < pDisplayArray.size(); ++i)
+                pDisplayArray.at(i)->showIndex = static_cast<std::int32_t>(i);
+            RefreshDisplayAndSensorMaps();
+        }
+    }
+    Redraw();
+}

@@ -49,8 +49,9 @@ void ViewController::viewDidLoad()
     }
 
     if (DisplayBackend* display = m_platform.display)
+        // Queued: a backend may signal from inside rotate(), which runs under pAccCriticical.
         connect(display, &DisplayBackend::screensChanged, this,
-                &ViewController::screenParametersChange);
+                &ViewController::screenParametersChange, Qt::QueuedConnection);
 
     if (Notifier* notifier = m_platform.notifier)
         connect(notifier, &Notifier::delivered, this,

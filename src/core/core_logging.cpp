@@ -1,0 +1,6 @@
+#include "core/core_logging.h"
+
+Q_LOGGING_CATEGORY(lcRegistry, "orvane.registry")
+Q_LOGGING_CATEGORY(lcRotation, "orvane.rotation")
+Q_LOGGING_CATEGORY(lcStoredLinks, "orvane.links")
+Q_LOGGING_CATEGORY(lcDisplayTable, "orvane.displays")
