@@ -18,8 +18,8 @@ std::int32_t angleForRotationIndex(std::int32_t index)
 std::uint32_t rotationRequestOptions(std::int64_t angle)
 {
     constexpr std::uint32_t kSetTransform = 0x400;
-    // Rotate values 0, 3, 6, 5 for 0, 90, 180, 270 degrees.
-    static constexpr std::array<std::uint32_t, 4> rotate{0x0, 0x3, 0x6, 0x5};
+    // The framebuffer's rotate values for 0, 90, 180 and 270 degrees.
+    static constexpr std::array<std::uint32_t, 4> rotate{0x00, 0x30, 0x60, 0x50};
     if (angle % 90 != 0)
         return kSetTransform;
     std::int64_t quarter = (angle / 90) % 4;

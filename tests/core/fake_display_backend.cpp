@@ -1,0 +1,66 @@
+#include "fake_display_backend.h"
+
+FakeDisplayBackend::FakeDisplayBackend(QString name) : m_name(std::move(name)) {}
+
+QList<DisplayInfo> FakeDisplayBackend::monitors(const QList<std::uint32_t>& numbers)
+{
+    QList<DisplayInfo> list;
+    int x = 0;
+    for (const std::uint32_t number : numbers) {
+        DisplayInfo info;
+        info.number = number;
+        info.connector = QStringLiteral("FAKE-%1").arg(list.size());
+        info.geometry = QRect(x, 0, 1920, 1080);
+        info.primary = list.isEmpty();
+        x += 1920;
+        list.append(info);
+    }
+    return list;
+}
+
+void FakeDisplayBackend::setScreens(const QList<DisplayInfo>& screens)
+{
+    {
+        const std::lock_guard lock(m_lock);
+        m_screens = screens;
+    }
+    emit screensChanged();
+}
+
+void FakeDisplayBackend::setRotateResult(int result)
+{
+    const std::lock_guard lock(m_lock);
+    m_result = result;
+}
+
+QList<RotateCall> FakeDisplayBackend::calls() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_calls;
+}
+
+int FakeDisplayBackend::screensCalls() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_screensCalls;
+}
+
+QList<DisplayInfo> FakeDisplayBackend::screens()
+{
+    const std::lock_guard lock(m_lock);
+    ++m_screensCalls;
+    return m_screens;
+}
+
+int FakeDisplayBackend::rotate(std::uint32_t number, int angle)
+{
+    const std::lock_guard lock(m_lock);
+    m_calls.append({number, angle});
+    if (m_result == 0) {
+        for (DisplayInfo& screen : m_screens) {
+            if (screen.number == number)
+                screen.angle = angle;
+        }
+    }
+    return m_result;
+}
