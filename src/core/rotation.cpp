@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/core_logging.h"
+#include "core/latency_trace.h"
 #include "core/orientation_table.h"
 #include "core/process_values.h"
 #include "core/sensor_id.h"
@@ -73,7 +74,11 @@ void ViewController::myReserved_fun(std::uint32_t displayId, std::int64_t angle)
         return;
     const std::uint32_t options = rotationRequestOptions(angle);
     DisplayBackend* backend = m_platform.display;
+    qCDebug(lcLatency, "rotation request for display %u to %lld degrees sent at %lld us",
+            displayId, static_cast<long long>(angle), latency::nowMicros());
     const int result = backend ? backend->rotate(displayId, static_cast<int>(angle)) : -1;
+    qCDebug(lcLatency, "rotation request for display %u returned %d at %lld us", displayId, result,
+            latency::nowMicros());
     qCInfo(lcRotation, "Rotation of display %u to %lld degrees (options 0x%08x) via %s: result %d",
            displayId, static_cast<long long>(angle), options,
            backend ? qPrintable(backend->name()) : "no backend", result);

@@ -1,0 +1,3 @@
+#include "core/latency_trace.h"
+
+Q_LOGGING_CATEGORY(lcLatency, "orvane.latency", QtInfoMsg)
