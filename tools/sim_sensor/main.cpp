@@ -10,12 +10,16 @@
 //   split      write the next frame in two parts
 //   double     write the next frame twice in one write
 //   quit       exit
+// With --send-times, every orientation frame is also announced on stdout as
+// "sent <steady_clock microseconds> orientation <N>", the time taken just before
+// its write.
 // End of stdin leaves it running; SIGINT, SIGTERM or SIGHUP end it.
 
 #include "codec/device_key.h"
 #include "sensor_frames.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <csignal>
 #include <cstdio>
@@ -43,6 +47,7 @@ struct Options {
     DeviceInfoReport report{0x0A01, 6, 0, false, 0};
     std::vector<std::uint8_t> orientAfterFirstAnswer;
     bool silent = false;
+    bool sendTimes = false;
     DeviceKey key{};
 };
 
@@ -60,6 +65,8 @@ void usage(std::FILE* to)
                  "  --orient N        send orientation N after the first answer (repeatable)\n"
                  "  --silent          do not answer device-information requests\n"
                  "  --key HEX         the 32-hex-digit device key (default: Orvane's default)\n"
+                 "  --send-times      print \"sent <us> orientation <N>\" on stdout per orientation\n"
+                 "                    frame (steady clock, just before the write)\n"
                  "  --help            this text\n\n"
                  "Commands on stdin: orient N, info, silent, answer, garbage, split, double, quit\n");
 }
@@ -186,7 +193,17 @@ public:
     {
         char what[40];
         std::snprintf(what, sizeof what, "orientation %u", code);
-        return sendFrame(MakeOrientationReportFrame(code), what);
+        const Bytes frame = MakeOrientationReportFrame(code);
+        using namespace std::chrono;
+        const long long before =
+            duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+        const bool sent = sendFrame(frame, what);
+        // Printed after the write so the announcement does not delay the frame.
+        if (sent && m_options.sendTimes) {
+            std::printf("sent %lld orientation %u\n", before, code);
+            std::fflush(stdout);
+        }
+        return sent;
     }
 
     // Reassembles requests from the application.
@@ -347,6 +364,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.report.olderCoding = true;
         } else if (arg == "--silent") {
             options.silent = true;
+        } else if (arg == "--send-times") {
+            options.sendTimes = true;
         } else if (arg == "--key" && value) {
             const auto key = ParseDeviceKey(value);
             if (!key) {
