@@ -1,11 +1,19 @@
 // Orvane: picks the platform's backends, wires them to the controller and
 // shows the main window. File arguments are accepted and ignored.
 #include <QApplication>
+#include <QDBusConnection>
 #include <QLoggingCategory>
+#include <memory>
 
 #include "app/quit_on_signal.h"
 #include "core/view_controller.h"
-#include "view/main_window.h"
+#include "chrome/application_hider.h"
+#include "chrome/my_custom_window.h"
+#include "chrome/orvane_resources.h"
+#include "chrome/orvane_tray_icon.h"
+#include "chrome/single_instance.h"
+#include "platform/url/desktop_url_opener.h"
+#include "view/main_view.h"
 
 int main(int argc, char** argv)
 {
@@ -14,13 +22,36 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.kelvora.Orvane"));
+    ensureOrvaneResources();
     quitOnTerminationSignals();
+    // Orvane quits only when asked; hiding its window to the tray is not quitting.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second start brings the running Orvane forward instead.
+    SingleInstance singleInstance(QDBusConnection::sessionBus());
+    switch (singleInstance.claim()) {
+    case SingleInstance::Role::First: break;
+    case SingleInstance::Role::Second: return 0;
+    case SingleInstance::Role::Unreachable: return 1;
+    }
 
     ViewController::Platform platform;
+    DesktopUrlOpener urlOpener;
+    platform.urlOpener = &urlOpener;
     ViewController controller(platform);
     controller.viewDidLoad();
 
-    MainWindow window(&controller);
+    MyCustomWindow window(&controller, new MainView(&controller));
+    QObject::connect(&singleInstance, &SingleInstance::activateRequested, &window,
+                     &MyCustomWindow::bringForward);
+    std::unique_ptr<OrvaneTrayIcon> tray;
+    if (OrvaneTrayIcon::available()) {
+        tray = std::make_unique<OrvaneTrayIcon>(&controller, window.hider());
+        window.hider()->setTrayAvailable(true);
+        tray->show();
+    } else {
+        qInfo("No system tray here: the hide button minimises Orvane's window");
+    }
     controller.viewWillAppear();
     window.show();
     controller.viewDidAppear();

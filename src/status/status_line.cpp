@@ -1,14 +1,89 @@
 // The status line, the disable-sensor notice and the help link.
-#include "core/view_controller.h"
+#include <QLoggingCategory>
+#include <QThread>
 
-void ViewController::myRefreshErrorMsgLabel() {}
+#include "core/process_values.h"
+#include "core/view_controller.h"
+#include "settings/global_params.h"
+#include "settings/settings_store.h"
+#include "status/error_msg_maner.h"
+#include "status/page_opener.h"
+#include "status/service_links.h"
+#include "status/status_text.h"
+
+Q_LOGGING_CATEGORY(lcStatusLine, "orvane.status")
+
+namespace {
+
+// Registration and removal run on other threads; a short hold of the table
+// lock keeps the count consistent. Callers never hold it (the refreshes run
+// after registration and removal release it).
+bool hasSensors(ViewController& controller)
+{
+    const std::lock_guard lock(controller.pAccCriticical);
+    return !controller.pSensorArray.isEmpty();
+}
+
+QMap<QString, QString> activeErrors()
+{
+    const ErrorMsgManer* table = process::errorMsgManer();
+    return table ? table->errorMsgMapTable() : QMap<QString, QString>();
+}
+
+} // namespace
+
+void ViewController::myRefreshErrorMsgLabel()
+{
+    if (QThread::currentThread() != thread()) {
+        refreshErrorMsgLabel();
+        return;
+    }
+    const bool sensors = hasSensors(*this);
+    const QMap<QString, QString> errors = activeErrors();
+    StatusLabels labels;
+    {
+        const std::lock_guard lock(m_labelsLock);
+        m_labels.errorText = status_text::errorLineText(sensors, errors);
+        m_labels.errorVisible = status_text::errorLineVisible(sensors, errors);
+        labels = m_labels;
+    }
+    qCDebug(lcStatusLine, "Status line %s: \"%s\"", labels.errorVisible ? "shown" : "hidden",
+            qUtf8Printable(QString(labels.errorText).replace(QStringLiteral("\r\n"), QStringLiteral(" | "))));
+    emit statusLabelsChanged(labels);
+}
+
 void ViewController::refreshErrorMsgLabel()
 {
     QMetaObject::invokeMethod(this, &ViewController::myRefreshErrorMsgLabel, Qt::QueuedConnection);
 }
-void ViewController::MyRefreshUILabels() {}
+
+void ViewController::MyRefreshUILabels()
+{
+    if (QThread::currentThread() != thread()) {
+        RefreshUILabels();
+        return;
+    }
+    myRefreshErrorMsgLabel();
+    const GlobalParams* params = process::globalParams();
+    const bool disabled = params && params->disableSensor();
+    StatusLabels labels;
+    {
+        const std::lock_guard lock(m_labelsLock);
+        m_labels.disableSensorVisible = disabled;
+        labels = m_labels;
+    }
+    emit statusLabelsChanged(labels);
+    RefreshDeviceName();
+}
+
 void ViewController::RefreshUILabels()
 {
     QMetaObject::invokeMethod(this, &ViewController::MyRefreshUILabels, Qt::QueuedConnection);
 }
-void ViewController::howToFixButtonClick() {}
+
+void ViewController::howToFixButtonClick()
+{
+    const QString query = status_text::errorCodeQuery(hasSensors(*this), activeErrors());
+    openPage(*this, service_links::helpUrl(settings::readString(settings::ServiceHost), query),
+             "help");
+}

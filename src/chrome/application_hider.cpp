@@ -1,0 +1,66 @@
+#include "chrome/application_hider.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcChrome)
+
+ApplicationHider::ApplicationHider(QWidget* mainWindow, QObject* parent)
+    : QObject(parent), m_mainWindow(mainWindow)
+{
+}
+
+void ApplicationHider::hideApplication()
+{
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        // Popups (menus, tooltips) close by themselves.
+        if (widget->isVisible() && !(widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip))
+            windows.append(widget);
+    }
+    if (m_trayAvailable) {
+        qCInfo(lcChrome, "Hiding Orvane's %lld window(s); the tray icon brings them back",
+               static_cast<long long>(windows.size()));
+        for (QWidget* widget : windows) {
+            m_hidden.append(widget);
+            widget->hide();
+        }
+        return;
+    }
+    qCInfo(lcChrome, "No system tray to bring Orvane back: minimising its window instead of hiding it");
+    for (QWidget* widget : windows) {
+        m_hidden.append(widget);
+        widget->showMinimized();
+    }
+}
+
+bool ApplicationHider::applicationHidden() const
+{
+    return m_mainWindow && (!m_mainWindow->isVisible() || m_mainWindow->isMinimized());
+}
+
+void ApplicationHider::showApplication()
+{
+    const QList<QPointer<QWidget>> hidden = std::exchange(m_hidden, {});
+    for (const QPointer<QWidget>& widget : hidden) {
+        if (widget && widget != m_mainWindow)
+            widget->showNormal();
+    }
+    if (!m_mainWindow)
+        return;
+    qCInfo(lcChrome, "Bringing Orvane's window forward");
+    if (m_mainWindow->isMinimized())
+        m_mainWindow->showNormal();
+    else
+        m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}
+
+void ApplicationHider::toggleApplication()
+{
+    if (applicationHidden())
+        showApplication();
+    else
+        hideApplication();
+}

@@ -1,0 +1,140 @@
+#include "chrome/my_custom_window.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegion>
+
+#include "chrome/application_hider.h"
+#include "chrome/my_custom_tool_bar.h"
+#include "chrome/my_custom_window_button_view.h"
+#include "chrome/my_ns_text_field_cell.h"
+#include "chrome/orvane_resources.h"
+#include "status/status_text.h"
+
+namespace {
+
+MyNSTextFieldCell* makeLabel(QWidget* parent, const char* name, Qt::Alignment alignment,
+                             const QColor& colour, int pointSize)
+{
+    auto* label = new MyNSTextFieldCell(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(alignment);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_controller(controller),
+      m_content(content),
+      m_hider(new ApplicationHider(this, this))
+{
+    ensureOrvaneResources();
+    setObjectName(QStringLiteral("MyCustomWindow"));
+    setWindowTitle(QStringLiteral("Orvane"));
+    setWindowIcon(QIcon(QStringLiteral(":/orvane.svg")));
+    // Corners outside the rounded frame stay see-through where a compositor blends.
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    m_content->setParent(this);
+    m_content->move(0, 0);
+    m_content->installEventFilter(this);
+
+    m_toolBar = new MyCustomToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->buttonView()->setController(controller);
+    connect(m_toolBar->buttonView(), &MyCustomWindowButtonView::hideApplicationRequested, m_hider,
+            &ApplicationHider::hideApplication);
+
+    m_prodEdtionLabel = makeLabel(this, "prodEdtionLabel", Qt::AlignRight, QColor(90, 90, 90), 11);
+    m_disableSensorLabel =
+        makeLabel(this, "disableSensorLabel", Qt::AlignHCenter, QColor(214, 110, 0), 12);
+    m_disableSensorLabel->setText(QStringLiteral("传感器已禁用"));
+    m_disableSensorLabel->hide();
+    m_errorLabel = makeLabel(this, "errorLabel", Qt::AlignHCenter, QColor(200, 40, 40), 12);
+    m_errorLabel->setWordWrap(true);
+
+    m_howToFixBtn = new QPushButton(QStringLiteral("如何解决"), this);
+    m_howToFixBtn->setObjectName(QStringLiteral("howToFixBtn"));
+    m_howToFixBtn->setCursor(Qt::PointingHandCursor);
+    connect(m_howToFixBtn, &QPushButton::clicked, controller, &ViewController::howToFixButtonClick);
+
+    connect(controller, &ViewController::statusLabelsChanged, this, &MyCustomWindow::showStatusLabels);
+    connect(controller, &ViewController::hideRequested, m_hider, &ApplicationHider::hideApplication);
+
+    showStatusLabels(controller->statusLabels());
+    followContentSize();
+}
+
+MyCustomWindow::~MyCustomWindow()
+{
+    if (m_content)
+        m_content->removeEventFilter(this);
+}
+
+void MyCustomWindow::showStatusLabels(const StatusLabels& labels)
+{
+    m_errorLabel->setText(status_text::forDisplay(labels.errorText));
+    m_errorLabel->setVisible(labels.errorVisible);
+    m_howToFixBtn->setVisible(labels.errorVisible);
+    m_disableSensorLabel->setVisible(labels.disableSensorVisible);
+    m_prodEdtionLabel->setText(labels.editionText);
+}
+
+void MyCustomWindow::bringForward() { m_hider->showApplication(); }
+
+bool MyCustomWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        followContentSize();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MyCustomWindow::followContentSize()
+{
+    const QSize size = m_content->size();
+    if (size != this->size())
+        setFixedSize(size);
+    else
+        placeOverlays();
+}
+
+void MyCustomWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void MyCustomWindow::placeOverlays()
+{
+    const int w = width();
+    const int h = height();
+    m_toolBar->setGeometry(0, 0, w, toolBarHeight);
+    // The top band (77 high) holds the bar, the edition and the disable-sensor notice;
+    // the band under the display row holds the status line and its help button.
+    m_prodEdtionLabel->setGeometry(w - 180, 5, 165, 30);
+    m_disableSensorLabel->setGeometry(20, toolBarHeight + 2, w - 40, 30);
+    const int buttonWidth = 88;
+    m_errorLabel->setGeometry(20, h - 78, w - 40 - buttonWidth - 10, 60);
+    m_howToFixBtn->setGeometry(w - 20 - buttonWidth, h - 62, buttonWidth, 28);
+    m_toolBar->raise();
+    m_prodEdtionLabel->raise();
+
+    // Rounded corners: the window's shape on X11, its input region on Wayland.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    }
+}

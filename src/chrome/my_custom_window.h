@@ -1,0 +1,55 @@
+// Orvane's main window: frameless with rounded corners, the main view as its
+// content, its own title bar over the view's top band, and the status labels.
+// The window takes its content's size and follows it when the content grows.
+#pragma once
+
+#include <QWidget>
+
+#include "core/view_controller.h"
+
+class ApplicationHider;
+class MyCustomToolBar;
+class MyNSTextFieldCell;
+class QPushButton;
+
+class MyCustomWindow : public QWidget {
+    Q_OBJECT
+public:
+    // content: the main view (fixed size); it becomes a child of the window.
+    MyCustomWindow(ViewController* controller, QWidget* content, QWidget* parent = nullptr);
+    ~MyCustomWindow() override;
+
+    static constexpr int toolBarHeight = 40;
+    static constexpr qreal cornerRadius = 10.0;
+
+    MyCustomToolBar* toolBar() const { return m_toolBar; }
+    QWidget* content() const { return m_content; }
+    ApplicationHider* hider() const { return m_hider; }
+
+    MyNSTextFieldCell* errorLabel() const { return m_errorLabel; }
+    QPushButton* howToFixBtn() const { return m_howToFixBtn; }
+    MyNSTextFieldCell* disableSensorLabel() const { return m_disableSensorLabel; }
+    MyNSTextFieldCell* prodEdtionLabel() const { return m_prodEdtionLabel; }
+
+    // Shows the labels' new state.
+    void showStatusLabels(const StatusLabels& labels);
+    // Shows the window again if hidden or minimised and brings it forward.
+    void bringForward();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void followContentSize();
+    void placeOverlays();
+
+    ViewController* m_controller;
+    QWidget* m_content;
+    ApplicationHider* m_hider;
+    MyCustomToolBar* m_toolBar;
+    MyNSTextFieldCell* m_errorLabel;
+    QPushButton* m_howToFixBtn;
+    MyNSTextFieldCell* m_disableSensorLabel;
+    MyNSTextFieldCell* m_prodEdtionLabel;
+};

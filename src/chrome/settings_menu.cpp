@@ -1,0 +1,43 @@
+#include "chrome/settings_menu.h"
+
+#include <QMenu>
+
+#include "core/process_values.h"
+#include "core/view_controller.h"
+
+namespace {
+
+using Command = void (ViewController::*)();
+
+void addCommand(QMenu* menu, const QString& title, ViewController* controller, Command command)
+{
+    QAction* action = menu->addAction(title);
+    // Like a menu without a target: the command goes to whichever controller runs the window.
+    QObject::connect(action, &QAction::triggered, menu, [controller, command] {
+        ViewController* target = controller ? controller : process::currentController();
+        if (target)
+            (target->*command)();
+    });
+}
+
+} // namespace
+
+void addSettingsMenuEntries(QMenu* menu, ViewController* controller)
+{
+    addCommand(menu, QStringLiteral("系统设置"), controller, &ViewController::SystemSettings_cmd);
+    menu->addSeparator();
+    addCommand(menu, QStringLiteral("如何使用"), controller, &ViewController::HowToUse_cmd);
+    addCommand(menu, QStringLiteral("在线客服"), controller, &ViewController::ServiceOnLine_cmd);
+    addCommand(menu, QStringLiteral("检查更新"), controller, &ViewController::VersionCheck_cmd);
+    menu->addSeparator();
+    addCommand(menu, QStringLiteral("关于Zenta"), controller, &ViewController::AboutZenta_cmd);
+    addCommand(menu, QStringLiteral("退出系统"), controller, &ViewController::Exit_cmd);
+}
+
+QMenu* buildSettingsMenu(ViewController* controller, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("settingsMenu"));
+    addSettingsMenuEntries(menu, controller);
+    return menu;
+}

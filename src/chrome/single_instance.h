@@ -1,0 +1,35 @@
+// One Orvane per session: the running one owns com.kelvora.Orvane on the
+// session bus; a second start asks it to come forward and leaves.
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.kelvora.Orvane")
+public:
+    static constexpr const char* serviceName = "com.kelvora.Orvane";
+    static constexpr const char* objectPath = "/com/kelvora/Orvane";
+
+    enum class Role {
+        First,       // this process runs Orvane (also when there is no session bus)
+        Second,      // another Orvane runs and was asked to come forward
+        Unreachable, // another Orvane holds the name but did not answer
+    };
+
+    explicit SingleInstance(const QDBusConnection& bus, QObject* parent = nullptr);
+
+    // Claims the name, or asks its owner to come forward.
+    Role claim();
+
+public slots:
+    // Called by a second start: come forward.
+    Q_SCRIPTABLE void Activate();
+
+signals:
+    void activateRequested();
+
+private:
+    QDBusConnection m_bus;
+};

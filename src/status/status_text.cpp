@@ -1,0 +1,45 @@
+#include "status/status_text.h"
+
+#include "status/error_msg_maner.h"
+
+namespace status_text {
+
+QString errorLineText(bool hasSensors, const QMap<QString, QString>& errorTable)
+{
+    QString text;
+    if (!hasSensors)
+        text = QStringLiteral("尚未发现Zenta");
+    for (auto it = errorTable.cbegin(); it != errorTable.cend(); ++it) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += it.value();
+    }
+    return text;
+}
+
+bool errorLineVisible(bool hasSensors, const QMap<QString, QString>& errorTable)
+{
+    return !hasSensors || !errorTable.isEmpty();
+}
+
+QString errorCodeQuery(bool hasSensors, const QMap<QString, QString>& errorTable)
+{
+    QString codes;
+    if (!hasSensors)
+        codes = QString::number(error_code::NoSensor);
+    for (auto it = errorTable.cbegin(); it != errorTable.cend(); ++it) {
+        if (!codes.isEmpty())
+            codes += QLatin1Char('+');
+        codes += it.key();
+    }
+    return QStringLiteral("&errorCodeIDs=") + codes;
+}
+
+QString forDisplay(const QString& errorText)
+{
+    QString shown = errorText;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+} // namespace status_text
