@@ -10,6 +10,13 @@
 
 Q_LOGGING_CATEGORY(lcViewPaint, "orvane.view")
 
+// The images live in a static library: register them before the first look-up
+// (outside any namespace, as Q_INIT_RESOURCE needs).
+static void registerImageResources()
+{
+    Q_INIT_RESOURCE(orvane);
+}
+
 namespace item_painter {
 
 namespace {
@@ -59,6 +66,8 @@ QString sensorPictureName(int orientaitonValue)
 QPixmap namedImage(const QString& name)
 {
     // Main thread only, like all drawing.
+    static const bool registered = (registerImageResources(), true);
+    Q_UNUSED(registered);
     static QHash<QString, QPixmap> cache;
     const auto found = cache.constFind(name);
     if (found != cache.constEnd())

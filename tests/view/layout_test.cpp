@@ -1,0 +1,162 @@
+// Item placement: the pure geometry, its use by the controller, and hiding
+// at start.
+#include <gtest/gtest.h>
+
+#include <QRectF>
+#include <memory>
+
+#include "core/layout_geometry.h"
+#include "core/process_values.h"
+#include "core/view_controller.h"
+#include "settings/global_params.h"
+
+namespace {
+
+struct RowCase {
+    const char* name;
+    double width, height;
+    int displays, unlinked;
+    double expectedWidth;
+    QList<QPointF> displayOrigins; // leading displays only
+    QList<double> unlinkedXs;
+    double unlinkedY;
+};
+
+class LayoutRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(LayoutRows, PlacesItems)
+{
+    const RowCase& c = GetParam();
+    const layout::ItemFrames f = layout::layOutItems(c.width, c.height, c.displays, c.unlinked);
+    EXPECT_EQ(f.width, c.expectedWidth);
+    EXPECT_EQ(f.widened, c.expectedWidth > c.width);
+    ASSERT_EQ(f.displays.size(), c.displays);
+    ASSERT_EQ(f.linkedSensors.size(), c.displays);
+    ASSERT_EQ(f.unlinkedSensors.size(), c.unlinked);
+    for (int i = 0; i < c.displayOrigins.size(); ++i)
+        EXPECT_EQ(QPointF(f.displays[i].x(), f.displays[i].y()), c.displayOrigins[i]) << "display " << i;
+    for (int i = 0; i < c.unlinkedXs.size(); ++i) {
+        EXPECT_EQ(f.unlinkedSensors[i], QRectF(c.unlinkedXs[i], c.unlinkedY, 43, 69)) << "unlinked " << i;
+    }
+    for (const QRectF& d : f.displays)
+        EXPECT_EQ(d.size(), QSizeF(120, 120));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, LayoutRows,
+    ::testing::Values(
+        RowCase{"TwoDisplaysOneUnlinked", 600, 400, 2, 1, 600, {{170, 106}, {310, 106}}, {547}, 122},
+        RowCase{"ThreeUnlinked", 600, 400, 2, 3, 600, {{170, 106}, {310, 106}}, {441, 484, 527}, 122},
+        RowCase{"Empty", 600, 400, 0, 0, 600, {}, {}, 0},
+        RowCase{"FourDisplaysFit", 600, 400, 4, 0, 600, {{30, 106}, {170, 106}}, {}, 0},
+        // Odd sizes truncate toward zero: (601-260)/2 = 170.5, (401-197)/2+5 = 107.
+        RowCase{"OddSizeTruncates", 601, 401, 2, 1, 601, {{170, 107}}, {548}, 122},
+        // Six displays: the whole row plus 20 on each side, so nothing is cut off.
+        RowCase{"SixDisplaysWiden", 600, 400, 6, 2, 860, {{20, 106}, {160, 106}}, {754, 797}, 122},
+        RowCase{"WideViewNeverShrinks", 1000, 400, 1, 0, 1000, {{440, 106}}, {}, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Layout, LinkedSensorSitsOnItsDisplay)
+{
+    const layout::ItemFrames f = layout::layOutItems(600, 400, 2, 0);
+    EXPECT_EQ(f.linkedSensors[0], QRectF(208.5, 144.5, 43, 69));
+    EXPECT_EQ(f.linkedSensors[1], QRectF(348.5, 144.5, 43, 69));
+}
+
+// Whatever the number of displays, a widened view holds the whole row.
+TEST(Layout, WidenedRowStaysInsideTheView)
+{
+    for (int n = 1; n <= 12; ++n) {
+        const layout::ItemFrames f = layout::layOutItems(600, 400, n, 0);
+        EXPECT_GE(f.displays.first().x(), 0) << n << " displays";
+        EXPECT_LE(f.displays.last().x() + f.displays.last().width(), f.width) << n << " displays";
+        EXPECT_EQ(f.width, std::max(600, layout::requiredViewWidth(n))) << n << " displays";
+    }
+}
+
+TEST(Layout, BottomLeftToTopLeft)
+{
+    // A sensor's strip, bottom 15 of an item at (547, 122) in a 400 high view.
+    const QRectF strip = layout::inItem(QRectF(547, 122, 43, 69), layout::kSensorStrip);
+    EXPECT_EQ(strip, QRectF(547, 122, 43, 15));
+    EXPECT_EQ(layout::toTopLeft(strip, 400), QRectF(547, 263, 43, 15));
+    EXPECT_EQ(layout::flipPoint(layout::flipPoint(QPointF(3, 7), 400), 400), QPointF(3, 7));
+}
+
+std::shared_ptr<MyDisplayItem> makeDisplay(std::uint32_t id)
+{
+    auto display = std::make_shared<MyDisplayItem>();
+    display->MyIni();
+    display->deviceID = id;
+    return display;
+}
+
+std::shared_ptr<MySensorItem> makeSensor(const char* id)
+{
+    auto sensor = std::make_shared<MySensorItem>();
+    sensor->sensorIDStr = QString::fromLatin1(id);
+    return sensor;
+}
+
+TEST(Relayout, MovesItemsAndWidensTheView)
+{
+    ViewController controller({});
+    controller.setViewSize(QSizeF(600, 400));
+    std::shared_ptr<MySensorItem> linked = makeSensor("a1000000");
+    std::shared_ptr<MySensorItem> unlinked = makeSensor("b2000000");
+    for (std::uint32_t id = 1; id <= 6; ++id)
+        controller.pDisplayArray.append(makeDisplay(id));
+    controller.pSensorArray = {linked, unlinked};
+    controller.pDisplayArray[5]->linkedSensor = linked.get();
+    linked->linkedDisplay = controller.pDisplayArray[5].get();
+
+    QList<int> widths;
+    QObject::connect(&controller, &ViewController::widenRequested, [&](int w) { widths.append(w); });
+    controller.RelayoutDisplayItems(true);
+
+    EXPECT_EQ(widths, QList<int>{860});
+    EXPECT_EQ(controller.viewSize(), QSizeF(860, 400));
+    EXPECT_EQ(controller.pDisplayArray[0]->frame(), QRectF(20, 106, 120, 120));
+    EXPECT_EQ(linked->frame(), QRectF(758.5, 144.5, 43, 69));
+    EXPECT_EQ(unlinked->frame(), QRectF(807, 122, 43, 69));
+
+    // Now wide enough: no further request.
+    controller.RelayoutDisplayItems(true);
+    EXPECT_EQ(widths.size(), 1);
+}
+
+struct HideCase {
+    const char* name;
+    bool minMe;
+    bool recorded;
+    int msSinceLoad;
+    bool hides;
+};
+
+class HideAtStart : public ::testing::TestWithParam<HideCase> {};
+
+TEST_P(HideAtStart, HidesOnlyJustAfterLoad)
+{
+    const HideCase& c = GetParam();
+    GlobalParams params;
+    params.setMinMe(c.minMe);
+    process::setGlobalParams(&params);
+    process::startTick = c.recorded ? ViewController::myGetTickCount() - c.msSinceLoad : 0;
+
+    ViewController controller({});
+    int hides = 0;
+    QObject::connect(&controller, &ViewController::hideRequested, [&] { ++hides; });
+    controller.viewDidAppear();
+    EXPECT_EQ(hides, c.hides ? 1 : 0);
+    process::setGlobalParams(nullptr);
+    process::startTick = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HideAtStart,
+                         ::testing::Values(HideCase{"JustLoaded", true, true, 0, true},
+                                           HideCase{"SettingOff", false, true, 0, false},
+                                           HideCase{"TwoSecondsLater", true, true, 2000, false},
+                                           HideCase{"NoStartTick", true, false, 0, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace
