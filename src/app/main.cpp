@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/quit_on_signal.h"
+#include "app/window_screenshot.h"
 #include "core/view_controller.h"
 #include "chrome/application_hider.h"
 #include "chrome/my_custom_window.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
     }
     controller.viewWillAppear();
     window.show();
+    if (const QString shot = WindowScreenshot::pathFromEnvironment(); !shot.isEmpty())
+        new WindowScreenshot(&window, shot); // owned by the window
     controller.viewDidAppear();
     qInfo("Orvane %s: main window shown", ORVANE_VERSION);
 
