@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "chrome/my_custom_window.h"
 #include "core/layout_geometry.h"
 #include "view/item_painter.h"
 #include "view_test_support.h"
@@ -192,24 +193,43 @@ private slots:
                  QColor(228, 108, 10));
     }
 
-    // Not a check: a picture of a sample scene, for people to look at.
+    // Six displays do not fit 600 wide: the view grows until the whole row
+    // shows, the last monitor included.
+    void widensToHoldEveryDisplay()
+    {
+        Scene scene({101, 102, 103, 104, 105, 106}, {}, QString());
+        QVERIFY(scene.shown());
+        QTRY_COMPARE(scene.view->width(), 860);
+        QCOMPARE(scene.controller.viewSize(), QSizeF(860, 400));
+        const QImage grab = scene.view->grab().toImage();
+        QCOMPARE(grab.width(), 860);
+        const QColor screen(0x3b, 0x74, 0xab);
+        QVERIFY(near(probe(grab, scene.display(0)->frame(), QPointF(20, 40), 400), screen, 30));
+        QVERIFY(near(probe(grab, scene.display(5)->frame(), QPointF(100, 40), 400), screen, 30));
+    }
+
+    // Not a check: a picture of the whole window with a sample scene, for
+    // people to look at.
     void screenshot()
     {
         Scene scene({101, 102, 103}, {"a1b20000", "c3d40000", "e5f60000", "0a0b0000"},
-                    "a1b20000=101#c3d40000=103#e5f60000=999#0a0b0000=998");
+                    "a1b20000=101#c3d40000=103#e5f60000=999#0a0b0000=998", false);
         const int values[] = {1, 4, 2, 3};
         for (int i = 0; i < 4; ++i)
             scene.sensor(i)->orientaitonValue = values[i];
         scene.sensor(1)->fromBleFlg = 1;
         scene.sensor(3)->fromBleFlg = 1;
-        QVERIFY(scene.shown());
+        MyCustomWindow window(&scene.controller, scene.view.release());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
         QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
         if (dir.isEmpty())
             dir = QStringLiteral(ORVANE_TEST_BINARY_DIR);
         QDir().mkpath(dir);
-        const QString path = dir + QStringLiteral("/main-view.png");
-        QVERIFY(scene.view->grab().save(path));
-        qInfo("Screenshot of the main view: %s", qPrintable(path));
+        const QString path = dir + QStringLiteral("/main-window.png");
+        QVERIFY(window.grab().save(path));
+        qInfo("Screenshot of the main window: %s", qPrintable(path));
     }
 };
 

@@ -39,7 +39,8 @@ inline QMap<QString, QString> storedLinksOnDisk()
 // the given stored text, and a shown MainView over it.
 class Scene {
 public:
-    Scene(const QList<std::uint32_t>& displayIds, const QStringList& sensorIds, const QString& storedText)
+    Scene(const QList<std::uint32_t>& displayIds, const QStringList& sensorIds, const QString& storedText,
+          bool showView = true)
         : controller(ViewController::Platform{})
     {
         settings::write(settings::SensorDisplayMapList, storedText);
@@ -61,7 +62,8 @@ public:
             controller.RefreshDisplayAndSensorMaps();
         }
         view = std::make_unique<MainView>(&controller);
-        view->show();
+        if (showView)
+            view->show();
     }
 
     bool shown()
