@@ -1,0 +1,372 @@
+#!/usr/bin/python3
+"""Orvane end to end on a headless GNOME compositor with two virtual monitors.
+
+Runs inside tests/harness/gnome-session.sh (session bus and WAYLAND_DISPLAY of a
+running mutter). Sensors are orvane-sim-sensor processes on pseudo-terminals,
+presented to Orvane as USB-serial ports through a small sysfs-like tree.
+
+Checked: the first sensor takes the first monitor and the link is stored;
+orientation code 2 turns that monitor to 90 degrees (read back from mutter) while
+the other stays as it was and adjacent; the same code again does nothing; a
+second sensor takes the second monitor; after a restart the links are the same;
+with sensors disabled an orientation change turns nothing.
+
+Usage: test_gnome_rotation.py --orvane PATH --sim PATH [--verbose]
+"""
+
+import argparse
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+import dbus
+
+TIMEOUT = 30.0  # seconds for any one condition; registration alone takes about 5 s
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(condition, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Process:
+    """A child whose merged output is collected line by line."""
+
+    def __init__(self, name, argv, env=None, stdin=False):
+        self.name = name
+        self.lines = []
+        self._lock = threading.Lock()
+        self.proc = subprocess.Popen(
+            argv, env=env, stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            with self._lock:
+                self.lines.append(line.rstrip("\n"))
+
+    def snapshot(self):
+        with self._lock:
+            return list(self.lines)
+
+    def find(self, pattern, start=0):
+        """The first match of pattern in the lines from index start, or None."""
+        regex = re.compile(pattern)
+        for line in self.snapshot()[start:]:
+            match = regex.search(line)
+            if match:
+                return match
+        return None
+
+    def count(self, pattern, start=0):
+        regex = re.compile(pattern)
+        return sum(1 for line in self.snapshot()[start:] if regex.search(line))
+
+    def mark(self):
+        return len(self.snapshot())
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self._reader.join(5)
+
+    def dump(self):
+        return "\n".join("  [%s] %s" % (self.name, line) for line in self.snapshot())
+
+
+class Sensor(Process):
+    def __init__(self, sim, uid):
+        super().__init__("sim " + uid, [sim, "--uid", uid, "--edition", "6"], stdin=True)
+        self.uid = uid
+        self.tty = wait_for(lambda: self.snapshot()[0] if self.snapshot() else None,
+                            "the simulator's tty")
+
+    def send(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+
+
+class FakeSysfs:
+    """sys/class/tty/<name>/device/subsystem -> the usb-serial bus; dev/<name> -> a pty."""
+
+    def __init__(self, root):
+        self.root = root
+        os.makedirs(os.path.join(root, "sys/class/tty"))
+        os.makedirs(os.path.join(root, "sys/bus/usb-serial"))
+        os.makedirs(os.path.join(root, "dev"))
+
+    def plug(self, name, tty):
+        entry = os.path.join(self.root, "sys/class/tty", name)
+        os.makedirs(os.path.join(entry, "device"))
+        os.symlink("../../../../bus/usb-serial", os.path.join(entry, "device/subsystem"))
+        os.symlink(tty, os.path.join(self.root, "dev", name))
+
+
+def mutter_monitors():
+    """connector -> (x, y, width, height, transform) of the current layout."""
+    bus = dbus.SessionBus()
+    config = dbus.Interface(
+        bus.get_object("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig"),
+        "org.gnome.Mutter.DisplayConfig")
+    _serial, monitors, logical_monitors, properties = config.GetCurrentState()
+    physical_layout = int(properties.get("layout-mode", 1)) == 2
+    sizes = {}
+    for spec, modes, _props in monitors:
+        for mode in modes:
+            if mode[6].get("is-current", False):
+                sizes[str(spec[0])] = (int(mode[1]), int(mode[2]))
+    result = {}
+    for x, y, scale, transform, _primary, specs, _props in logical_monitors:
+        for spec in specs:
+            width, height = sizes[str(spec[0])]
+            if int(transform) % 2 == 1:
+                width, height = height, width
+            if not physical_layout:
+                width, height = int(round(width / scale)), int(round(height / scale))
+            result[str(spec[0])] = (int(x), int(y), width, height, int(transform))
+    return result
+
+
+def adjacent(a, b):
+    ax, ay, aw, ah, _ = a
+    bx, by, bw, bh, _ = b
+    overlap_y = ay < by + bh and by < ay + ah
+    overlap_x = ax < bx + bw and bx < ax + aw
+    side = (ax + aw == bx or bx + bw == ax) and overlap_y
+    stacked = (ay + ah == by or by + bh == ay) and overlap_x
+    return (side or stacked) and not (overlap_x and overlap_y)
+
+
+def stored_links(config_home):
+    """The stored link text as a dict, read from Orvane's settings file."""
+    path = os.path.join(config_home, "Kelvora", "Orvane.conf")
+    if not os.path.exists(path):
+        return {}
+    with open(path, encoding="utf-8") as conf:
+        for line in conf:
+            if line.startswith("SensorDisplayMapList="):
+                text = line.split("=", 1)[1].strip()
+                if len(text) >= 2 and text[0] == '"' and text[-1] == '"':
+                    text = text[1:-1]
+                return dict(item.split("=", 1) for item in text.split("#") if "=" in item)
+    return {}
+
+
+def set_setting(config_home, key, value):
+    path = os.path.join(config_home, "Kelvora", "Orvane.conf")
+    with open(path, encoding="utf-8") as conf:
+        lines = [line for line in conf.read().splitlines() if not line.startswith(key + "=")]
+    at = lines.index("[General]") + 1 if "[General]" in lines else 0
+    if at == 0:
+        lines.insert(0, "[General]")
+        at = 1
+    lines.insert(at, "%s=%s" % (key, value))
+    with open(path, "w", encoding="utf-8") as conf:
+        conf.write("\n".join(lines) + "\n")
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.tmp = tempfile.TemporaryDirectory(prefix="orvane-e2e-")
+        self.config = os.path.join(self.tmp.name, "config")
+        os.makedirs(self.config)
+        self.sysfs = FakeSysfs(os.path.join(self.tmp.name, "root"))
+        self.sensors = []
+        self.orvanes = []
+        self.orvane = None
+
+    def start_orvane(self):
+        env = dict(os.environ)
+        env.update({
+            "QT_QPA_PLATFORM": "offscreen",
+            "XDG_CONFIG_HOME": self.config,
+            "ORVANE_DISPLAY_BACKEND": "mutter",
+            "ORVANE_SYSFS_ROOT": self.sysfs.root,
+            "ORVANE_DEV_ROOT": self.sysfs.root,
+            "QT_LOGGING_RULES": "orvane.*.debug=true",
+            "QT_FORCE_STDERR_LOGGING": "1",
+        })
+        self.orvane = Process("orvane#%d" % (len(self.orvanes) + 1), [self.args.orvane], env=env)
+        self.orvanes.append(self.orvane)
+        return self.orvane
+
+    def stop_orvane(self):
+        self.orvane.stop()
+
+    def add_sensor(self, uid, port):
+        sensor = Sensor(self.args.sim, uid)
+        self.sensors.append(sensor)
+        self.sysfs.plug(port, sensor.tty)
+        return sensor
+
+    def displays(self, orvane):
+        """Orvane's display numbers by position, from its log."""
+        found = {}
+        for line in orvane.snapshot():
+            match = re.search(r"Display (\d+) \((\S+)\) added at position (\d+)", line)
+            if match:
+                found[int(match.group(3))] = (match.group(1), match.group(2))
+        return found
+
+    def rotations(self, orvane, start=0):
+        return orvane.count(r"Rotation of display \d+ to", start)
+
+    def close(self):
+        if self.orvane:
+            self.orvane.stop()
+        for sensor in self.sensors:
+            sensor.stop()
+        self.tmp.cleanup()
+
+    def dump(self):
+        parts = [p.dump() for p in self.orvanes + self.sensors]
+        try:
+            parts.append("  mutter: %r" % mutter_monitors())
+        except dbus.DBusException as error:
+            parts.append("  mutter: %s" % error)
+        parts.append("  stored links: %r" % stored_links(self.config))
+        return "\n".join(parts)
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def wait_registered(orvane, sensor, start=0):
+    wait_for(lambda: orvane.find(r"Sensor %s registered" % sensor_id(sensor.uid), start),
+             "sensor %s to register" % sensor.uid)
+
+
+def sensor_id(uid_text):
+    uid = int(uid_text, 0)
+    return "".join("%x" % ((uid >> (8 * i)) & 0xFF) for i in range(8))
+
+
+def scenario(run):
+    initial = wait_for(lambda: len(mutter_monitors()) == 2 and mutter_monitors(),
+                       "two monitors from mutter")
+    check(all(m[4] == 0 for m in initial.values()), "monitors start unrotated: %r" % initial)
+
+    a = run.add_sensor("0xA01", "ttyUSB0")
+    orvane = run.start_orvane()
+    displays = wait_for(lambda: len(run.displays(orvane)) == 2 and run.displays(orvane),
+                        "two display items")
+    first_number, first_connector = displays[0]
+    second_number, second_connector = displays[1]
+    check(set(initial) == {first_connector, second_connector},
+          "display items name mutter's monitors: %r" % displays)
+
+    # The first sensor takes the first display, and the link is stored at once.
+    wait_registered(orvane, a)
+    wait_for(lambda: stored_links(run.config) == {sensor_id(a.uid): first_number},
+             "the stored link %s=%s" % (sensor_id(a.uid), first_number))
+
+    # Code 2 turns the first monitor to 90 degrees; the other stays and is adjacent.
+    a.send("orient 2")
+    state = wait_for(lambda: mutter_monitors()[first_connector][4] == 1 and mutter_monitors(),
+                     "%s at transform 1" % first_connector)
+    check(state[second_connector][4] == 0, "the other monitor unturned: %r" % state)
+    check(adjacent(state[first_connector], state[second_connector]),
+          "monitors adjacent: %r" % state)
+    check(orvane.find(r"Rotation of display %s to 90 degrees \(options 0x00300400\)" % first_number),
+          "the rotation request is logged with its options")
+
+    # The same code again does nothing. A report sent after it shows it was handled.
+    before = run.rotations(orvane)
+    mark = orvane.mark()
+    a.send("orient 2")
+    a.send("info")
+    wait_for(lambda: orvane.find(r"Sensor %s registered again" % sensor_id(a.uid), mark),
+             "the report that follows the repeated code")
+    check(run.rotations(orvane) == before, "a repeated code turns nothing")
+
+    # A second sensor, plugged in now, takes the second monitor.
+    b = run.add_sensor("0xB02", "ttyUSB1")
+    wait_registered(orvane, b)
+    expected = {sensor_id(a.uid): first_number, sensor_id(b.uid): second_number}
+    wait_for(lambda: stored_links(run.config) == expected, "both links stored: %r" % expected)
+    b.send("orient 1")
+    wait_for(lambda: mutter_monitors()[second_connector][4] == 2,
+             "%s at transform 2" % second_connector)
+    state = mutter_monitors()
+    check(state[first_connector][4] == 1, "the first monitor stays at 90: %r" % state)
+    check(adjacent(state[first_connector], state[second_connector]),
+          "monitors adjacent: %r" % state)
+
+    # After a restart the links are the same: each sensor turns its own monitor.
+    run.stop_orvane()
+    orvane = run.start_orvane()
+    wait_registered(orvane, a)
+    wait_registered(orvane, b)
+    check(stored_links(run.config) == expected, "links unchanged after restart")
+    check(not orvane.find(r"takes free display"), "no sensor needed a new display")
+    b.send("orient 4")
+    wait_for(lambda: mutter_monitors()[second_connector][4] == 0,
+             "%s back at transform 0" % second_connector)
+    a.send("orient 3")
+    wait_for(lambda: mutter_monitors()[first_connector][4] == 3,
+             "%s at transform 3" % first_connector)
+    check(mutter_monitors()[second_connector][4] == 0, "the second monitor stays at 0")
+
+    # With sensors disabled the item changes and the monitor does not.
+    run.stop_orvane()
+    set_setting(run.config, "SystemSetting_disableSensor", "true")
+    orvane = run.start_orvane()
+    wait_registered(orvane, a)
+    mark = orvane.mark()
+    a.send("orient 2")
+    wait_for(lambda: orvane.find(r"Sensor %s reports orientation 2; sensors are disabled"
+                                 % sensor_id(a.uid), mark),
+             "the disabled report")
+    check(run.rotations(orvane) == 0, "no rotation while sensors are disabled")
+    check(mutter_monitors()[first_connector][4] == 3, "the first monitor stays at 270")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--orvane", required=True)
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--verbose", action="store_true", help="print every log at the end")
+    args = parser.parse_args()
+
+    run = Run(args)
+    try:
+        scenario(run)
+    except (Failure, dbus.DBusException, KeyError) as error:
+        print("FAILED: %s: %s" % (type(error).__name__, error))
+        print(run.dump())
+        run.close()
+        return 1
+    if args.verbose:
+        print(run.dump())
+    run.close()
+    print("gnome end to end: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
