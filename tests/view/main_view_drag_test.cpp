@@ -142,6 +142,28 @@ private slots:
         QTRY_COMPARE(a->frame(), kOnDisplay1);
     }
 
+    // The sensor's link closed while it was dragged: the drop changes nothing.
+    void dropOfARemovedSensor()
+    {
+        Scene scene({101, 102}, {"a1000000", "b2000000"}, "a1000000=101#c3000000=102");
+        QVERIFY(scene.shown());
+        const QMap<QString, QString> before = storedLinksOnDisk();
+        const QPoint from = scene.widgetPoint(QPointF(568, 156));
+        const QPoint to = scene.widgetPoint(QPointF(370, kDisplayCentreY));
+        QTest::mousePress(scene.view.get(), Qt::LeftButton, {}, from);
+        QVERIFY(scene.view->draggingView);
+        {
+            const std::lock_guard lock(scene.controller.pAccCriticical);
+            scene.controller.pSensorArray.removeAt(1);
+        }
+        QTest::mouseMove(scene.view.get(), to);
+        QTest::mouseRelease(scene.view.get(), Qt::LeftButton, {}, to);
+
+        QCOMPARE(scene.display(1)->linkedSensor, nullptr);
+        QCOMPARE(storedLinksOnDisk(), before);
+        QVERIFY(!scene.view->draggingView);
+    }
+
     void pressGrabsTheSensorNotTheDisplay()
     {
         Scene scene({101, 102}, {"a1000000"}, "a1000000=101");
