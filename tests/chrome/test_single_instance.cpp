@@ -1,0 +1,97 @@
+// One Orvane per session: a second start of the real program on the same
+// (private) session bus asks the running one to come forward and exits 0.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "chrome/single_instance.h"
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"),
+                 "run through tests/harness/session-bus.sh");
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+        QVERIFY(m_config.isValid());
+        QVERIFY(m_runtime.isValid());
+    }
+
+    // The first claim takes the name; the real program, started second, asks
+    // us to come forward and leaves at once with status 0.
+    void secondStartActivatesTheFirst()
+    {
+        SingleInstance first(QDBusConnection::sessionBus());
+        QCOMPARE(first.claim(), SingleInstance::Role::First);
+        QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QLatin1String(SingleInstance::serviceName)));
+        QSignalSpy activated(&first, &SingleInstance::activateRequested);
+
+        const auto [status, output] = runOrvane();
+        QVERIFY2(status == 0, qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("already runs")), qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1String("main window shown")), qPrintable(output));
+        QTRY_COMPARE(activated.size(), 1);
+        QVERIFY(QDBusConnection::sessionBus().unregisterService(QLatin1String(SingleInstance::serviceName)));
+    }
+
+    // A holder of the name that does not answer: the second start still does
+    // not start a second copy, and says so with a failure status.
+    void silentHolderIsNotDoubled()
+    {
+        QDBusConnection holder = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                               QStringLiteral("silent-holder"));
+        QVERIFY(holder.registerService(QLatin1String(SingleInstance::serviceName)));
+
+        const auto [status, output] = runOrvane();
+        QVERIFY2(status == 1, qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("did not answer")), qPrintable(output));
+
+        holder.unregisterService(QLatin1String(SingleInstance::serviceName));
+        QDBusConnection::disconnectFromBus(QStringLiteral("silent-holder"));
+    }
+
+    // With no session bus there is nothing to ask: just run.
+    void noBusRuns()
+    {
+        SingleInstance alone(QDBusConnection(QStringLiteral("no-such-connection")));
+        QCOMPARE(alone.claim(), SingleInstance::Role::First);
+    }
+
+private:
+    std::pair<int, QString> runOrvane()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("ORVANE_SYSFS_ROOT"), m_config.path()); // no serial ports
+        env.insert(QStringLiteral("ORVANE_DEV_ROOT"), m_config.path());
+        QProcess orvane;
+        orvane.setProcessEnvironment(env);
+        orvane.setProcessChannelMode(QProcess::MergedChannels);
+        QSignalSpy finished(&orvane, &QProcess::finished);
+        orvane.start(QStringLiteral(ORVANE_BIN), {});
+        // Keep our event loop running: the running copy answers from it.
+        if (!finished.wait(20000)) {
+            orvane.kill();
+            orvane.waitForFinished();
+            return {-1, QStringLiteral("Orvane did not exit: ") + QString::fromUtf8(orvane.readAll())};
+        }
+        const QString output = QString::fromUtf8(orvane.readAll());
+        if (orvane.exitStatus() != QProcess::NormalExit)
+            return {-2, QStringLiteral("Orvane crashed: ") + output};
+        return {orvane.exitCode(), output};
+    }
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_runtime;
+};
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+#include "test_single_instance.moc"

@@ -1,0 +1,114 @@
+// The settings menu's web-page commands open exactly the composed addresses.
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/process_values.h"
+#include "core/view_controller.h"
+#include "recording_url_opener.h"
+#include "settings/settings_store.h"
+
+using Command = void (ViewController::*)();
+Q_DECLARE_METATYPE(Command)
+
+namespace {
+const QString kService = QStringLiteral("https://svc.example.test/zenta/terminal/service.asp");
+} // namespace
+
+class ServiceCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        // A trailing slash on the host must not double the path's slash.
+        settings::write(settings::ServiceHost, QStringLiteral("https://svc.example.test/"));
+        settings::write(settings::ChatPageUrl, QStringLiteral("https://chat.example.test/room?id=42"));
+    }
+
+    void opensTheComposedPage_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("edition");
+        QTest::addColumn<QString>("url");
+
+        QTest::newRow("how to use") << &ViewController::HowToUse_cmd << "1.2" << 6
+                                    << kService + "?service_code=1001&os=2";
+        QTest::newRow("how to use, other version and edition")
+            << &ViewController::HowToUse_cmd << "3.0.1" << -1 << kService + "?service_code=1001&os=2";
+        QTest::newRow("version check") << &ViewController::VersionCheck_cmd << "1.2" << 6
+                                       << kService + "?service_code=3000&os=2&version=1.2";
+        QTest::newRow("about, no edition yet") << &ViewController::AboutZenta_cmd << "1.2" << -1
+                                               << kService + "?service_code=1000&os=2&version=1.2&model=-1";
+        QTest::newRow("about, professional edition")
+            << &ViewController::AboutZenta_cmd << "1.0.0" << 6
+            << kService + "?service_code=1000&os=2&version=1.0.0&model=6";
+        QTest::newRow("online service") << &ViewController::ServiceOnLine_cmd << "1.2" << 6
+                                        << "https://chat.example.test/room?id=42";
+    }
+
+    void opensTheComposedPage()
+    {
+        QFETCH(Command, command);
+        QFETCH(QString, version);
+        QFETCH(int, edition);
+        QFETCH(QString, url);
+
+        QCoreApplication::setApplicationVersion(version);
+        process::currentEdition.store(edition);
+        RecordingUrlOpener opener;
+        ViewController::Platform platform;
+        platform.urlOpener = &opener;
+        ViewController controller(platform);
+        QSignalSpy announced(&controller, &ViewController::urlOpened);
+
+        (controller.*command)();
+
+        QCOMPARE(opener.openedTexts(), QStringList{url});
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(announced.at(0).at(0).toString(), url);
+        process::currentEdition.store(-1);
+    }
+
+    void aVersionThatBreaksTheAddressOpensNothing_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::newRow("version check") << &ViewController::VersionCheck_cmd;
+        QTest::newRow("about") << &ViewController::AboutZenta_cmd;
+    }
+
+    void aVersionThatBreaksTheAddressOpensNothing()
+    {
+        QFETCH(Command, command);
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.2 beta"));
+        RecordingUrlOpener opener;
+        ViewController::Platform platform;
+        platform.urlOpener = &opener;
+        ViewController controller(platform);
+        QSignalSpy announced(&controller, &ViewController::urlOpened);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Not opening the .* page"));
+        (controller.*command)();
+
+        QVERIFY(opener.opened.isEmpty());
+        QVERIFY(announced.isEmpty());
+    }
+
+    void settingsCommandAsksForTheDialog()
+    {
+        ViewController controller{ViewController::Platform{}};
+        QSignalSpy asked(&controller, &ViewController::settingsDialogRequested);
+        controller.SystemSettings_cmd();
+        QCOMPARE(asked.size(), 1);
+    }
+
+private:
+    QTemporaryDir m_config;
+};
+
+QTEST_GUILESS_MAIN(ServiceCommandsTest)
+#include "test_service_commands.moc"
