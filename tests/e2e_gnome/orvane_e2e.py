@@ -1,17 +1,21 @@
 #!/usr/bin/python3
-"""Orvane end to end on a headless GNOME compositor with two virtual monitors.
+"""Orvane end to end: the real program, simulated sensors, a real display server.
 
-Runs inside tests/harness/gnome-session.sh (session bus and WAYLAND_DISPLAY of a
-running mutter). Sensors are orvane-sim-sensor processes on pseudo-terminals,
-presented to Orvane as USB-serial ports through a small sysfs-like tree.
+Sensors are orvane-sim-sensor processes on pseudo-terminals, presented to Orvane
+as USB-serial ports through a small sysfs-like tree.
 
-Checked: the first sensor takes the first monitor and the link is stored;
+--session gnome (inside tests/harness/gnome-session.sh: mutter with two virtual
+monitors): the first sensor takes the first monitor and the link is stored;
 orientation code 2 turns that monitor to 90 degrees (read back from mutter) while
 the other stays as it was and adjacent; the same code again does nothing; a
 second sensor takes the second monitor; after a restart the links are the same;
 with sensors disabled an orientation change turns nothing.
 
-Usage: test_gnome_rotation.py --orvane PATH --sim PATH [--verbose]
+--session x11 (inside tests/harness/xvfb-session.sh): Xvfb refuses every
+rotation, so each request fails and goes to the fallback; Orvane keeps running
+and keeps handling reports.
+
+Usage: orvane_e2e.py --session gnome|x11 --orvane PATH --sim PATH [--verbose]
 """
 
 import argparse
@@ -203,7 +207,7 @@ class Run:
         env.update({
             "QT_QPA_PLATFORM": "offscreen",
             "XDG_CONFIG_HOME": self.config,
-            "ORVANE_DISPLAY_BACKEND": "mutter",
+            "ORVANE_DISPLAY_BACKEND": "mutter" if self.args.session == "gnome" else "x11",
             "ORVANE_SYSFS_ROOT": self.sysfs.root,
             "ORVANE_DEV_ROOT": self.sysfs.root,
             "QT_LOGGING_RULES": "orvane.*.debug=true",
@@ -346,8 +350,40 @@ def scenario(run):
     check(mutter_monitors()[first_connector][4] == 3, "the first monitor stays at 270")
 
 
+def scenario_x11(run):
+    a = run.add_sensor("0xA01", "ttyUSB0")
+    orvane = run.start_orvane()
+    displays = wait_for(lambda: run.displays(orvane), "a display item")
+    number = displays[0][0]
+    wait_registered(orvane, a)
+    wait_for(lambda: stored_links(run.config).get(sensor_id(a.uid)) == number,
+             "the stored link to display %s" % number)
+
+    # The refused request is followed by the fallback, for the same display and angle.
+    for code, angle in ((2, 90), (1, 180)):
+        mark = orvane.mark()
+        a.send("orient %d" % code)
+        result = wait_for(
+            lambda: orvane.find(r"Rotation of display %s to %d degrees .*: result (-?\d+)"
+                                % (number, angle), mark),
+            "the rotation request to %d degrees" % angle)
+        check(result.group(1) != "0", "Xvfb refuses the rotation")
+        wait_for(lambda: orvane.find(r"(No second way to turn|Fallback rotation of) display %s "
+                                     r"to %d degrees" % (number, angle), mark),
+                 "the fallback for display %s at %d degrees" % (number, angle))
+        check(orvane.proc.poll() is None, "Orvane still runs")
+
+    # Still handling reports afterwards.
+    mark = orvane.mark()
+    a.send("info")
+    wait_for(lambda: orvane.find(r"Sensor %s registered again" % sensor_id(a.uid), mark),
+             "a later report")
+    check(orvane.proc.poll() is None, "Orvane still runs")
+
+
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--session", choices=("gnome", "x11"), default="gnome")
     parser.add_argument("--orvane", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--verbose", action="store_true", help="print every log at the end")
@@ -355,7 +391,7 @@ def main():
 
     run = Run(args)
     try:
-        scenario(run)
+        (scenario if args.session == "gnome" else scenario_x11)(run)
     except (Failure, dbus.DBusException, KeyError) as error:
         print("FAILED: %s: %s" % (type(error).__name__, error))
         print(run.dump())
@@ -364,7 +400,7 @@ def main():
     if args.verbose:
         print(run.dump())
     run.close()
-    print("gnome end to end: all checks passed")
+    print("%s end to end: all checks passed" % args.session)
     return 0
 
 
