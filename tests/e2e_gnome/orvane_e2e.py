@@ -247,10 +247,11 @@ class Run:
 
     def dump(self):
         parts = [p.dump() for p in self.orvanes + self.sensors]
-        try:
-            parts.append("  mutter: %r" % mutter_monitors())
-        except dbus.DBusException as error:
-            parts.append("  mutter: %s" % error)
+        if self.args.session == "gnome":
+            try:
+                parts.append("  mutter: %r" % mutter_monitors())
+            except dbus.DBusException as error:
+                parts.append("  mutter: %s" % error)
         parts.append("  stored links: %r" % stored_links(self.config))
         return "\n".join(parts)
 
@@ -278,7 +279,7 @@ def scenario(run):
     a = run.add_sensor("0xA01", "ttyUSB0")
     orvane = run.start_orvane()
     displays = wait_for(lambda: len(run.displays(orvane)) == 2 and run.displays(orvane),
-                        "two display items")
+                        "two display items (Orvane lists no display without a display backend)")
     first_number, first_connector = displays[0]
     second_number, second_connector = displays[1]
     check(set(initial) == {first_connector, second_connector},
@@ -353,7 +354,8 @@ def scenario(run):
 def scenario_x11(run):
     a = run.add_sensor("0xA01", "ttyUSB0")
     orvane = run.start_orvane()
-    displays = wait_for(lambda: run.displays(orvane), "a display item")
+    displays = wait_for(lambda: run.displays(orvane),
+                        "a display item (Orvane lists no display without a display backend)")
     number = displays[0][0]
     wait_registered(orvane, a)
     wait_for(lambda: stored_links(run.config).get(sensor_id(a.uid)) == number,
