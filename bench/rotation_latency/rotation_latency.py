@@ -102,6 +102,8 @@ class Bench:
         self.bus.add_signal_receiver(self.on_monitors_changed, signal_name="MonitorsChanged",
                                      dbus_interface=BUS_NAME, path=OBJECT_PATH)
         self.config = dbus.Interface(self.bus.get_object(BUS_NAME, OBJECT_PATH), BUS_NAME)
+        # Wakes the blocking loop now and then, so deadlines and exits are seen.
+        GLib.timeout_add(20, lambda: True)
 
     # --- event sinks -------------------------------------------------------------------
 
@@ -137,13 +139,14 @@ class Bench:
                 if proc.poll() is not None:
                     raise BenchError("%s exited with status %s while waiting for %s"
                                      % (name, proc.returncode, what))
-            self.loop_context.iteration(False) or time.sleep(0.0005)
+            # Blocks until something arrives, so a signal is stamped the moment it is read.
+            self.loop_context.iteration(True)
 
     def settle(self, seconds=0.05):
         """Lets every party finish reacting to the last change before the next timing."""
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            self.loop_context.iteration(False) or time.sleep(0.001)
+            self.loop_context.iteration(True)
 
     def state(self):
         serial, monitors, logical, _props = self.config.GetCurrentState()
