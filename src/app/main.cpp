@@ -8,6 +8,9 @@
 #include "app/quit_on_signal.h"
 #include "app/window_screenshot.h"
 #include "core/view_controller.h"
+#include "platform/notifications/freedesktop_notifier.h"
+#include "platform/serial/sysfs_serial_port_manager.h"
+#include "platform/translations/app_translations.h"
 #include "chrome/application_hider.h"
 #include "chrome/my_custom_window.h"
 #include "chrome/orvane_resources.h"
@@ -36,7 +39,13 @@ int main(int argc, char** argv)
     case SingleInstance::Role::Unreachable: return 1;
     }
 
+    installAppTranslations();
+
+    SysfsSerialPortManager serialPorts;
+    FreedesktopNotifier notifier;
     ViewController::Platform platform;
+    platform.serialPortManager = &serialPorts;
+    platform.notifier = &notifier;
     DesktopUrlOpener urlOpener;
     platform.urlOpener = &urlOpener;
     ViewController controller(platform);

@@ -1,23 +1,187 @@
-// Serial ports: which are sensors, their links, and what they report.
+// Serial ports: which are sensors, their links, and what they report. Every
+// function here runs on the main thread.
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QStringList>
+#include <QTimer>
+
 #include "core/view_controller.h"
+#include "links/comm_class.h"
+#include "platform/notifier.h"
+#include "status/error_msg_maner.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAttach, "orvane.serial")
+
+// Only ports of the sensors' USB-serial adapter carry this (case-sensitive) prefix.
+const QString kSensorPortPrefix = QStringLiteral("usbserial");
+
+// How long a delivered notification stays before it is withdrawn.
+constexpr int kNotificationLifetimeMs = 3000;
+
+QString portNames(const QList<SerialPortPtr>& ports)
+{
+    QStringList names;
+    for (const SerialPortPtr& port : ports)
+        names << (port ? port->name() : QStringLiteral("(none)"));
+    return names.join(QStringLiteral(", "));
+}
+
+// The texts in the form "%@" keeps from the English keys.
+QString withName(QString format, const QString& name)
+{
+    return format.replace(QStringLiteral("%@"), name);
+}
+
+void reportOpenFailure(const SerialPort& port)
+{
+    qCWarning(lcAttach).nospace().noquote() << "Serial port " << port.name() << " (" << port.devicePath()
+                                  << ") could not be opened: " << port.errorString();
+    if (port.openFailure() != SerialPort::OpenFailure::PermissionDenied)
+        return;
+    ErrorMsgManer::AddErrorMsg(
+        error_code::SerialPermission,
+        QStringLiteral("No permission to open the sensor port %1. Add yourself to the \"dialout\" "
+                       "group (sudo usermod -aG dialout $USER), then log out and in again.")
+            .arg(port.devicePath()));
+}
+
+} // namespace
 
 void ViewController::serialPortsWereConnected(const QList<SerialPortPtr>& ports)
 {
+    qCInfo(lcAttach).noquote() << withName(QStringLiteral("Ports were connected: %@"),
+                                           portNames(ports));
     postUserNotificationForConnectedPorts(ports);
 }
+
 void ViewController::serialPortsWereDisconnected(const QList<SerialPortPtr>& ports)
 {
+    qCInfo(lcAttach).noquote() << withName(QStringLiteral("Ports were disconnected: %@"),
+                                           portNames(ports));
     postUserNotificationForDisconnectedPorts(ports);
 }
-void ViewController::postUserNotificationForConnectedPorts(const QList<SerialPortPtr>&) {}
-void ViewController::postUserNotificationForDisconnectedPorts(const QList<SerialPortPtr>&) {}
-void ViewController::setSerialPort(const SerialPortPtr&) {}
+
+void ViewController::postUserNotificationForConnectedPorts(const QList<SerialPortPtr>& ports)
+{
+    for (const SerialPortPtr& port : ports) {
+        if (!port || !port->name().startsWith(kSensorPortPrefix, Qt::CaseSensitive))
+            continue;
+        if (pPortCommClassMap.count(port.get()) != 0)
+            continue; // reported twice: it already has its link
+
+        const std::shared_ptr<CommClass> link = CommClass::create();
+        link->MyIni();
+        link->setSerialPort(port);
+
+        // A silent sensor's port is closed by its link; a port that never opened
+        // reports no closure, so the time-out tears the link down as well.
+        const std::weak_ptr<CommClass> weakLink = link;
+        const std::weak_ptr<SerialPort> weakPort = port;
+        link->setTimedOutHandler([this, weakLink, weakPort] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, weakLink, weakPort] {
+                    const SerialPortPtr timedOutPort = weakPort.lock();
+                    if (!timedOutPort)
+                        return;
+                    const auto entry = pPortCommClassMap.find(timedOutPort.get());
+                    if (entry == pPortCommClassMap.end() ||
+                        entry->second.second != weakLink.lock() || timedOutPort->isOpen())
+                        return;
+                    qCInfo(lcAttach).nospace().noquote() << "Serial port " << timedOutPort->name()
+                                               << " never opened; its link is removed";
+                    serialPortWasClosed(timedOutPort.get());
+                },
+                Qt::QueuedConnection);
+        });
+
+        if (port->open()) {
+            qCInfo(lcAttach).nospace().noquote() << "Serial port " << port->name() << " attached as link "
+                                       << link->GetDeviceIntanceID();
+            ErrorMsgManer::RemoveErrorMsg(error_code::SerialPermission);
+        } else {
+            reportOpenFailure(*port);
+        }
+        setSerialPort(port);
+        pPortCommClassMap[port.get()] = {port, link};
+    }
+}
+
+void ViewController::postUserNotificationForDisconnectedPorts(const QList<SerialPortPtr>& ports)
+{
+    for (const SerialPortPtr& port : ports) {
+        if (!port)
+            continue;
+        const QString title =
+            QCoreApplication::translate("ViewController", "Serial Port Disconnected");
+        const QString body = withName(
+            QCoreApplication::translate("ViewController",
+                                        "Serial Port %@ was disconnected from your Mac."),
+            port->name());
+        if (Notifier* notifier = m_platform.notifier)
+            notifier->deliverNotification(title, body);
+        else
+            qCInfo(lcAttach).noquote() << "No notifier for:" << body;
+    }
+}
+
+void ViewController::setSerialPort(const SerialPortPtr& port)
+{
+    SerialPort* p = port.get();
+    if (!p)
+        return;
+    connect(p, &SerialPort::opened, this, [this, p] { serialPortWasOpened(p); });
+    connect(p, &SerialPort::closed, this, [this, p] { serialPortWasClosed(p); });
+    connect(p, &SerialPort::dataReceived, this,
+            [this, p](const QByteArray& data) { serialPortDidReceiveData(p, data); });
+    connect(p, &SerialPort::removedFromSystem, this, [this, p] { serialPortWasRemovedFromSystem(p); });
+    connect(p, &SerialPort::errorOccurred, this,
+            [this, p](const QString& error) { serialPortDidEncounterError(p, error); });
+}
+
 void ViewController::serialPortWasOpened(SerialPort*) {}
-void ViewController::serialPortWasClosed(SerialPort*) {}
-void ViewController::serialPortDidReceiveData(SerialPort*, const QByteArray&) {}
+
+void ViewController::serialPortWasClosed(SerialPort* port)
+{
+    const auto entry = pPortCommClassMap.find(port);
+    if (entry == pPortCommClassMap.end())
+        return;
+    // Keep both alive past the erase: MyExit still closes and releases the port.
+    const auto [keptPort, link] = entry->second;
+    pPortCommClassMap.erase(entry);
+    qCInfo(lcAttach).nospace().noquote() << "Serial port " << keptPort->name() << " closed; link "
+                               << link->GetDeviceIntanceID() << " torn down";
+    link->MyExit();
+}
+
+void ViewController::serialPortDidReceiveData(SerialPort* port, const QByteArray& data)
+{
+    const auto entry = pPortCommClassMap.find(port);
+    if (entry == pPortCommClassMap.end())
+        return; // no link (any more): the bytes are dropped
+    // Hold the link: a report inside may lead to its removal from the map.
+    const std::shared_ptr<CommClass> link = entry->second.second;
+    link->CacheRecvData(data);
+}
+
 void ViewController::serialPortWasRemovedFromSystem(SerialPort*) {}
-void ViewController::serialPortDidEncounterError(SerialPort*, const QString&) {}
-void ViewController::userNotificationCenterDidDeliverNotification(std::uint32_t) {}
+
+void ViewController::serialPortDidEncounterError(SerialPort* port, const QString& error)
+{
+    qCWarning(lcAttach).noquote()
+        << QStringLiteral("Serial port %1 encountered an error: %2").arg(port->name(), error);
+}
+
+void ViewController::userNotificationCenterDidDeliverNotification(std::uint32_t id)
+{
+    QTimer::singleShot(kNotificationLifetimeMs, Qt::PreciseTimer, this, [this, id] {
+        if (Notifier* notifier = m_platform.notifier)
+            notifier->removeDeliveredNotification(id);
+    });
+}
+
 bool ViewController::userNotificationCenterShouldPresentNotification(std::uint32_t) const
 {
     return true;

@@ -23,6 +23,9 @@ public:
     virtual void close() = 0;
     virtual void write(const QByteArray& bytes) = 0;
     virtual QString errorString() const = 0;
+    // Why the last open() failed; a missing permission needs the user's action.
+    enum class OpenFailure { None, PermissionDenied, NotFound, Busy, Other };
+    virtual OpenFailure openFailure() const { return OpenFailure::None; }
 
 signals:
     void opened();

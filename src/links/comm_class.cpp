@@ -1,0 +1,256 @@
+#include "links/comm_class.h"
+
+#include <QLoggingCategory>
+#include <array>
+
+#include "core/process_values.h"
+#include "core/view_controller.h"
+#include "settings/device_key_setting.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLink, "orvane.serial")
+
+CommClass* linkOf(void* owner) { return static_cast<CommClass*>(owner); }
+
+void onOrientation(void* owner, std::uint8_t code)
+{
+    CommClass* link = linkOf(owner);
+    if (ViewController* controller = process::currentController())
+        controller->ScreenOrientationMessageHandler(code, link->GetUid(), kConnectionSerial);
+}
+
+void onDeviceInfo(void* owner, std::uint8_t)
+{
+    CommClass* link = linkOf(owner);
+    link->setDeviceInfoGetOK(true);
+    qCInfo(lcLink).nospace().noquote() << "Link " << link->GetDeviceIntanceID()
+                             << ": device information received, uid 0x" << Qt::hex
+                             << link->GetUid() << Qt::dec << ", edition " << link->GetEdtion()
+                             << ", functions 0x" << Qt::hex << link->GetFunctions();
+    ViewController* controller = process::currentController();
+    if (!controller)
+        return;
+    RegDeviceParam param;
+    param.instanceId = link->GetDeviceIntanceID();
+    param.connectionType = kConnectionSerial;
+    param.uid = link->GetUid();
+    param.edition = link->GetEdtion();
+    param.moduleFunctions = link->GetFunctions();
+    controller->CreateSensorDevice(param);
+}
+
+// LED reports carry nothing the application acts on.
+void onLedInfo(void*, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t*) {}
+void onLedMode(void*, std::uint8_t, std::uint8_t) {}
+
+} // namespace
+
+CommClass::CommClass(std::shared_ptr<LinkClock> clock)
+    : m_pReceiveProcess_Param(std::make_unique<DataComingProcess_Param_>()),
+      m_clock(clock ? std::move(clock) : makeSteadyLinkClock())
+{
+}
+
+CommClass::~CommClass()
+{
+    // The last owner may be one of the threads themselves; never join here.
+    if (m_myControlThread.joinable())
+        m_myControlThread.detach();
+    if (m_mySendThread.joinable())
+        m_mySendThread.detach();
+}
+
+std::shared_ptr<CommClass> CommClass::create(std::shared_ptr<LinkClock> clock)
+{
+    return std::make_shared<CommClass>(std::move(clock));
+}
+
+void CommClass::MyIni()
+{
+    m_stopFlg.store(false);
+    sendDataLock.lock();
+    cachedSendDataArray.clear();
+    sendDataLock.unlockWithCondition(0);
+    m_deviceInfoGetOK.store(false);
+    begingTimte = m_clock->now();
+
+    auto context = std::make_unique<DataComingProcess_Param_>();
+    context->instanceId = process::instanceCounter.fetch_add(1);
+    context->owner = this;
+    context->onOrientation = onOrientation;
+    context->onDeviceInfo = onDeviceInfo;
+    context->onLedInfo = onLedInfo;
+    context->onLedMode = onLedMode;
+    context->key = settings::readDeviceKey();
+    m_pReceiveProcess_Param = std::move(context);
+
+    startControlThread();
+    startSendThread();
+}
+
+void CommClass::CacheRecvData(const QByteArray& data)
+{
+    FeedReceivedBytes(*m_pReceiveProcess_Param, reinterpret_cast<const std::uint8_t*>(data.constData()),
+                      static_cast<std::size_t>(data.size()));
+}
+
+void CommClass::GetDeviceInfoRequest()
+{
+    std::array<std::uint8_t, 128> buffer{};
+    std::int32_t capacity = static_cast<std::int32_t>(buffer.size());
+    const std::int32_t length = MakeDeviceInfoRequest(buffer.data(), capacity, 0);
+    if (length <= 0)
+        return;
+    sendData(QByteArray(reinterpret_cast<const char*>(buffer.data()), length));
+}
+
+void CommClass::sendData(const QByteArray& frame)
+{
+    sendDataLock.lock();
+    QByteArray block;
+    block.reserve(frame.size() + 1);
+    block.append(static_cast<char>(kStartByte));
+    block.append(frame);
+    cachedSendDataArray.push_back(std::move(block));
+    sendDataLock.unlockWithCondition(1);
+}
+
+std::uint32_t CommClass::GetDeviceIntanceID() const { return m_pReceiveProcess_Param->instanceId; }
+std::uint8_t CommClass::GetEdtion() const { return m_pReceiveProcess_Param->edition; }
+std::uint16_t CommClass::GetFunctions() const { return m_pReceiveProcess_Param->moduleFunctions; }
+std::int64_t CommClass::GetUid() const { return m_pReceiveProcess_Param->uid; }
+
+void CommClass::MyExit()
+{
+    m_stopFlg.store(true);
+    if (ViewController* controller = process::currentController())
+        controller->OnDeviceRemoved(GetDeviceIntanceID(), GetUid());
+    stopControlThread();
+    stopSendThread();
+
+    SerialPortPtr port;
+    {
+        const std::lock_guard guard(m_portLock);
+        port = std::move(m_serialPort);
+        m_serialPort.reset();
+        m_timedOutHandler = nullptr;
+    }
+    if (port)
+        port->close();
+    qCDebug(lcLink) << "Link" << GetDeviceIntanceID() << "stopped";
+}
+
+void CommClass::startControlThread()
+{
+    m_stopFlg.store(false);
+    if (m_myControlThread.joinable())
+        return;
+    const std::shared_ptr<CommClass> self = weak_from_this().lock();
+    if (!self) {
+        qCWarning(lcLink) << "Link not made with make_shared; its control thread is not started";
+        return;
+    }
+    m_myControlThread = std::thread([self] { self->myControlThread(); });
+}
+
+void CommClass::startSendThread()
+{
+    if (m_mySendThread.joinable())
+        return;
+    const std::shared_ptr<CommClass> self = weak_from_this().lock();
+    if (!self) {
+        qCWarning(lcLink) << "Link not made with make_shared; its send thread is not started";
+        return;
+    }
+    m_mySendThread = std::thread([self] { self->sendThread(); });
+}
+
+void CommClass::stopControlThread()
+{
+    m_stopFlg.store(true);
+    // The sleeping thread is woken instead of waited for, so the caller (the
+    // main thread) never blocks; the thread keeps the link alive until it ends.
+    m_clock->wake();
+    if (m_myControlThread.joinable())
+        m_myControlThread.detach();
+}
+
+void CommClass::stopSendThread()
+{
+    m_stopFlg.store(true);
+    sendDataLock.lock();
+    sendDataLock.unlockWithCondition(1);
+    if (m_mySendThread.joinable())
+        m_mySendThread.detach();
+}
+
+void CommClass::myControlThread()
+{
+    while (!m_stopFlg.load()) {
+        m_clock->sleepFor(kControlPeriodMs, m_stopFlg);
+        if (m_stopFlg.load())
+            break;
+        if (m_deviceInfoGetOK.load())
+            continue;
+        const std::uint64_t elapsed = m_clock->now() - begingTimte;
+        if (elapsed <= kDeviceInfoTimeoutMs) {
+            GetDeviceInfoRequest();
+            continue;
+        }
+        m_stopFlg.store(true);
+        SerialPortPtr port;
+        std::function<void()> timedOut;
+        {
+            const std::lock_guard guard(m_portLock);
+            port = m_serialPort;
+            timedOut = m_timedOutHandler;
+        }
+        qCInfo(lcLink).nospace().noquote() << "Link " << GetDeviceIntanceID() << ": no device information from "
+                                 << (port ? port->name() : QStringLiteral("(no port)")) << " after "
+                                 << elapsed << " ms; closing the port";
+        if (port)
+            port->close();
+        if (timedOut)
+            timedOut();
+    }
+}
+
+void CommClass::sendThread()
+{
+    while (!m_stopFlg.load()) {
+        sendDataLock.lockWhenCondition(1);
+        QByteArray block;
+        bool taken = false;
+        if (!m_stopFlg.load() && !cachedSendDataArray.empty()) {
+            block = std::move(cachedSendDataArray.front());
+            cachedSendDataArray.pop_front();
+            taken = true;
+        }
+        sendDataLock.unlockWithCondition(cachedSendDataArray.empty() ? 0 : 1);
+        if (m_stopFlg.load())
+            break;
+        if (!taken)
+            continue;
+        if (const SerialPortPtr port = serialPort())
+            port->write(block);
+    }
+}
+
+SerialPortPtr CommClass::serialPort() const
+{
+    const std::lock_guard guard(m_portLock);
+    return m_serialPort;
+}
+
+void CommClass::setSerialPort(const SerialPortPtr& port)
+{
+    const std::lock_guard guard(m_portLock);
+    m_serialPort = port;
+}
+
+void CommClass::setTimedOutHandler(std::function<void()> handler)
+{
+    const std::lock_guard guard(m_portLock);
+    m_timedOutHandler = std::move(handler);
+}

@@ -1,0 +1,143 @@
+#include "platform/serial/tty_serial_port.h"
+
+#include <QLoggingCategory>
+#include <QThread>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPort, "orvane.serial")
+
+SerialPort::OpenFailure openFailureOf(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+        return SerialPort::OpenFailure::None;
+    case QSerialPort::PermissionError:
+        return SerialPort::OpenFailure::PermissionDenied;
+    case QSerialPort::DeviceNotFoundError:
+        return SerialPort::OpenFailure::NotFound;
+    default:
+        return SerialPort::OpenFailure::Other;
+    }
+}
+
+} // namespace
+
+TtySerialPort::TtySerialPort(QString name, QString devicePath, QObject* parent)
+    : SerialPort(parent), m_name(std::move(name)), m_devicePath(std::move(devicePath))
+{
+    m_port.setPortName(m_devicePath);
+    connect(&m_port, &QSerialPort::readyRead, this, [this] {
+        const QByteArray bytes = m_port.readAll();
+        if (!bytes.isEmpty())
+            emit dataReceived(bytes);
+    });
+    connect(&m_port, &QSerialPort::errorOccurred, this, &TtySerialPort::handleError);
+}
+
+TtySerialPort::~TtySerialPort()
+{
+    // Destroyed while open (the program quits): close quietly, no report.
+    m_closing = true;
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+SerialPortPtr TtySerialPort::makeShared(QString name, QString devicePath)
+{
+    return SerialPortPtr(new TtySerialPort(std::move(name), std::move(devicePath)),
+                         [](SerialPort* port) { port->deleteLater(); });
+}
+
+bool TtySerialPort::onOwnThread() const { return QThread::currentThread() == thread(); }
+
+bool TtySerialPort::isOpen() const { return m_port.isOpen(); }
+
+bool TtySerialPort::open()
+{
+    if (m_port.isOpen())
+        return true;
+    m_openFailure = OpenFailure::None;
+    m_errorString.clear();
+    m_configuring = true;
+    // The sensor speaks 9600 8N1 without flow control of any kind.
+    m_port.setBaudRate(QSerialPort::Baud9600);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_openFailure = openFailureOf(m_port.error());
+        if (m_openFailure == OpenFailure::None)
+            m_openFailure = OpenFailure::Other;
+        m_errorString = m_port.errorString();
+        m_port.clearError();
+        m_configuring = false;
+        return false;
+    }
+    // The kernel raises both lines on open; the sensor expects them low. A
+    // pseudo-terminal has no modem lines and refuses this, which is fine.
+    m_port.setDataTerminalReady(false);
+    m_port.setRequestToSend(false);
+    m_port.clearError();
+    m_configuring = false;
+    qCDebug(lcPort).nospace().noquote() << "Serial port " << m_name << " (" << m_devicePath << ") opened";
+    emit opened();
+    return true;
+}
+
+void TtySerialPort::close()
+{
+    if (onOwnThread())
+        closeNow();
+    else
+        QMetaObject::invokeMethod(this, &TtySerialPort::closeNow, Qt::QueuedConnection);
+}
+
+void TtySerialPort::write(const QByteArray& bytes)
+{
+    if (onOwnThread())
+        writeNow(bytes);
+    else
+        QMetaObject::invokeMethod(this, [this, bytes] { writeNow(bytes); }, Qt::QueuedConnection);
+}
+
+void TtySerialPort::writeNow(const QByteArray& bytes)
+{
+    // A block for a closed port is lost, as on a cable that was pulled.
+    if (!m_port.isOpen())
+        return;
+    if (m_port.write(bytes) != bytes.size())
+        qCWarning(lcPort).nospace().noquote() << "Serial port " << m_name << ": writing " << bytes.size()
+                                    << " bytes failed: " << m_port.errorString();
+}
+
+void TtySerialPort::closeNow()
+{
+    if (!m_port.isOpen() || m_closing)
+        return;
+    m_closing = true;
+    m_port.close();
+    m_port.clearError();
+    m_closing = false;
+    qCDebug(lcPort).nospace().noquote() << "Serial port " << m_name << " closed";
+    emit closed();
+}
+
+void TtySerialPort::reportRemoval()
+{
+    emit removedFromSystem();
+    closeNow();
+}
+
+void TtySerialPort::handleError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || m_configuring || m_closing)
+        return;
+    m_errorString = m_port.errorString();
+    emit errorOccurred(m_errorString);
+    // Once the other end has gone, the error repeats for as long as the port
+    // stays open: close it on the first one.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+        closeNow();
+}

@@ -1,0 +1,273 @@
+// Serial sensors end to end, in real time: orvane-sim-sensor on pseudo-terminals
+// presented as USB-serial ports by a fake sysfs tree, the real port layer and
+// controller, and a fake notification server on a private bus.
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QTest>
+#include <memory>
+#include <set>
+
+#include "core/process_values.h"
+#include "core/sensor_id.h"
+#include "core/view_controller.h"
+#include "fake_sysfs.h"
+#include "links/comm_class.h"
+#include "platform/notifications/freedesktop_notifier.h"
+#include "platform/serial/sysfs_serial_port_manager.h"
+#include "platform/translations/app_translations.h"
+#include "private_session_bus.h"
+#include "sim_sensor_process.h"
+
+namespace {
+
+QMutex g_logLock;
+QStringList g_log;
+
+void recordLog(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    const QMutexLocker lock(&g_logLock);
+    g_log << QStringLiteral("%1: %2").arg(QString::fromLatin1(context.category), message);
+}
+
+QStringList logLines()
+{
+    const QMutexLocker lock(&g_logLock);
+    return g_log;
+}
+
+// The program under test: port layer, notifier and controller over the tree.
+struct Rig {
+    explicit Rig(const FakeSysfs& tree, const QString& busAddress)
+        : bus(QDBusConnection::connectToBus(busAddress, QStringLiteral("attach-test")))
+    {
+        qputenv("ORVANE_SYSFS_ROOT", tree.root().toLocal8Bit());
+        qputenv("ORVANE_DEV_ROOT", tree.root().toLocal8Bit());
+        ports = std::make_unique<SysfsSerialPortManager>();
+        notifier = std::make_unique<FreedesktopNotifier>(bus);
+        ViewController::Platform platform;
+        platform.serialPortManager = ports.get();
+        platform.notifier = notifier.get();
+        controller = std::make_unique<ViewController>(platform);
+        process::setCurrentController(controller.get());
+        controller->viewDidLoad();
+    }
+
+    ~Rig()
+    {
+        // Tear down what is left, as a closure would.
+        while (!controller->pPortCommClassMap.empty())
+            controller->serialPortWasClosed(controller->pPortCommClassMap.begin()->first);
+        process::setCurrentController(nullptr);
+        controller.reset();
+        notifier.reset();
+        ports.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("attach-test"));
+    }
+
+    std::set<QString> sensors()
+    {
+        const std::lock_guard lock(controller->pAccCriticical);
+        std::set<QString> ids;
+        for (const auto& sensor : controller->pSensorArray)
+            ids.insert(sensor->sensorIDStr);
+        return ids;
+    }
+
+    std::size_t links() const { return controller->pPortCommClassMap.size(); }
+
+    SerialPortPtr port(const QString& name)
+    {
+        for (const SerialPortPtr& p : ports->availablePorts())
+            if (p->name() == name)
+                return p;
+        return nullptr;
+    }
+
+    std::shared_ptr<CommClass> linkOf(const QString& name)
+    {
+        for (const auto& [raw, entry] : controller->pPortCommClassMap)
+            if (raw->name() == name)
+                return entry.second;
+        return nullptr;
+    }
+
+    QDBusConnection bus;
+    std::unique_ptr<SysfsSerialPortManager> ports;
+    std::unique_ptr<FreedesktopNotifier> notifier;
+    std::unique_ptr<ViewController> controller;
+};
+
+} // namespace
+
+class SerialAttachTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startUpAttachesTheSensorPortsOnly();
+    void pluggedSensorIsRegisteredAndItsUnplugNotified();
+    void otherPortsAreLeftAloneButTheirUnplugIsNotified();
+    void linksWithoutAnAnswerAreTornDownAtTheirTimeOut();
+
+private:
+    // A simulator that lives until cleanup, so its log can be printed there.
+    SimSensorProcess& startSim(const char* name, const QStringList& arguments = {})
+    {
+        m_sims.emplace_back(name, std::make_unique<SimSensorProcess>(arguments));
+        return *m_sims.back().second;
+    }
+
+    std::unique_ptr<FakeSysfs> m_tree;
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    std::unique_ptr<FakeNotificationServer> m_server;
+    std::vector<std::pair<QString, std::unique_ptr<SimSensorProcess>>> m_sims;
+    QTemporaryDir m_config;
+};
+
+void SerialAttachTest::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    qputenv("LANG", "C");
+    installAppTranslations(QLocale(QLocale::English));
+    qInstallMessageHandler(recordLog);
+}
+
+void SerialAttachTest::init()
+{
+    {
+        const QMutexLocker lock(&g_logLock);
+        g_log.clear();
+    }
+    m_sims.clear();
+    m_tree = std::make_unique<FakeSysfs>();
+    QVERIFY(m_tree->isValid());
+    m_bus = std::make_unique<PrivateSessionBus>();
+    QVERIFY(m_bus->isValid());
+    m_server = std::make_unique<FakeNotificationServer>(m_bus->address());
+    QVERIFY2(m_server->isValid(), qPrintable(m_server->log()));
+}
+
+void SerialAttachTest::cleanup()
+{
+    if (QTest::currentTestFailed()) {
+        qInstallMessageHandler(nullptr);
+        fprintf(stderr, "---- Orvane log ----\n%s\n", qPrintable(logLines().join('\n')));
+        for (auto& [name, sim] : m_sims)
+            fprintf(stderr, "---- %s ----\n%s\n", qPrintable(name), qPrintable(sim->log()));
+        fprintf(stderr, "---- notification server ----\n%s\n", qPrintable(m_server->log()));
+        qInstallMessageHandler(recordLog);
+    }
+    m_sims.clear();
+    m_server.reset();
+    m_bus.reset();
+    m_tree.reset();
+}
+
+void SerialAttachTest::startUpAttachesTheSensorPortsOnly()
+{
+    SimSensorProcess& first = startSim("first", {"--uid", "0x1111"});
+    SimSensorProcess& second = startSim("second", {"--uid", "0x2222"});
+    SimSensorProcess& other = startSim("other", {"--uid", "0x3333"});
+    QVERIFY(first.isValid() && second.isValid() && other.isValid());
+    QVERIFY(m_tree->plug("ttyUSB0", "usb-serial", first.tty()));
+    QVERIFY(m_tree->plug("ttyUSB1", "usb-serial", second.tty()));
+    QVERIFY(m_tree->plug("ttyACM0", "usb", other.tty()));
+
+    Rig rig(*m_tree, m_bus->address());
+    QCOMPARE(rig.links(), std::size_t(2));
+    QVERIFY(rig.port("usbserial-ttyUSB0")->isOpen());
+    QVERIFY(rig.port("usbserial-ttyUSB1")->isOpen());
+    QVERIFY(!rig.port("ttyACM0")->isOpen());
+
+    const std::set<QString> expected{sensorIdString(0x1111), sensorIdString(0x2222)};
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sensors() == expected, 10000);
+    QVERIFY2(!other.log().contains("received"), qPrintable(other.log()));
+}
+
+void SerialAttachTest::pluggedSensorIsRegisteredAndItsUnplugNotified()
+{
+    Rig rig(*m_tree, m_bus->address());
+    QCOMPARE(rig.links(), std::size_t(0));
+
+    SimSensorProcess& sensor = startSim("sensor", {"--uid", "0x0A01"});
+    QVERIFY(sensor.isValid());
+    QVERIFY(m_tree->plug("ttyUSB2", "usb-serial", sensor.tty()));
+    QTRY_COMPARE(rig.links(), std::size_t(1));
+    QVERIFY(logLines().contains("orvane.serial: Ports were connected: usbserial-ttyUSB2"));
+    const std::weak_ptr<CommClass> link = rig.linkOf("usbserial-ttyUSB2");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sensors() == std::set<QString>{QStringLiteral("1a000000")}, 10000);
+
+    // Pull the cable: the sensor's end goes, then the port leaves the system.
+    sensor.quit();
+    QVERIFY(m_tree->unplug("ttyUSB2"));
+    QTRY_COMPARE(rig.links(), std::size_t(0));
+    QTRY_VERIFY(rig.sensors().empty());
+    QTRY_VERIFY(link.expired()); // both of its threads have ended
+
+    QTRY_COMPARE(m_server->calls("Notify").size(), 1);
+    const QJsonObject shown = m_server->calls("Notify").front();
+    QCOMPARE(shown.value("summary").toString(), QStringLiteral("Serial Port Disconnected"));
+    QCOMPARE(shown.value("body").toString(),
+             QStringLiteral("Serial Port usbserial-ttyUSB2 was disconnected from your computer."));
+    QVERIFY(shown.value("hints").toObject().value("suppress-sound").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->calls("CloseNotification").size(), 1, 8000);
+    const QJsonObject withdrawn = m_server->calls("CloseNotification").front();
+    QCOMPARE(withdrawn.value("id").toInt(), shown.value("id").toInt());
+    const double shownFor = withdrawn.value("time").toDouble() - shown.value("time").toDouble();
+    QVERIFY2(shownFor >= 2.9, qPrintable(QString::number(shownFor)));
+    QVERIFY(logLines().contains("orvane.serial: Ports were disconnected: usbserial-ttyUSB2"));
+}
+
+void SerialAttachTest::otherPortsAreLeftAloneButTheirUnplugIsNotified()
+{
+    SimSensorProcess& present = startSim("present");
+    SimSensorProcess& plugged = startSim("plugged");
+    QVERIFY(m_tree->plug("USBSERIAL0", "usb", present.tty()));
+    Rig rig(*m_tree, m_bus->address());
+    QVERIFY(m_tree->plug("USBSERIAL1", "usb", plugged.tty()));
+    QTRY_VERIFY(rig.port("USBSERIAL1") != nullptr);
+    QCOMPARE(rig.links(), std::size_t(0));
+    QVERIFY(!rig.port("USBSERIAL0")->isOpen());
+    QVERIFY(!rig.port("USBSERIAL1")->isOpen());
+
+    QVERIFY(m_tree->unplug("USBSERIAL0"));
+    QTRY_COMPARE(m_server->calls("Notify").size(), 1);
+    QCOMPARE(m_server->calls("Notify").front().value("body").toString(),
+             QStringLiteral("Serial Port USBSERIAL0 was disconnected from your computer."));
+    QVERIFY(rig.port("USBSERIAL0") == nullptr);
+    QCOMPARE(rig.links(), std::size_t(0));
+}
+
+void SerialAttachTest::linksWithoutAnAnswerAreTornDownAtTheirTimeOut()
+{
+    Rig rig(*m_tree, m_bus->address());
+    SimSensorProcess& silent = startSim("silent", {"--silent"});
+    QVERIFY(silent.isValid());
+    QElapsedTimer sincePlug;
+    sincePlug.start();
+    QVERIFY(m_tree->plug("ttyUSB4", "usb-serial", silent.tty()));
+    // A node that is no tty: the open fails, and no closure will ever be reported.
+    QVERIFY(m_tree->addSysfsEntry("ttyUSB5", "usb-serial"));
+    QVERIFY(m_tree->addBrokenDeviceNode("ttyUSB5"));
+    QTRY_COMPARE(rig.links(), std::size_t(2));
+    QVERIFY(rig.port("usbserial-ttyUSB4")->isOpen());
+    QVERIFY(!rig.port("usbserial-ttyUSB5")->isOpen());
+    bool openFailureLogged = false;
+    for (const QString& line : logLines())
+        openFailureLogged |= line.startsWith("orvane.serial: Serial port usbserial-ttyUSB5") &&
+                             line.contains("could not be opened");
+    QVERIFY(openFailureLogged);
+
+    QTRY_COMPARE_WITH_TIMEOUT(rig.links(), std::size_t(0), 30000);
+    QVERIFY(sincePlug.elapsed() >= 19000);
+    QVERIFY(!rig.port("usbserial-ttyUSB4")->isOpen());
+    QVERIFY(rig.sensors().empty());
+    // Asked at about 5, 10 and 15 s.
+    QCOMPARE(silent.log().count("device-information request not answered"), 3);
+}
+
+QTEST_GUILESS_MAIN(SerialAttachTest)
+#include "serial_attach_test.moc"

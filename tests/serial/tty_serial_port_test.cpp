@@ -1,0 +1,141 @@
+// The QSerialPort-backed port on real pseudo-terminals.
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/serial/tty_serial_port.h"
+#include "pty_pair.h"
+
+class TtySerialPortTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensAt9600EightNoneOneWithoutFlowControl();
+    void carriesBytesBothWays();
+    void closesOnceWhenTheOtherEndGoes();
+    void removalIsReportedBeforeClosure();
+    void openFailureSaysWhy_data();
+    void openFailureSaysWhy();
+};
+
+void TtySerialPortTest::opensAt9600EightNoneOneWithoutFlowControl()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const SerialPortPtr port = TtySerialPort::makeShared(QStringLiteral("usbserial-a"), pty.slavePath());
+    QSignalSpy opened(port.get(), &SerialPort::opened);
+    QSignalSpy errors(port.get(), &SerialPort::errorOccurred);
+    QVERIFY2(port->open(), qPrintable(port->errorString()));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(errors.count(), 0); // a pty refusing the modem lines is no error to report
+
+    // The line settings belong to the tty, so another descriptor sees them.
+    const int fd = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    termios settings{};
+    QCOMPARE(tcgetattr(fd, &settings), 0);
+    ::close(fd);
+    QCOMPARE(cfgetospeed(&settings), speed_t(B9600));
+    QCOMPARE(cfgetispeed(&settings), speed_t(B9600));
+    QCOMPARE(settings.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+    QCOMPARE(settings.c_iflag & (IXON | IXOFF | IXANY), tcflag_t(0));
+    QCOMPARE(settings.c_lflag & (ECHO | ICANON), tcflag_t(0));
+    port->close();
+}
+
+void TtySerialPortTest::carriesBytesBothWays()
+{
+    PtyPair pty;
+    const SerialPortPtr port = TtySerialPort::makeShared(QStringLiteral("usbserial-b"), pty.slavePath());
+    QVERIFY(port->open());
+
+    // Written from a worker thread: carried out on the port's thread, in order.
+    std::thread writer([&port] {
+        port->write(QByteArray::fromHex("160101"));
+        port->write(QByteArray::fromHex("0104"));
+        port->write(QByteArray::fromHex("FAFD00000000"));
+    });
+    writer.join();
+    QByteArray atSensor;
+    QTRY_VERIFY((atSensor += pty.readMaster(10)).size() >= 11);
+    QCOMPARE(atSensor, QByteArray::fromHex("1601010104FAFD00000000"));
+
+    QByteArray received;
+    QThread* receivedOn = nullptr;
+    connect(port.get(), &SerialPort::dataReceived, this, [&](const QByteArray& bytes) {
+        received += bytes;
+        receivedOn = QThread::currentThread();
+    });
+    QVERIFY(pty.writeMaster(QByteArray::fromHex("1601000301000002")));
+    QTRY_COMPARE(received, QByteArray::fromHex("1601000301000002"));
+    QCOMPARE(receivedOn, thread());
+    port->close();
+}
+
+void TtySerialPortTest::closesOnceWhenTheOtherEndGoes()
+{
+    PtyPair pty;
+    const SerialPortPtr port = TtySerialPort::makeShared(QStringLiteral("usbserial-c"), pty.slavePath());
+    QVERIFY(port->open());
+    QSignalSpy errors(port.get(), &SerialPort::errorOccurred);
+    QSignalSpy closed(port.get(), &SerialPort::closed);
+    pty.closeMaster();
+    QTRY_COMPARE(closed.count(), 1);
+    // Closed on the first error, so the error cannot repeat.
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(!port->isOpen());
+    port->close(); // closing again reports nothing
+    QCOMPARE(closed.count(), 1);
+}
+
+void TtySerialPortTest::removalIsReportedBeforeClosure()
+{
+    PtyPair pty;
+    const SerialPortPtr port = TtySerialPort::makeShared(QStringLiteral("usbserial-d"), pty.slavePath());
+    QVERIFY(port->open());
+    QStringList events;
+    connect(port.get(), &SerialPort::removedFromSystem, this, [&] { events << "removed"; });
+    connect(port.get(), &SerialPort::closed, this, [&] { events << "closed"; });
+    static_cast<TtySerialPort*>(port.get())->reportRemoval();
+    QCOMPARE(events, QStringList({"removed", "closed"}));
+}
+
+void TtySerialPortTest::openFailureSaysWhy_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("missing node") << "missing" << int(SerialPort::OpenFailure::NotFound);
+    QTest::newRow("not a tty") << "file" << int(SerialPort::OpenFailure::Other);
+    QTest::newRow("no permission") << "unreadable" << int(SerialPort::OpenFailure::PermissionDenied);
+}
+
+void TtySerialPortTest::openFailureSaysWhy()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, failure);
+    if (kind == QLatin1String("unreadable") && ::geteuid() == 0)
+        QSKIP("root opens any node; run as a user to see the permission case");
+    QTemporaryDir dir;
+    const QString node = dir.filePath(QStringLiteral("ttyUSB7"));
+    if (kind != QLatin1String("missing")) {
+        QFile file(node);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("unreadable"))
+            QVERIFY(file.setPermissions({}));
+    }
+    const SerialPortPtr port = TtySerialPort::makeShared(QStringLiteral("usbserial-e"), node);
+    QSignalSpy errors(port.get(), &SerialPort::errorOccurred);
+    QVERIFY(!port->open());
+    QCOMPARE(int(port->openFailure()), failure);
+    QVERIFY(!port->errorString().isEmpty());
+    QVERIFY(!port->isOpen());
+    QCOMPARE(errors.count(), 0); // the result of open() says it; no second report
+}
+
+QTEST_GUILESS_MAIN(TtySerialPortTest)
+#include "tty_serial_port_test.moc"
