@@ -37,7 +37,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-demo.XXXXXX")
 sim_pid=
 orvane_pid=
 cleanup() {
-  exec 3>&- 2>/dev/null || true
+  exec 3>&- || true
   for pid in $orvane_pid $sim_pid; do
     kill -TERM "$pid" 2>/dev/null || true
   done
