@@ -26,6 +26,8 @@ public:
     ~DisplayBackend() override = default;
 
     virtual QString name() const = 0;
+    // False for a stand-in where the session has no way to turn displays.
+    virtual bool usable() const { return true; }
     // Monitors in the platform's order. May be called from any thread.
     virtual QList<DisplayInfo> screens() = 0;
     // Turns the monitor to the clockwise angle (0, 90, 180, 270). 0 means done;

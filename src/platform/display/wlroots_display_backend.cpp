@@ -1,0 +1,504 @@
+#include "platform/display/wlroots_display_backend.h"
+
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <poll.h>
+
+#include "platform/display/angle_mapping.h"
+#include "platform/display/display_log.h"
+#include "platform/display/display_number.h"
+#include "platform/display/monitor_layout.h"
+#include "platform/display/rotate_result.h"
+
+#include "wlr-output-management-unstable-v1-client-protocol.h"
+#include <wayland-client.h>
+
+namespace {
+
+constexpr std::uint32_t kMaxVersion = 4;
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kApplyTimeoutMs = 5000;
+
+using Backend = WlrootsDisplayBackend;
+
+QString text(const char* s)
+{
+    return QString::fromUtf8(s ? s : "");
+}
+
+// ---- modes ----
+void modeSize(void* data, zwlr_output_mode_v1*, int32_t w, int32_t h)
+{
+    auto* m = static_cast<Backend::Mode*>(data);
+    m->width = w;
+    m->height = h;
+}
+void modeRefresh(void* data, zwlr_output_mode_v1*, int32_t refresh)
+{
+    static_cast<Backend::Mode*>(data)->refresh = refresh;
+}
+void modePreferred(void* data, zwlr_output_mode_v1*)
+{
+    static_cast<Backend::Mode*>(data)->preferred = true;
+}
+void modeFinished(void* data, zwlr_output_mode_v1*)
+{
+    auto* m = static_cast<Backend::Mode*>(data);
+    m->head->owner->onModeFinished(m);
+}
+const zwlr_output_mode_v1_listener kModeListener = {modeSize, modeRefresh, modePreferred, modeFinished};
+
+// ---- heads ----
+Backend::Head* headOf(void* data)
+{
+    return static_cast<Backend::Head*>(data);
+}
+void headName(void* data, zwlr_output_head_v1*, const char* s)
+{
+    headOf(data)->name = text(s);
+}
+void headDescription(void* data, zwlr_output_head_v1*, const char* s)
+{
+    headOf(data)->description = text(s);
+}
+void headPhysicalSize(void*, zwlr_output_head_v1*, int32_t, int32_t) {}
+void headMode(void* data, zwlr_output_head_v1*, zwlr_output_mode_v1* proxy)
+{
+    Backend::Head* h = headOf(data);
+    auto mode = std::make_unique<Backend::Mode>();
+    mode->head = h;
+    mode->proxy = proxy;
+    zwlr_output_mode_v1_add_listener(proxy, &kModeListener, mode.get());
+    h->modes.push_back(std::move(mode));
+}
+void headEnabled(void* data, zwlr_output_head_v1*, int32_t enabled)
+{
+    Backend::Head* h = headOf(data);
+    h->enabled = enabled != 0;
+    if (!h->enabled)
+        h->currentMode = nullptr;
+}
+void headCurrentMode(void* data, zwlr_output_head_v1*, zwlr_output_mode_v1* proxy)
+{
+    Backend::Head* h = headOf(data);
+    h->currentMode = nullptr;
+    for (const auto& m : h->modes) {
+        if (m->proxy == proxy)
+            h->currentMode = m.get();
+    }
+}
+void headPosition(void* data, zwlr_output_head_v1*, int32_t x, int32_t y)
+{
+    headOf(data)->x = x;
+    headOf(data)->y = y;
+}
+void headTransform(void* data, zwlr_output_head_v1*, int32_t transform)
+{
+    headOf(data)->transform = transform;
+}
+void headScale(void* data, zwlr_output_head_v1*, wl_fixed_t scale)
+{
+    headOf(data)->scale = wl_fixed_to_double(scale);
+}
+void headFinished(void* data, zwlr_output_head_v1*)
+{
+    Backend::Head* h = headOf(data);
+    h->owner->onHeadFinished(h);
+}
+void headMake(void* data, zwlr_output_head_v1*, const char* s)
+{
+    headOf(data)->make = text(s);
+}
+void headModel(void* data, zwlr_output_head_v1*, const char* s)
+{
+    headOf(data)->model = text(s);
+}
+void headSerial(void* data, zwlr_output_head_v1*, const char* s)
+{
+    headOf(data)->serialNumber = text(s);
+}
+void headAdaptiveSync(void*, zwlr_output_head_v1*, uint32_t) {}
+const zwlr_output_head_v1_listener kHeadListener = {
+    headName,      headDescription, headPhysicalSize, headMode, headEnabled,  headCurrentMode, headPosition,
+    headTransform, headScale,       headFinished,     headMake, headModel,    headSerial,      headAdaptiveSync};
+
+// ---- manager ----
+void managerHead(void* data, zwlr_output_manager_v1*, zwlr_output_head_v1* head)
+{
+    static_cast<Backend*>(data)->onHead(head);
+}
+void managerDone(void* data, zwlr_output_manager_v1*, uint32_t serial)
+{
+    static_cast<Backend*>(data)->onDone(serial);
+}
+void managerFinished(void* data, zwlr_output_manager_v1*)
+{
+    static_cast<Backend*>(data)->onFinished();
+}
+const zwlr_output_manager_v1_listener kManagerListener = {managerHead, managerDone, managerFinished};
+
+// ---- a configuration's answer ----
+void configSucceeded(void* data, zwlr_output_configuration_v1*)
+{
+    *static_cast<Backend::Outcome*>(data) = Backend::Outcome::Succeeded;
+}
+void configFailed(void* data, zwlr_output_configuration_v1*)
+{
+    *static_cast<Backend::Outcome*>(data) = Backend::Outcome::Failed;
+}
+void configCancelled(void* data, zwlr_output_configuration_v1*)
+{
+    *static_cast<Backend::Outcome*>(data) = Backend::Outcome::Cancelled;
+}
+const zwlr_output_configuration_v1_listener kConfigListener = {configSucceeded, configFailed, configCancelled};
+
+// ---- registry ----
+void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+{
+    static_cast<Backend*>(data)->onRegistryGlobal(registry, name, interface, version);
+}
+void registryGlobalRemove(void*, wl_registry*, uint32_t) {}
+const wl_registry_listener kRegistryListener = {registryGlobal, registryGlobalRemove};
+
+} // namespace
+
+std::unique_ptr<WlrootsDisplayBackend> WlrootsDisplayBackend::open(const QByteArray& socketName)
+{
+    wl_display* display = wl_display_connect(socketName.isEmpty() ? nullptr : socketName.constData());
+    if (!display) {
+        qCInfo(lcDisplay, "wlroots: cannot connect to the Wayland compositor %s",
+               socketName.isEmpty() ? qgetenv("WAYLAND_DISPLAY").constData() : socketName.constData());
+        return nullptr;
+    }
+    std::unique_ptr<WlrootsDisplayBackend> backend(new WlrootsDisplayBackend(display));
+    {
+        const std::lock_guard lock(backend->m_lock);
+        backend->m_registry = wl_display_get_registry(display);
+        wl_registry_add_listener(backend->m_registry, &kRegistryListener, backend.get());
+        // Globals first, then the manager's first done: the whole head list.
+        if (!backend->roundtrip(kConnectTimeoutMs) || !backend->m_manager) {
+            qCInfo(lcDisplay, "wlroots: the compositor offers no zwlr_output_manager_v1");
+            return nullptr;
+        }
+        if (!backend->waitUntil(kConnectTimeoutMs, [&] { return backend->m_broken || backend->m_doneCount > 0; })
+            || backend->m_doneCount == 0) {
+            qCWarning(lcDisplay, "wlroots: the output manager sent no head list");
+            return nullptr;
+        }
+        qCInfo(lcDisplay, "wlroots: output manager version %u, %zu heads", backend->m_version,
+               backend->m_heads.size());
+    }
+    backend->m_notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, backend.get());
+    connect(backend->m_notifier, &QSocketNotifier::activated, backend.get(), &WlrootsDisplayBackend::onReadable);
+    return backend;
+}
+
+WlrootsDisplayBackend::WlrootsDisplayBackend(wl_display* display) : m_display(display) {}
+
+WlrootsDisplayBackend::~WlrootsDisplayBackend()
+{
+    delete m_notifier;
+    const std::lock_guard lock(m_lock);
+    while (!m_heads.empty())
+        releaseHead(m_heads.back().get());
+    if (m_manager) {
+        zwlr_output_manager_v1_stop(m_manager);
+        zwlr_output_manager_v1_destroy(m_manager);
+    }
+    if (m_registry)
+        wl_registry_destroy(m_registry);
+    wl_display_flush(m_display);
+    wl_display_disconnect(m_display);
+}
+
+QString WlrootsDisplayBackend::name() const
+{
+    return QStringLiteral("wlroots");
+}
+
+void WlrootsDisplayBackend::onRegistryGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
+                                             std::uint32_t version)
+{
+    if (m_manager || std::strcmp(interface, zwlr_output_manager_v1_interface.name) != 0)
+        return;
+    m_version = std::min(version, kMaxVersion);
+    m_manager = static_cast<zwlr_output_manager_v1*>(
+        wl_registry_bind(registry, name, &zwlr_output_manager_v1_interface, m_version));
+    zwlr_output_manager_v1_add_listener(m_manager, &kManagerListener, this);
+}
+
+void WlrootsDisplayBackend::onHead(zwlr_output_head_v1* proxy)
+{
+    auto head = std::make_unique<Head>();
+    head->owner = this;
+    head->proxy = proxy;
+    zwlr_output_head_v1_add_listener(proxy, &kHeadListener, head.get());
+    m_heads.push_back(std::move(head));
+}
+
+void WlrootsDisplayBackend::onDone(std::uint32_t serial)
+{
+    m_serial = serial;
+    ++m_doneCount;
+    if (m_doneCount > 1)
+        notifyChanged();
+}
+
+void WlrootsDisplayBackend::onFinished()
+{
+    qCWarning(lcDisplay, "wlroots: the compositor finished the output manager; displays cannot be turned any more");
+    zwlr_output_manager_v1_destroy(m_manager);
+    m_manager = nullptr;
+    notifyChanged();
+}
+
+void WlrootsDisplayBackend::onHeadFinished(Head* head)
+{
+    releaseHead(head);
+}
+
+void WlrootsDisplayBackend::onModeFinished(Mode* mode)
+{
+    Head* head = mode->head;
+    if (head->currentMode == mode)
+        head->currentMode = nullptr;
+    if (m_version >= 3)
+        zwlr_output_mode_v1_release(mode->proxy);
+    else
+        zwlr_output_mode_v1_destroy(mode->proxy);
+    std::erase_if(head->modes, [&](const std::unique_ptr<Mode>& m) { return m.get() == mode; });
+}
+
+void WlrootsDisplayBackend::releaseHead(Head* head)
+{
+    for (const auto& m : head->modes) {
+        if (m_version >= 3)
+            zwlr_output_mode_v1_release(m->proxy);
+        else
+            zwlr_output_mode_v1_destroy(m->proxy);
+    }
+    if (m_version >= 3)
+        zwlr_output_head_v1_release(head->proxy);
+    else
+        zwlr_output_head_v1_destroy(head->proxy);
+    std::erase_if(m_heads, [&](const std::unique_ptr<Head>& h) { return h.get() == head; });
+}
+
+void WlrootsDisplayBackend::notifyChanged()
+{
+    // Listeners run on whichever thread dispatches; the signal belongs to the main thread.
+    if (!m_changeQueued.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_changeQueued = false;
+                emit screensChanged();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool WlrootsDisplayBackend::readAndDispatch(int timeoutMs)
+{
+    while (wl_display_prepare_read(m_display) != 0) {
+        if (wl_display_dispatch_pending(m_display) < 0)
+            return false;
+    }
+    if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(m_display);
+        return false;
+    }
+    pollfd fd{wl_display_get_fd(m_display), POLLIN, 0};
+    const int ready = poll(&fd, 1, timeoutMs);
+    if (ready <= 0) {
+        wl_display_cancel_read(m_display);
+        return ready == 0 || errno == EINTR;
+    }
+    if (wl_display_read_events(m_display) < 0)
+        return false;
+    return wl_display_dispatch_pending(m_display) >= 0;
+}
+
+bool WlrootsDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        if (!readAndDispatch(static_cast<int>(left))) {
+            if (!m_broken)
+                qCWarning(lcDisplay, "wlroots: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
+            m_broken = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WlrootsDisplayBackend::roundtrip(int timeoutMs)
+{
+    bool answered = false;
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback* callback = wl_display_sync(m_display);
+    wl_callback_add_listener(callback, &listener, &answered);
+    const bool ok = waitUntil(timeoutMs, [&] { return m_broken || answered; }) && answered;
+    wl_callback_destroy(callback);
+    return ok;
+}
+
+void WlrootsDisplayBackend::onReadable()
+{
+    const std::lock_guard lock(m_lock);
+    if (m_broken)
+        return;
+    if (!readAndDispatch(0)) {
+        qCWarning(lcDisplay, "wlroots: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
+        m_broken = true;
+        m_notifier->setEnabled(false);
+        notifyChanged();
+    }
+}
+
+QList<DisplayInfo> WlrootsDisplayBackend::displaysLocked() const
+{
+    QList<DisplayInfo> out;
+    for (const auto& h : m_heads) {
+        if (!h->enabled)
+            continue;
+        DisplayInfo d;
+        d.connector = h->name;
+        d.vendor = h->make;
+        d.product = h->model;
+        d.serial = h->serialNumber;
+        const QSize mode = h->currentMode ? QSize(h->currentMode->width, h->currentMode->height) : QSize();
+        d.geometry = QRect(QPoint(h->x, h->y),
+                           monitor_layout::logicalSize(mode, static_cast<std::uint32_t>(h->transform), h->scale, true));
+        d.angle = angle_mapping::angleForTransform(static_cast<std::uint32_t>(h->transform)).value_or(0);
+        out.append(d);
+    }
+    display_number::assign(out);
+    return out;
+}
+
+QList<DisplayInfo> WlrootsDisplayBackend::screens()
+{
+    const std::lock_guard lock(m_lock);
+    if (m_broken || !m_manager)
+        return {};
+    readAndDispatch(0); // take in changes not yet read
+    return displaysLocked();
+}
+
+int WlrootsDisplayBackend::rotate(std::uint32_t number, int angle)
+{
+    const std::optional<int> target = angle_mapping::normalizedAngle(angle);
+    if (!target) {
+        qCWarning(lcDisplay, "wlroots: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
+        return rotate_result::BadAngle;
+    }
+
+    const std::lock_guard lock(m_lock);
+    for (int attempt = 0;; ++attempt) {
+        if (m_broken || !m_manager) {
+            qCWarning(lcDisplay, "wlroots: display %u: the output manager is gone, not rotating", number);
+            return rotate_result::Unreachable;
+        }
+        readAndDispatch(0);
+        const QList<DisplayInfo> displays = displaysLocked();
+        const auto it = std::find_if(displays.begin(), displays.end(),
+                                     [&](const DisplayInfo& d) { return d.number == number; });
+        if (it == displays.end()) {
+            qCWarning(lcDisplay, "wlroots: display %u is not attached, not rotating", number);
+            return rotate_result::NoSuchDisplay;
+        }
+        const DisplayInfo display = *it;
+        if (display.angle == *target) {
+            qCInfo(lcDisplay, "wlroots: display %u (%s) is already at %d degrees", number,
+                   qPrintable(display.connector), *target);
+            return rotate_result::Ok;
+        }
+
+        // Every enabled head gets its position so the layout stays side by side.
+        std::vector<Head*> enabled;
+        QList<QRect> current;
+        QList<QSize> next;
+        bool sizesKnown = true;
+        Head* turned = nullptr;
+        std::uint32_t newTransform = 0;
+        for (const auto& h : m_heads) {
+            if (!h->enabled)
+                continue;
+            const auto t = static_cast<std::uint32_t>(h->transform);
+            std::uint32_t nt = t;
+            if (h->name == display.connector) {
+                turned = h.get();
+                nt = newTransform = angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(*target));
+            }
+            if (!h->currentMode)
+                sizesKnown = false;
+            const QSize mode = h->currentMode ? QSize(h->currentMode->width, h->currentMode->height) : QSize();
+            enabled.push_back(h.get());
+            current.append(QRect(QPoint(h->x, h->y), monitor_layout::logicalSize(mode, t, h->scale, true)));
+            next.append(monitor_layout::logicalSize(mode, nt, h->scale, true));
+        }
+        const QList<QPoint> positions = sizesKnown ? monitor_layout::relayout(current, next) : QList<QPoint>();
+
+        Outcome outcome = Outcome::Pending;
+        zwlr_output_configuration_v1* config = zwlr_output_manager_v1_create_configuration(m_manager, m_serial);
+        zwlr_output_configuration_v1_add_listener(config, &kConfigListener, &outcome);
+        for (const auto& h : m_heads) {
+            const auto pos = std::find(enabled.begin(), enabled.end(), h.get());
+            if (pos == enabled.end()) {
+                zwlr_output_configuration_v1_disable_head(config, h->proxy);
+                continue;
+            }
+            zwlr_output_configuration_head_v1* ch = zwlr_output_configuration_v1_enable_head(config, h->proxy);
+            if (sizesKnown) {
+                const QPoint p = positions.at(static_cast<int>(pos - enabled.begin()));
+                zwlr_output_configuration_head_v1_set_position(ch, p.x(), p.y());
+            }
+            if (h.get() == turned)
+                zwlr_output_configuration_head_v1_set_transform(ch, static_cast<int32_t>(newTransform));
+        }
+        zwlr_output_configuration_v1_apply(config);
+        const std::uint64_t donesBefore = m_doneCount;
+        waitUntil(kApplyTimeoutMs, [&] { return m_broken || outcome != Outcome::Pending; });
+        // The configuration heads go with the configuration.
+        zwlr_output_configuration_v1_destroy(config);
+
+        switch (outcome) {
+        case Outcome::Succeeded:
+            // The new state follows with a done; take it in so screens() shows it at once.
+            waitUntil(kApplyTimeoutMs, [&] { return m_broken || m_doneCount > donesBefore; });
+            qCInfo(lcDisplay, "wlroots: display %u (%s) rotated from %d to %d degrees", number,
+                   qPrintable(display.connector), display.angle, *target);
+            return rotate_result::Ok;
+        case Outcome::Cancelled:
+            if (attempt == 0) {
+                qCInfo(lcDisplay, "wlroots: display %u (%s): configuration %u was out of date, trying again", number,
+                       qPrintable(display.connector), m_serial);
+                waitUntil(kApplyTimeoutMs, [&] { return m_broken || m_doneCount > donesBefore; });
+                continue;
+            }
+            qCWarning(lcDisplay, "wlroots: display %u (%s): rotation cancelled twice", number,
+                      qPrintable(display.connector));
+            return rotate_result::Refused;
+        case Outcome::Failed:
+            qCWarning(lcDisplay, "wlroots: display %u (%s): rotation from %d to %d degrees refused by the compositor",
+                      number, qPrintable(display.connector), display.angle, *target);
+            return rotate_result::Refused;
+        case Outcome::Pending:
+            break;
+        }
+        qCWarning(lcDisplay, "wlroots: display %u (%s): the compositor did not answer the rotation", number,
+                  qPrintable(display.connector));
+        return rotate_result::Unreachable;
+    }
+}

@@ -1,0 +1,89 @@
+// Displays of a wlroots compositor (sway and others) through zwlr_output_manager_v1,
+// on a Wayland connection of its own.
+#pragma once
+
+#include <QByteArray>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/display_backend.h"
+
+struct wl_display;
+struct wl_registry;
+struct zwlr_output_manager_v1;
+struct zwlr_output_head_v1;
+struct zwlr_output_mode_v1;
+class QSocketNotifier;
+
+class WlrootsDisplayBackend : public DisplayBackend {
+    Q_OBJECT
+public:
+    // Connects to the compositor (WAYLAND_DISPLAY when the name is empty) and reads
+    // its heads. Nothing when there is no compositor or it lacks the output manager.
+    // Create it on the main thread: change events are read there.
+    static std::unique_ptr<WlrootsDisplayBackend> open(const QByteArray& socketName = QByteArray());
+    ~WlrootsDisplayBackend() override;
+
+    QString name() const override;
+    QList<DisplayInfo> screens() override;
+    // Sends a configuration with the new transform and every head's position, and
+    // waits for the compositor's answer on this connection (no event loop runs).
+    int rotate(std::uint32_t number, int angle) override;
+
+    // Kept public for the C listeners; not part of the interface.
+    struct Head;
+    struct Mode {
+        Head* head = nullptr;
+        zwlr_output_mode_v1* proxy = nullptr;
+        int width = 0;
+        int height = 0;
+        int refresh = 0;
+        bool preferred = false;
+    };
+    struct Head {
+        WlrootsDisplayBackend* owner = nullptr;
+        zwlr_output_head_v1* proxy = nullptr;
+        QString name, description, make, model, serialNumber;
+        bool enabled = false;
+        Mode* currentMode = nullptr;
+        int x = 0, y = 0;
+        int transform = 0;
+        double scale = 1.0;
+        std::vector<std::unique_ptr<Mode>> modes;
+    };
+    enum class Outcome { Pending, Succeeded, Failed, Cancelled };
+
+    // Listener entry points (called while m_lock is held by the dispatching thread).
+    void onHead(zwlr_output_head_v1* proxy);
+    void onDone(std::uint32_t serial);
+    void onFinished();
+    void onHeadFinished(Head* head);
+    void onModeFinished(Mode* mode);
+    void onRegistryGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
+    std::uint32_t version() const { return m_version; }
+
+private:
+    explicit WlrootsDisplayBackend(wl_display* display);
+    bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
+    bool readAndDispatch(int timeoutMs);                               // m_lock held
+    bool roundtrip(int timeoutMs);                                     // m_lock held
+    void onReadable();                                                 // main thread
+    QList<DisplayInfo> displaysLocked() const;
+    void releaseHead(Head* head);
+    void notifyChanged();
+
+    wl_display* m_display = nullptr;
+    wl_registry* m_registry = nullptr;
+    zwlr_output_manager_v1* m_manager = nullptr;
+    std::uint32_t m_version = 0;
+    std::uint32_t m_serial = 0;
+    std::uint64_t m_doneCount = 0;
+    bool m_broken = false;
+    std::vector<std::unique_ptr<Head>> m_heads;
+    std::mutex m_lock; // guards the connection and everything above; one apply at a time
+    QSocketNotifier* m_notifier = nullptr;
+    std::atomic_bool m_changeQueued{false};
+};

@@ -1,0 +1,39 @@
+// Displays of an X11 session through RandR 1.2+ (libXrandr), on a connection of its own.
+#pragma once
+
+#include <QByteArray>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "platform/display_backend.h"
+
+struct _XDisplay;
+class QSocketNotifier;
+
+class X11DisplayBackend : public DisplayBackend {
+    Q_OBJECT
+public:
+    // Connects to the X server (DISPLAY when the name is empty). Nothing when there
+    // is no server or it lacks RandR 1.2. Create it on the main thread: change
+    // events are read there.
+    static std::unique_ptr<X11DisplayBackend> open(const QByteArray& displayName = QByteArray());
+    ~X11DisplayBackend() override;
+
+    QString name() const override;
+    QList<DisplayInfo> screens() override;
+    // Turns the monitor's CRTC; for a quarter turn the screen is resized and the other
+    // CRTCs moved so they stay side by side. A refused change is undone.
+    int rotate(std::uint32_t number, int angle) override;
+
+private:
+    X11DisplayBackend(_XDisplay* display, int eventBase);
+    void readEvents();       // main thread
+    void scheduleReadEvents(); // when another call left events in Xlib's queue
+
+    _XDisplay* m_display;
+    int m_eventBase;
+    std::mutex m_lock; // guards every use of m_display; one apply at a time
+    QSocketNotifier* m_notifier = nullptr;
+    std::atomic_bool m_readScheduled{false};
+};

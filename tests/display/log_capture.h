@@ -1,0 +1,69 @@
+// Keeps the program's log lines during a test so a failing test can print them
+// and a test can check that an event was logged.
+#pragma once
+
+#include <QMutex>
+#include <QStringList>
+#include <QtGlobal>
+#include <cstdio>
+
+class LogCapture {
+public:
+    LogCapture() = default;
+    ~LogCapture()
+    {
+        if (s_self == this) {
+            qInstallMessageHandler(m_previous);
+            s_self = nullptr;
+        }
+    }
+    // Call from initTestCase(): QTest installs its own handler when it starts.
+    void install()
+    {
+        s_self = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    void clear()
+    {
+        const QMutexLocker lock(&m_lock);
+        m_lines.clear();
+    }
+    bool contains(const QString& text) const
+    {
+        const QMutexLocker lock(&m_lock);
+        for (const QString& line : m_lines) {
+            if (line.contains(text))
+                return true;
+        }
+        return false;
+    }
+    void print() const
+    {
+        const QMutexLocker lock(&m_lock);
+        std::fprintf(stderr, "---- program log ----\n");
+        for (const QString& line : m_lines)
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        std::fprintf(stderr, "---- end of program log ----\n");
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (LogCapture* self = s_self) {
+            const QMutexLocker lock(&self->m_lock);
+            self->m_lines.append(QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""),
+                                                               message));
+        }
+        // Let QTest see warnings as usual.
+        if (type != QtDebugMsg && type != QtInfoMsg && s_self && s_self->m_previous)
+            s_self->m_previous(type, context, message);
+    }
+
+    inline static LogCapture* s_self = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_lock;
+    QStringList m_lines;
+};

@@ -1,0 +1,203 @@
+// The Mutter backend against a real headless GNOME compositor with two virtual
+// monitors (run through tests/harness/gnome-session.sh). Rotations are read back
+// with gdbus, independently of the backend's own parsing.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+#include "platform/display/mutter_display_backend.h"
+#include "platform/display/rotate_result.h"
+#include "log_capture.h"
+
+namespace {
+
+struct LogicalMonitor {
+    int x = 0, y = 0;
+    int transform = -1;
+    bool primary = false;
+};
+
+QString gdbus(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--session"),
+                                                 QStringLiteral("--dest"), QStringLiteral("org.gnome.Mutter.DisplayConfig"),
+                                                 QStringLiteral("--object-path"),
+                                                 QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+                                                 QStringLiteral("--method")}
+                                         + args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+// The logical monitors of GetCurrentState, by connector, read from gdbus's text.
+QMap<QString, LogicalMonitor> currentLayout(std::uint32_t* serial = nullptr)
+{
+    const QString state = gdbus({QStringLiteral("org.gnome.Mutter.DisplayConfig.GetCurrentState")});
+    if (serial) {
+        const auto m = QRegularExpression(QStringLiteral("^\\(uint32 (\\d+)")).match(state);
+        *serial = m.captured(1).toUInt();
+    }
+    QMap<QString, LogicalMonitor> out;
+    static const QRegularExpression re(QStringLiteral(
+        "\\((-?\\d+), (-?\\d+), [\\d.]+, (?:uint32 )?(\\d+), (true|false), \\[\\('([^']+)'"));
+    auto it = re.globalMatch(state);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.insert(m.captured(5), {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                   m.captured(4) == QLatin1String("true")});
+    }
+    return out;
+}
+
+// Puts the virtual monitors back side by side, unturned.
+QString applyLayout(int transform0, int x1, std::uint32_t serial)
+{
+    const QString monitors =
+        QStringLiteral("[(0, 0, 1.0, uint32 %1, true, [('Meta-0', '1280x720@60.000', @a{sv} {})]), "
+                       "(%2, 0, 1.0, 0, false, [('Meta-1', '1024x768@60.000', {})])]")
+            .arg(transform0)
+            .arg(x1);
+    return gdbus({QStringLiteral("org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig"), QString::number(serial),
+                  QStringLiteral("1"), monitors, QStringLiteral("{}")});
+}
+
+DisplayInfo byConnector(const QList<DisplayInfo>& list, const QString& connector)
+{
+    for (const DisplayInfo& d : list) {
+        if (d.connector == connector)
+            return d;
+    }
+    return {};
+}
+
+} // namespace
+
+class MutterBackendTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_log.install(); }
+
+    void init()
+    {
+        m_log.clear();
+        std::uint32_t serial = 0;
+        const auto layout = currentLayout(&serial);
+        if (layout.value(QStringLiteral("Meta-0")).transform != 0 || layout.value(QStringLiteral("Meta-1")).transform != 0
+            || layout.value(QStringLiteral("Meta-1")).x != 1280)
+            QVERIFY2(applyLayout(0, 1280, serial).trimmed() == QLatin1String("()"), "cannot reset the layout");
+        QCOMPARE(currentLayout().value(QStringLiteral("Meta-1")).x, 1280);
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            m_log.print();
+    }
+
+    void listsBothMonitors()
+    {
+        MutterDisplayBackend backend;
+        const QList<DisplayInfo> screens = backend.screens();
+        QCOMPARE(screens.size(), 2);
+        const DisplayInfo first = byConnector(screens, QStringLiteral("Meta-0"));
+        const DisplayInfo second = byConnector(screens, QStringLiteral("Meta-1"));
+        QCOMPARE(first.geometry, QRect(0, 0, 1280, 720));
+        QCOMPARE(second.geometry, QRect(1280, 0, 1024, 768));
+        QCOMPARE(first.vendor, QStringLiteral("MetaVendor"));
+        QVERIFY(first.primary);
+        QVERIFY(!second.primary);
+        QCOMPARE(first.angle, 0);
+        QVERIFY(first.number != 0 && second.number != 0 && first.number != second.number);
+        // The same monitors get the same numbers from a second backend (as after a restart).
+        MutterDisplayBackend again;
+        QCOMPARE(byConnector(again.screens(), QStringLiteral("Meta-0")).number, first.number);
+    }
+
+    void rotatesAndKeepsTheOtherAdjacent()
+    {
+        MutterDisplayBackend backend;
+        QSignalSpy changed(&backend, &DisplayBackend::screensChanged);
+        const std::uint32_t first = byConnector(backend.screens(), QStringLiteral("Meta-0")).number;
+
+        QCOMPARE(backend.rotate(first, 90), rotate_result::Ok);
+        auto layout = currentLayout();
+        QCOMPARE(layout.value(QStringLiteral("Meta-0")).transform, 1);
+        QCOMPARE(layout.value(QStringLiteral("Meta-1")).transform, 0);
+        QCOMPARE(layout.value(QStringLiteral("Meta-1")).x, 720); // right next to the turned 720-wide monitor
+        QCOMPARE(layout.value(QStringLiteral("Meta-1")).y, 0);
+        QVERIFY(layout.value(QStringLiteral("Meta-0")).primary);
+        QTRY_VERIFY(changed.count() > 0);
+
+        const DisplayInfo turned = byConnector(backend.screens(), QStringLiteral("Meta-0"));
+        QCOMPARE(turned.angle, 90);
+        QCOMPARE(turned.geometry, QRect(0, 0, 720, 1280));
+        QCOMPARE(turned.number, first);
+        QVERIFY(m_log.contains(QStringLiteral("rotated from 0 to 90 degrees")));
+
+        // Already there: nothing to apply.
+        QCOMPARE(backend.rotate(first, 90), rotate_result::Ok);
+
+        changed.clear();
+        QCOMPARE(backend.rotate(first, 0), rotate_result::Ok);
+        layout = currentLayout();
+        QCOMPARE(layout.value(QStringLiteral("Meta-0")).transform, 0);
+        QCOMPARE(layout.value(QStringLiteral("Meta-1")).x, 1280);
+        QTRY_VERIFY(changed.count() > 0);
+    }
+
+    void staleSerialIsReadAgainAndRetried()
+    {
+        MutterDisplayBackend backend;
+        const std::uint32_t second = byConnector(backend.screens(), QStringLiteral("Meta-1")).number;
+        QList<std::uint32_t> sent;
+        backend.setBeforeApplyHook([&](std::uint32_t& serial) {
+            // The configuration changed since our read: Mutter only moves its serial on
+            // hotplug, so hand in the serial of an older configuration.
+            sent.append(serial);
+            serial -= 1;
+        });
+        QCOMPARE(backend.rotate(second, 270), rotate_result::Ok);
+        QCOMPARE(sent.size(), 1); // the hook runs before the first apply only
+        QCOMPARE(currentLayout().value(QStringLiteral("Meta-1")).transform, 3);
+        QVERIFY(m_log.contains(QStringLiteral("was stale, reading it again")));
+    }
+
+    void refusals()
+    {
+        MutterDisplayBackend backend;
+        const std::uint32_t first = byConnector(backend.screens(), QStringLiteral("Meta-0")).number;
+        QCOMPARE(backend.rotate(first + 1, 90), rotate_result::NoSuchDisplay);
+        QCOMPARE(backend.rotate(first, 45), rotate_result::BadAngle);
+        QCOMPARE(currentLayout().value(QStringLiteral("Meta-0")).transform, 0);
+    }
+
+    void rotatesFromOtherThreadsOneAtATime()
+    {
+        MutterDisplayBackend backend;
+        const QList<DisplayInfo> screens = backend.screens();
+        const std::uint32_t first = byConnector(screens, QStringLiteral("Meta-0")).number;
+        const std::uint32_t second = byConnector(screens, QStringLiteral("Meta-1")).number;
+        std::atomic_int r1{-1}, r2{-1};
+        std::thread a([&] { r1 = backend.rotate(first, 180); });
+        std::thread b([&] { r2 = backend.rotate(second, 90); });
+        a.join();
+        b.join();
+        QCOMPARE(r1.load(), rotate_result::Ok);
+        QCOMPARE(r2.load(), rotate_result::Ok);
+        const auto layout = currentLayout();
+        QCOMPARE(layout.value(QStringLiteral("Meta-0")).transform, 2);
+        QCOMPARE(layout.value(QStringLiteral("Meta-1")).transform, 1);
+        QCOMPARE(layout.value(QStringLiteral("Meta-1")).x, 1280);
+    }
+
+private:
+    LogCapture m_log;
+};
+
+QTEST_GUILESS_MAIN(MutterBackendTest)
+#include "mutter_backend_test.moc"

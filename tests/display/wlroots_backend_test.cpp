@@ -1,0 +1,129 @@
+// The wlroots backend against a real headless sway with two outputs, run as an
+// unprivileged user through tests/harness/sway-session.sh. Rotations are read back
+// with swaymsg as well as with the backend's own listing.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+#include "platform/display/rotate_result.h"
+#include "platform/display/wlroots_display_backend.h"
+#include "log_capture.h"
+
+namespace {
+
+// swaymsg -t get_outputs, by output name.
+QMap<QString, QJsonObject> swayOutputs()
+{
+    QProcess p;
+    p.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
+    p.waitForFinished(10000);
+    QMap<QString, QJsonObject> out;
+    for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
+        out.insert(v[QStringLiteral("name")].toString(), v.toObject());
+    return out;
+}
+
+QString swayTransform(const QString& name)
+{
+    return swayOutputs().value(name).value(QStringLiteral("transform")).toString();
+}
+
+DisplayInfo byConnector(const QList<DisplayInfo>& list, const QString& connector)
+{
+    for (const DisplayInfo& d : list) {
+        if (d.connector == connector)
+            return d;
+    }
+    return {};
+}
+
+} // namespace
+
+class WlrootsBackendTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_log.install(); }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            m_log.print();
+        m_log.clear();
+    }
+
+    void listsBothHeads()
+    {
+        const auto backend = WlrootsDisplayBackend::open();
+        QVERIFY(backend);
+        const QList<DisplayInfo> screens = backend->screens();
+        QCOMPARE(screens.size(), 2);
+        const DisplayInfo first = byConnector(screens, QStringLiteral("HEADLESS-1"));
+        const DisplayInfo second = byConnector(screens, QStringLiteral("HEADLESS-2"));
+        QCOMPARE(first.geometry, QRect(0, 0, 1280, 720));
+        QCOMPARE(second.geometry.size(), QSize(1024, 768));
+        QVERIFY(first.number != 0 && second.number != 0 && first.number != second.number);
+    }
+
+    void rotatesAndBack()
+    {
+        const auto backend = WlrootsDisplayBackend::open();
+        QVERIFY(backend);
+        QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
+        const std::uint32_t first = byConnector(backend->screens(), QStringLiteral("HEADLESS-1")).number;
+
+        QCOMPARE(backend->rotate(first, 90), rotate_result::Ok);
+        QCOMPARE(swayTransform(QStringLiteral("HEADLESS-1")), QStringLiteral("90"));
+        QCOMPARE(swayTransform(QStringLiteral("HEADLESS-2")), QStringLiteral("normal"));
+        const QList<DisplayInfo> turned = backend->screens();
+        QCOMPARE(byConnector(turned, QStringLiteral("HEADLESS-1")).angle, 90);
+        QCOMPARE(byConnector(turned, QStringLiteral("HEADLESS-1")).geometry, QRect(0, 0, 720, 1280));
+        QCOMPARE(byConnector(turned, QStringLiteral("HEADLESS-2")).geometry.topLeft(), QPoint(720, 0));
+        QTRY_VERIFY(changed.count() > 0);
+        QVERIFY(m_log.contains(QStringLiteral("rotated from 0 to 90 degrees")));
+
+        // A second connection (as after a restart) sees the same numbers and the turn.
+        const auto again = WlrootsDisplayBackend::open();
+        QCOMPARE(byConnector(again->screens(), QStringLiteral("HEADLESS-1")).number, first);
+        QCOMPARE(byConnector(again->screens(), QStringLiteral("HEADLESS-1")).angle, 90);
+
+        QCOMPARE(backend->rotate(first, 0), rotate_result::Ok);
+        QCOMPARE(swayTransform(QStringLiteral("HEADLESS-1")), QStringLiteral("normal"));
+        QCOMPARE(byConnector(backend->screens(), QStringLiteral("HEADLESS-2")).geometry.topLeft(), QPoint(1280, 0));
+    }
+
+    void refusalsAndThreads()
+    {
+        const auto backend = WlrootsDisplayBackend::open();
+        QVERIFY(backend);
+        const QList<DisplayInfo> screens = backend->screens();
+        const std::uint32_t first = byConnector(screens, QStringLiteral("HEADLESS-1")).number;
+        const std::uint32_t second = byConnector(screens, QStringLiteral("HEADLESS-2")).number;
+        QCOMPARE(backend->rotate(first ^ second, 90), rotate_result::NoSuchDisplay);
+        QCOMPARE(backend->rotate(first, 100), rotate_result::BadAngle);
+
+        std::atomic_int r1{-1}, r2{-1};
+        std::thread a([&] { r1 = backend->rotate(first, 180); });
+        std::thread b([&] { r2 = backend->rotate(second, 270); });
+        a.join();
+        b.join();
+        QCOMPARE(r1.load(), rotate_result::Ok);
+        QCOMPARE(r2.load(), rotate_result::Ok);
+        QCOMPARE(swayTransform(QStringLiteral("HEADLESS-1")), QStringLiteral("180"));
+        QCOMPARE(swayTransform(QStringLiteral("HEADLESS-2")), QStringLiteral("270"));
+
+        QCOMPARE(backend->rotate(first, 0), rotate_result::Ok);
+        QCOMPARE(backend->rotate(second, 0), rotate_result::Ok);
+    }
+
+private:
+    LogCapture m_log;
+};
+
+QTEST_GUILESS_MAIN(WlrootsBackendTest)
+#include "wlroots_backend_test.moc"

@@ -1,0 +1,100 @@
+// The X11 RandR backend against a real Xvfb (run through tests/harness/xvfb-session.sh).
+// Xvfb lists its one output but refuses every turn, which is the failure path the
+// layer above falls back from.
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+#include "platform/display/rotate_result.h"
+#include "platform/display/x11_display_backend.h"
+#include "log_capture.h"
+
+class X11BackendTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_log.install(); }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            m_log.print();
+        m_log.clear();
+    }
+
+    void listsTheScreen()
+    {
+        const auto backend = X11DisplayBackend::open();
+        QVERIFY(backend);
+        QCOMPARE(backend->name(), QStringLiteral("x11"));
+        const QList<DisplayInfo> screens = backend->screens();
+        QCOMPARE(screens.size(), 1);
+        QCOMPARE(screens.at(0).geometry, QRect(0, 0, 1280, 1024));
+        QCOMPARE(screens.at(0).angle, 0);
+        QVERIFY(!screens.at(0).connector.isEmpty());
+        QVERIFY(screens.at(0).number != 0);
+        QCOMPARE(X11DisplayBackend::open()->screens().at(0).number, screens.at(0).number);
+    }
+
+    void refusedTurnReportsFailureAndChangesNothing()
+    {
+        const auto backend = X11DisplayBackend::open();
+        QVERIFY(backend);
+        const DisplayInfo before = backend->screens().value(0);
+        for (const int angle : {90, 180, 270}) {
+            const int result = backend->rotate(before.number, angle);
+            QVERIFY2(result != rotate_result::Ok, qPrintable(QString::number(angle)));
+        }
+        QCOMPARE(backend->rotate(before.number, 0), rotate_result::Ok); // already there
+        QCOMPARE(backend->rotate(before.number + 1, 90), rotate_result::NoSuchDisplay);
+        QCOMPARE(backend->rotate(before.number, 30), rotate_result::BadAngle);
+        const DisplayInfo after = backend->screens().value(0);
+        QCOMPARE(after.geometry, before.geometry);
+        QCOMPARE(after.angle, 0);
+        QVERIFY(m_log.contains(QStringLiteral("cannot be turned to 90 degrees")));
+    }
+
+    void safeFromSeveralThreads()
+    {
+        const auto backend = X11DisplayBackend::open();
+        QVERIFY(backend);
+        const std::uint32_t number = backend->screens().value(0).number;
+        std::atomic_int failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 10; ++i) {
+                    if (backend->rotate(number, 90) != rotate_result::Ok)
+                        ++failures;
+                    if (backend->screens().size() != 1)
+                        ++failures;
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        QCOMPARE(failures.load(), 40); // every turn refused, every listing intact
+    }
+
+    void reportsRandrChanges()
+    {
+        const auto backend = X11DisplayBackend::open();
+        QVERIFY(backend);
+        QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
+        const QString output = backend->screens().value(0).connector;
+        // An output property change is a RandR event like any other.
+        QCOMPARE(QProcess::execute(QStringLiteral("xrandr"),
+                                   {QStringLiteral("--output"), output, QStringLiteral("--set"),
+                                    QStringLiteral("non-desktop"), QStringLiteral("0")}),
+                 0);
+        QTRY_VERIFY(changed.count() > 0);
+    }
+
+private:
+    LogCapture m_log;
+};
+
+QTEST_GUILESS_MAIN(X11BackendTest)
+#include "x11_backend_test.moc"
