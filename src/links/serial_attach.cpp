@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "core/latency_trace.h"
 #include "core/view_controller.h"
 #include "links/comm_class.h"
 #include "platform/notifier.h"
@@ -158,6 +159,8 @@ void ViewController::serialPortWasClosed(SerialPort* port)
 
 void ViewController::serialPortDidReceiveData(SerialPort* port, const QByteArray& data)
 {
+    qCDebug(lcLatency, "chunk of %lld bytes from serial port %s received at %lld us",
+            static_cast<long long>(data.size()), qPrintable(port->name()), latency::nowMicros());
     const auto entry = pPortCommClassMap.find(port);
     if (entry == pPortCommClassMap.end())
         return; // no link (any more): the bytes are dropped
