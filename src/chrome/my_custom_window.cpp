@@ -57,12 +57,12 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     connect(m_toolBar->buttonView(), &MyCustomWindowButtonView::hideApplicationRequested, m_hider,
             &ApplicationHider::hideApplication);
 
-    m_prodEdtionLabel = makeLabel(this, "prodEdtionLabel", Qt::AlignRight, QColor(90, 90, 90), 11);
+    m_prodEdtionLabel = makeLabel(this, "prodEdtionLabel", Qt::AlignRight, QColor(200, 205, 212), 11);
     m_disableSensorLabel =
-        makeLabel(this, "disableSensorLabel", Qt::AlignHCenter, QColor(214, 110, 0), 12);
+        makeLabel(this, "disableSensorLabel", Qt::AlignHCenter, QColor(255, 183, 77), 12);
     m_disableSensorLabel->setText(QStringLiteral("传感器已禁用"));
     m_disableSensorLabel->hide();
-    m_errorLabel = makeLabel(this, "errorLabel", Qt::AlignHCenter, QColor(200, 40, 40), 12);
+    m_errorLabel = makeLabel(this, "errorLabel", Qt::AlignHCenter, QColor(255, 138, 128), 12);
     m_errorLabel->setWordWrap(true);
 
     m_howToFixBtn = new QPushButton(QStringLiteral("如何解决"), this);

@@ -40,10 +40,12 @@ QPushButton* MyCustomWindowButtonView::makeButton(const QString& image, int x, c
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::ArrowCursor);
-    const QColor background = getColorFromRGB(229, 229, 229);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: none; border-radius: 6px; }"
-                                         "QPushButton:pressed { background-color: %2; }")
-                              .arg(background.name(), background.darker(115).name()));
+    // The light grey shows while the button is pressed in; otherwise only the image shows.
+    QColor pressed = getColorFromRGB(229, 229, 229);
+    pressed.setAlphaF(0.35f);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 6px; }"
+                                         "QPushButton:pressed { background-color: %1; }")
+                              .arg(pressed.name(QColor::HexArgb)));
     return button;
 }
 

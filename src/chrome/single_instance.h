@@ -31,5 +31,7 @@ signals:
     void activateRequested();
 
 private:
+    bool registerName();
+
     QDBusConnection m_bus;
 };

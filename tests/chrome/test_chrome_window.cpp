@@ -17,6 +17,7 @@
 #include "chrome/my_custom_window_button_view.h"
 #include "chrome/my_movable_background_view.h"
 #include "chrome/my_ns_text_field_cell.h"
+#include "chrome/orvane_tray_icon.h"
 #include "core/view_controller.h"
 #include "settings/settings_store.h"
 
@@ -219,6 +220,26 @@ private slots:
         QTRY_VERIFY(m_window->isVisible() && !m_window->isMinimized());
         QTRY_VERIFY(other.isVisible() && !other.isMinimized());
         QVERIFY(!m_window->hider()->applicationHidden());
+    }
+
+    // The tray's menu brings a hidden Orvane back and offers the same commands.
+    void trayMenuTogglesAndOffersTheCommands()
+    {
+        m_window->hider()->setTrayAvailable(true);
+        OrvaneTrayIcon tray(m_controller.get(), m_window->hider());
+        const QStringList titles = entryTitles(tray.menu());
+        QCOMPARE(titles.mid(2), (QStringList{"系统设置", "---", "如何使用", "在线客服", "检查更新",
+                                             "---", "关于Zenta", "退出系统"}));
+        QCOMPARE(titles.at(1), QStringLiteral("---"));
+
+        QAction* toggle = tray.menu()->actions().at(0);
+        toggle->trigger();
+        QVERIFY(m_window->isHidden());
+        toggle->trigger();
+        QTRY_VERIFY(m_window->isVisible());
+
+        tray.menu()->actions().at(4)->trigger(); // 如何使用
+        QCOMPARE(m_opener->opened.size(), 1);
     }
 
     // Where the client places its window, the window follows the drag past the

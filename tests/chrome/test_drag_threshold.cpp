@@ -32,6 +32,8 @@ const Case kCases[] = {
      {{1, 1}, {1, 1}, {1, 0}}, {{100, 100}, {100, 100}, {103, 102}}, {0, 0}},
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class DragThresholdTable : public testing::TestWithParam<Case> {};
 
 TEST_P(DragThresholdTable, MovesTheWindowByThePendingTotal)
