@@ -1,0 +1,70 @@
+// The rotation trace: off unless asked for, and when on, two lines per request in
+// the form the benchmark parses, stamped in order.
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "controller_fixture.h"
+#include "core/latency_trace.h"
+
+namespace {
+
+QStringList g_latencyLines;
+
+void keepLatencyLines(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (qstrcmp(context.category, "orvane.latency") == 0)
+        g_latencyLines << message;
+}
+
+class LatencyTraceTest : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        attach({11, 22});
+        controller->CreateSensorDevice(sensor(0xA01));
+        drain();
+        g_latencyLines.clear();
+        m_previous = qInstallMessageHandler(keepLatencyLines);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+        ControllerTest::TearDown();
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(LatencyTraceTest, OffByDefault)
+{
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        GTEST_SKIP() << "QT_LOGGING_RULES is set in this environment";
+    controller->ScreenOrientationMessageHandler(2, 0xA01, kConnectionSerial);
+    EXPECT_TRUE(g_latencyLines.isEmpty()) << g_latencyLines.join('\n').toStdString();
+    EXPECT_EQ(display.calls().size(), 1); // the rotation itself still happened
+}
+
+TEST_F(LatencyTraceTest, RequestSentAndReturnedInOrder)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("orvane.latency=true"));
+    display.setRotateResult(-1); // a failed request is traced with its result
+    controller->ScreenOrientationMessageHandler(2, 0xA01, kConnectionSerial);
+
+    const QRegularExpression sent(QStringLiteral("^rotation request .* sent at (\\d+) us$"));
+    const QRegularExpression returned(
+        QStringLiteral("^rotation request .* returned (-?\\d+) at (\\d+) us$"));
+    ASSERT_EQ(g_latencyLines.size(), 2) << g_latencyLines.join('\n').toStdString();
+    const auto s = sent.match(g_latencyLines[0]);
+    const auto r = returned.match(g_latencyLines[1]);
+    ASSERT_TRUE(s.hasMatch()) << g_latencyLines[0].toStdString();
+    ASSERT_TRUE(r.hasMatch()) << g_latencyLines[1].toStdString();
+    EXPECT_EQ(r.captured(1), QStringLiteral("-1"));
+    const long long sentAt = s.captured(1).toLongLong();
+    const long long returnedAt = r.captured(2).toLongLong();
+    EXPECT_LE(sentAt, returnedAt);
+    EXPECT_LE(returnedAt, latency::nowMicros()); // the same clock as other processes read
+}
+
+} // namespace
