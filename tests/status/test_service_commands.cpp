@@ -6,6 +6,7 @@
 
 #include "core/process_values.h"
 #include "core/view_controller.h"
+#include "platform/url/desktop_url_opener.h"
 #include "recording_url_opener.h"
 #include "settings/settings_store.h"
 
@@ -104,6 +105,23 @@ private slots:
         QSignalSpy asked(&controller, &ViewController::settingsDialogRequested);
         controller.SystemSettings_cmd();
         QCOMPARE(asked.size(), 1);
+    }
+
+    // A stored address must not make the browser opener start a file or program.
+    void desktopOpenerOpensOnlyWebPages_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("local file") << "file:///etc/passwd";
+        QTest::newRow("script") << "javascript:alert(1)";
+        QTest::newRow("network share") << "smb://host/share";
+    }
+
+    void desktopOpenerOpensOnlyWebPages()
+    {
+        QFETCH(QString, url);
+        DesktopUrlOpener opener;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing to open .*: not a web address"));
+        QVERIFY(!opener.openUrl(QUrl(url)));
     }
 
 private:
