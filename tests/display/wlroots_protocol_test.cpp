@@ -1,0 +1,215 @@
+// The wlroots backend's side of zwlr_output_manager_v1 against a compositor double:
+// heads and modes, the configuration it sends, and each answer a compositor can give.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <thread>
+
+#include "fake_output_manager.h"
+#include "log_capture.h"
+#include "platform/display/display_number.h"
+#include "platform/display/rotate_result.h"
+#include "platform/display/wlroots_display_backend.h"
+
+namespace {
+
+using Head = FakeOutputManager::Head;
+
+// A 1920x1200 monitor, a 2560x1440 one at scale 2 to its right, and a switched-off panel.
+QList<Head> threeHeads()
+{
+    Head dp{QStringLiteral("DP-1"), QStringLiteral("DEL"), QStringLiteral("U2415"), QStringLiteral("AAA"),
+            {{1280, 800}, {1920, 1200}}, 1, true, 0, 0, 0, 1.0};
+    Head hdmi{QStringLiteral("HDMI-A-1"), QStringLiteral("GSM"), QStringLiteral("LG"), QStringLiteral("BBB"),
+              {{2560, 1440}}, 0, true, 1920, 0, 0, 2.0};
+    Head panel{QStringLiteral("eDP-1"), QStringLiteral("BOE"), QStringLiteral("0x0747"), QString(),
+               {{1920, 1080}}, 0, false, 0, 0, 0, 1.0};
+    return {dp, hdmi, panel};
+}
+
+Head headNamed(const QList<Head>& heads, const QString& name)
+{
+    for (const Head& h : heads) {
+        if (h.name == name)
+            return h;
+    }
+    return {};
+}
+
+DisplayInfo byConnector(const QList<DisplayInfo>& list, const QString& connector)
+{
+    for (const DisplayInfo& d : list) {
+        if (d.connector == connector)
+            return d;
+    }
+    return {};
+}
+
+} // namespace
+
+class WlrootsProtocolTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_log.install();
+        QVERIFY(m_runtime.isValid());
+        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            m_log.print();
+        m_log.clear();
+    }
+
+    void listsEnabledHeadsWithGeometryAndIdentity()
+    {
+        FakeOutputManager compositor(threeHeads());
+        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        QVERIFY(backend);
+        const QList<DisplayInfo> screens = backend->screens();
+        QCOMPARE(screens.size(), 2); // the panel is off
+        const DisplayInfo dp = byConnector(screens, QStringLiteral("DP-1"));
+        const DisplayInfo hdmi = byConnector(screens, QStringLiteral("HDMI-A-1"));
+        QCOMPARE(dp.geometry, QRect(0, 0, 1920, 1200)); // the current mode, not the first
+        QCOMPARE(hdmi.geometry, QRect(1920, 0, 1280, 720)); // divided by its scale
+        QCOMPARE(dp.vendor, QStringLiteral("DEL"));
+        QCOMPARE(dp.number, display_number::numberFor(QStringLiteral("DEL"), QStringLiteral("U2415"),
+                                                      QStringLiteral("AAA")));
+        QVERIFY(compositor.protocolError().isEmpty());
+    }
+
+    void rotationSendsTheTransformAndEveryPosition()
+    {
+        FakeOutputManager compositor(threeHeads());
+        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        QVERIFY(backend);
+        QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
+        const std::uint32_t dp = byConnector(backend->screens(), QStringLiteral("DP-1")).number;
+
+        QCOMPARE(backend->rotate(dp, 90), rotate_result::Ok);
+        QVERIFY2(compositor.protocolError().isEmpty(), qPrintable(compositor.protocolError()));
+        const QList<Head> heads = compositor.heads();
+        QCOMPARE(headNamed(heads, QStringLiteral("DP-1")).transform, 1);
+        QCOMPARE(headNamed(heads, QStringLiteral("DP-1")).currentMode, 1); // mode untouched
+        QCOMPARE(headNamed(heads, QStringLiteral("HDMI-A-1")).x, 1200);    // next to the turned 1200-wide one
+        QCOMPARE(headNamed(heads, QStringLiteral("HDMI-A-1")).transform, 0);
+        QCOMPARE(headNamed(heads, QStringLiteral("HDMI-A-1")).scale, 2.0);
+        QVERIFY(!headNamed(heads, QStringLiteral("eDP-1")).enabled); // stays off
+
+        // The backend's own view is up to date when rotate() returns.
+        const DisplayInfo turned = byConnector(backend->screens(), QStringLiteral("DP-1"));
+        QCOMPARE(turned.angle, 90);
+        QCOMPARE(turned.geometry, QRect(0, 0, 1200, 1920));
+        QTRY_VERIFY(changed.count() > 0);
+
+        QCOMPARE(backend->rotate(dp, 90), rotate_result::Ok); // already there: nothing sent
+        QCOMPARE(compositor.applies(), 1);
+        QCOMPARE(backend->rotate(dp, 0), rotate_result::Ok);
+        QCOMPARE(headNamed(compositor.heads(), QStringLiteral("HDMI-A-1")).x, 1920);
+    }
+
+    void compositorAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("applies");
+        QTest::addColumn<int>("transform");
+        QTest::newRow("failed") << "failed" << rotate_result::Refused << 1 << 0;
+        QTest::newRow("cancelled, then applied") << "cancelled" << rotate_result::Ok << 2 << 2;
+    }
+
+    void compositorAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, result);
+        QFETCH(int, applies);
+        QFETCH(int, transform);
+        FakeOutputManager compositor(threeHeads());
+        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        QVERIFY(backend);
+        const std::uint32_t dp = byConnector(backend->screens(), QStringLiteral("DP-1")).number;
+        if (answer == QLatin1String("failed"))
+            compositor.failNextApply();
+        else
+            compositor.cancelNextApply();
+        QCOMPARE(backend->rotate(dp, 180), result);
+        QCOMPARE(compositor.applies(), applies);
+        QCOMPARE(headNamed(compositor.heads(), QStringLiteral("DP-1")).transform, transform);
+        QVERIFY2(compositor.protocolError().isEmpty(), qPrintable(compositor.protocolError()));
+    }
+
+    void unpluggedHeadIsDropped()
+    {
+        FakeOutputManager compositor(threeHeads());
+        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        QVERIFY(backend);
+        QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
+        const std::uint32_t hdmi = byConnector(backend->screens(), QStringLiteral("HDMI-A-1")).number;
+        compositor.unplug(QStringLiteral("HDMI-A-1"));
+        QTRY_VERIFY(changed.count() > 0); // read on the main thread by the socket notifier
+        QCOMPARE(backend->screens().size(), 1);
+        QCOMPARE(backend->rotate(hdmi, 90), rotate_result::NoSuchDisplay);
+        // The configuration leaves the gone head out and is still complete.
+        const std::uint32_t dp = byConnector(backend->screens(), QStringLiteral("DP-1")).number;
+        QCOMPARE(backend->rotate(dp, 270), rotate_result::Ok);
+        QVERIFY2(compositor.protocolError().isEmpty(), qPrintable(compositor.protocolError()));
+    }
+
+    void concurrentRotationsFromOtherThreads()
+    {
+        FakeOutputManager compositor(threeHeads());
+        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        QVERIFY(backend);
+        const QList<DisplayInfo> screens = backend->screens();
+        const std::uint32_t dp = byConnector(screens, QStringLiteral("DP-1")).number;
+        const std::uint32_t hdmi = byConnector(screens, QStringLiteral("HDMI-A-1")).number;
+        std::atomic_int failures{0};
+        std::thread a([&] {
+            for (const int angle : {90, 180, 270, 0})
+                failures += backend->rotate(dp, angle) != rotate_result::Ok;
+        });
+        std::thread b([&] {
+            for (const int angle : {270, 0, 90, 180})
+                failures += backend->rotate(hdmi, angle) != rotate_result::Ok;
+        });
+        // Meanwhile the main thread reads the connection as change events come in.
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            backend->screens();
+        }
+        a.join();
+        b.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(headNamed(compositor.heads(), QStringLiteral("DP-1")).transform, 0);
+        QCOMPARE(headNamed(compositor.heads(), QStringLiteral("HDMI-A-1")).transform, 2);
+        QVERIFY2(compositor.protocolError().isEmpty(), qPrintable(compositor.protocolError()));
+    }
+
+    void compositorGoneIsAFailureNotACrash()
+    {
+        auto compositor = std::make_unique<FakeOutputManager>(threeHeads());
+        const auto backend = WlrootsDisplayBackend::open(compositor->socketName());
+        QVERIFY(backend);
+        const std::uint32_t dp = byConnector(backend->screens(), QStringLiteral("DP-1")).number;
+        compositor.reset();
+        QVERIFY(backend->rotate(dp, 90) != rotate_result::Ok);
+        QTRY_VERIFY(backend->screens().isEmpty());
+    }
+
+    void noCompositor()
+    {
+        QVERIFY(!WlrootsDisplayBackend::open("orvane-no-such-socket"));
+    }
+
+private:
+    QTemporaryDir m_runtime;
+    LogCapture m_log;
+};
+
+QTEST_GUILESS_MAIN(WlrootsProtocolTest)
+#include "wlroots_protocol_test.moc"
