@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   libxrandr-dev libx11-dev libwayland-dev wayland-protocols
-  dbus dbus-x11 python3-dbus socat inotify-tools
+  dbus dbus-x11 python3-dbus python3-gi socat inotify-tools
   mutter xvfb xauth x11-xserver-utils sway
   fonts-noto-cjk fonts-dejavu-core
   imagemagick

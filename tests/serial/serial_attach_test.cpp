@@ -19,6 +19,10 @@
 #include "private_session_bus.h"
 #include "sim_sensor_process.h"
 
+// The test starts servers and simulators with QProcess after Qt's D-Bus thread
+// runs; fork-then-exec is safe, so ThreadSanitizer need not refuse it.
+extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+
 namespace {
 
 QMutex g_logLock;

@@ -1,0 +1,99 @@
+// Attach and teardown on the controller over recording ports: which ports get
+// a link, what a port without access shows, and where bytes go.
+#include <gtest/gtest.h>
+
+#include "codec/protocol.h"
+#include "core/process_values.h"
+#include "core/view_controller.h"
+#include "links/comm_class.h"
+#include "recording_serial_port.h"
+#include "sensor_frames.h"
+#include "settings/device_key_setting.h"
+#include "status/error_msg_maner.h"
+#include "wait_until.h"
+
+namespace {
+
+class SerialAttachUnitTest : public ::testing::Test {
+protected:
+    SerialAttachUnitTest()
+    {
+        controller.viewDidLoad();
+        process::setCurrentController(&controller);
+    }
+    ~SerialAttachUnitTest() override
+    {
+        while (!controller.pPortCommClassMap.empty())
+            controller.serialPortWasClosed(controller.pPortCommClassMap.begin()->first);
+        process::setCurrentController(nullptr);
+    }
+
+    std::size_t sensorCount()
+    {
+        const std::lock_guard lock(controller.pAccCriticical);
+        return static_cast<std::size_t>(controller.pSensorArray.size());
+    }
+
+    ViewController controller{ViewController::Platform{}};
+};
+
+TEST_F(SerialAttachUnitTest, OnlyPortsNamedUsbserialGetALink)
+{
+    struct Case {
+        const char* name;
+        bool attached;
+    };
+    const Case cases[] = {{"usbserial-ttyUSB0", true}, {"usbserialA", true},
+                          {"USBSERIAL-ttyUSB1", false}, {"Usbserial-ttyUSB2", false},
+                          {"ttyUSB3", false},          {"ttyS0", false}};
+    QList<SerialPortPtr> ports;
+    for (const Case& c : cases)
+        ports << std::make_shared<RecordingSerialPort>(QString::fromLatin1(c.name));
+    controller.postUserNotificationForConnectedPorts(ports);
+
+    for (qsizetype i = 0; i < ports.size(); ++i) {
+        auto* port = static_cast<RecordingSerialPort*>(ports[i].get());
+        EXPECT_EQ(port->openCalls(), cases[i].attached ? 1 : 0) << cases[i].name;
+        EXPECT_EQ(controller.pPortCommClassMap.count(port), cases[i].attached ? 1u : 0u)
+            << cases[i].name;
+    }
+}
+
+TEST_F(SerialAttachUnitTest, PortWithoutAccessSaysHowToGetIt)
+{
+    const auto port = std::make_shared<RecordingSerialPort>(
+        QStringLiteral("usbserial-ttyUSB0"), false, SerialPort::OpenFailure::PermissionDenied);
+    controller.postUserNotificationForConnectedPorts({port});
+
+    // The link stays until its time-out, as for any port that did not open.
+    EXPECT_EQ(controller.pPortCommClassMap.count(port.get()), 1u);
+    const auto errors = process::errorMsgManer()->errorMsgMapTable();
+    const QString key = QString::number(error_code::SerialPermission);
+    ASSERT_TRUE(errors.contains(key));
+    EXPECT_TRUE(errors.value(key).contains(QLatin1String("dialout"))) << errors.value(key).toStdString();
+}
+
+TEST_F(SerialAttachUnitTest, ClosureTearsTheLinkDownAndLaterBytesAreDropped)
+{
+    const auto port = std::make_shared<RecordingSerialPort>(QStringLiteral("usbserial-ttyUSB0"));
+    controller.postUserNotificationForConnectedPorts({port});
+    const std::weak_ptr<CommClass> link = controller.pPortCommClassMap.at(port.get()).second;
+
+    DeviceInfoReport report;
+    report.uid = 0x0A01;
+    const Bytes frame = *MakeDeviceInfoReportFrame(report, settings::readDeviceKey());
+    const QByteArray bytes(reinterpret_cast<const char*>(frame.data()),
+                           static_cast<qsizetype>(frame.size()));
+    emit port->dataReceived(bytes);
+    EXPECT_EQ(sensorCount(), 1u);
+
+    port->close(); // reports the closure
+    EXPECT_TRUE(controller.pPortCommClassMap.empty());
+    EXPECT_EQ(sensorCount(), 0u);
+    EXPECT_TRUE(waitUntil([&] { return link.expired(); })) << "link threads did not end";
+
+    emit port->dataReceived(bytes); // no link any more: dropped
+    EXPECT_EQ(sensorCount(), 0u);
+}
+
+} // namespace
