@@ -27,8 +27,13 @@ Orvane demo
 
 EOF
   echo "[1] starting the headless compositor ..."
-  exec env ORVANE_BUILD="$build" bash tests/harness/gnome-session.sh \
-    bash "$repo/scripts/demo.sh" --inside-session
+  # A private bus daemon run as root cannot raise its file limit; that notice is noise
+  # here, so stderr passes a filter (the status stays the session's, through pipefail).
+  set +e
+  { env ORVANE_BUILD="$build" bash tests/harness/gnome-session.sh \
+      bash "$repo/scripts/demo.sh" --inside-session 2>&1 1>&3 3>&- |
+      { grep -v --line-buffered "Failed to set fd limit" || true; } >&2; } 3>&1
+  exit $?
 fi
 
 # --- from here on we run inside the compositor's session bus ---------------------------
@@ -162,8 +167,10 @@ if ! window_shown; then
 fi
 
 linked() { grep -q -E "takes free display|linked to display" "$work/orvane.log"; }
+link_settled() { linked || grep -q "stays unlinked" "$work/orvane.log"; }
 echo "    waiting for Orvane to ask the sensor who it is (it asks 5 s after the port appears) ..."
-wait_until 40 "registration and link of the sensor" linked
+wait_until 40 "registration and link of the sensor" link_settled
+linked || fail "Orvane registered the sensor but linked it to no display: it sees no monitors"
 new_log_lines
 
 # --- [4] turning the sensor ---------------------------------------------------------------
