@@ -1,8 +1,9 @@
 // The Mutter backend against a real headless GNOME compositor with two virtual
 // monitors (run through tests/harness/gnome-session.sh). Rotations are read back
-// with gdbus, independently of the backend's own parsing.
-#include <QProcess>
-#include <QRegularExpression>
+// with a reader of its own, independently of the backend's parsing.
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
@@ -20,49 +21,62 @@ struct LogicalMonitor {
     bool primary = false;
 };
 
-QString gdbus(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--session"),
-                                                 QStringLiteral("--dest"), QStringLiteral("org.gnome.Mutter.DisplayConfig"),
-                                                 QStringLiteral("--object-path"),
-                                                 QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
-                                                 QStringLiteral("--method")}
-                                         + args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-}
+const QString kService = QStringLiteral("org.gnome.Mutter.DisplayConfig");
+const QString kPath = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
 
-// The logical monitors of GetCurrentState, by connector, read from gdbus's text.
+// The logical monitors of GetCurrentState by connector, read here on their own
+// rather than through the backend's parser. (No gdbus: a fork from a threaded
+// test is refused under ThreadSanitizer.)
 QMap<QString, LogicalMonitor> currentLayout(std::uint32_t* serial = nullptr)
 {
-    const QString state = gdbus({QStringLiteral("org.gnome.Mutter.DisplayConfig.GetCurrentState")});
-    if (serial) {
-        const auto m = QRegularExpression(QStringLiteral("^\\(uint32 (\\d+)")).match(state);
-        *serial = m.captured(1).toUInt();
-    }
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCurrentState")));
     QMap<QString, LogicalMonitor> out;
-    static const QRegularExpression re(QStringLiteral(
-        "\\((-?\\d+), (-?\\d+), [\\d.]+, (?:uint32 )?(\\d+), (true|false), \\[\\('([^']+)'"));
-    auto it = re.globalMatch(state);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out.insert(m.captured(5), {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                                   m.captured(4) == QLatin1String("true")});
+    if (reply.arguments().size() != 4)
+        return out;
+    if (serial)
+        *serial = reply.arguments().at(0).toUInt();
+    const QDBusArgument logical = reply.arguments().at(2).value<QDBusArgument>();
+    logical.beginArray();
+    while (!logical.atEnd()) {
+        LogicalMonitor lm;
+        double scale = 0;
+        uint transform = 0;
+        QStringList connectors;
+        QVariantMap props;
+        logical.beginStructure();
+        logical >> lm.x >> lm.y >> scale >> transform >> lm.primary;
+        logical.beginArray();
+        while (!logical.atEnd()) {
+            QString connector, vendor, product, serialText;
+            logical.beginStructure();
+            logical >> connector >> vendor >> product >> serialText;
+            logical.endStructure();
+            connectors.append(connector);
+        }
+        logical.endArray();
+        logical >> props;
+        logical.endStructure();
+        lm.transform = int(transform);
+        for (const QString& c : connectors)
+            out.insert(c, lm);
     }
+    logical.endArray();
     return out;
 }
 
-// Puts the virtual monitors back side by side, unturned.
-QString applyLayout(int transform0, int x1, std::uint32_t serial)
+// Puts the virtual monitors side by side: Meta-0 turned by transform0, Meta-1 at x1.
+QString applyLayout(std::uint32_t transform0, int x1, std::uint32_t serial)
 {
-    const QString monitors =
-        QStringLiteral("[(0, 0, 1.0, uint32 %1, true, [('Meta-0', '1280x720@60.000', @a{sv} {})]), "
-                       "(%2, 0, 1.0, 0, false, [('Meta-1', '1024x768@60.000', {})])]")
-            .arg(transform0)
-            .arg(x1);
-    return gdbus({QStringLiteral("org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig"), QString::number(serial),
-                  QStringLiteral("1"), monitors, QStringLiteral("{}")});
+    mutter_state::registerTypes();
+    const QList<MutterLogicalMonitorConfig> monitors = {
+        {0, 0, 1.0, transform0, true, {{QStringLiteral("Meta-0"), QStringLiteral("1280x720@60.000"), {}}}},
+        {x1, 0, 1.0, 0, false, {{QStringLiteral("Meta-1"), QStringLiteral("1024x768@60.000"), {}}}}};
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ApplyMonitorsConfig"));
+    call << QVariant::fromValue(uint(serial)) << QVariant::fromValue(uint(1)) << QVariant::fromValue(monitors)
+         << QVariantMap();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    return reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QString();
 }
 
 DisplayInfo byConnector(const QList<DisplayInfo>& list, const QString& connector)
@@ -89,7 +103,7 @@ private slots:
         const auto layout = currentLayout(&serial);
         if (layout.value(QStringLiteral("Meta-0")).transform != 0 || layout.value(QStringLiteral("Meta-1")).transform != 0
             || layout.value(QStringLiteral("Meta-1")).x != 1280)
-            QVERIFY2(applyLayout(0, 1280, serial).trimmed() == QLatin1String("()"), "cannot reset the layout");
+            QVERIFY2(applyLayout(0, 1280, serial).isEmpty(), "cannot reset the layout");
         QCOMPARE(currentLayout().value(QStringLiteral("Meta-1")).x, 1280);
     }
 

@@ -4,7 +4,8 @@
 #   tests/harness/xvfb-session.sh CMD [ARGS...]
 #
 # - Starts `Xvfb -displayfd ... -screen 0 ${ORVANE_XVFB_SCREEN:-1280x1024x24} +extension RANDR
-#   -nolisten tcp`; Xvfb picks a free display number itself and reports it when ready.
+#   -nolisten tcp -noreset` (no reset when the last client leaves, which would refuse
+#   the next connection for a moment); Xvfb picks a free display number itself and reports it when ready.
 # - Exports DISPLAY=:N and XDG_SESSION_TYPE=x11 (WAYLAND_DISPLAY is unset), runs CMD,
 #   stops Xvfb and exits with CMD's status. Xvfb's log is printed when something fails.
 # - Exits 77 (ctest SKIP_RETURN_CODE) only when Xvfb is not installed.
@@ -44,7 +45,7 @@ print_log() {
 }
 
 mkfifo "$work_dir/displayfd"
-Xvfb -displayfd 3 -screen 0 "${ORVANE_XVFB_SCREEN:-1280x1024x24}" +extension RANDR -nolisten tcp \
+Xvfb -displayfd 3 -screen 0 "${ORVANE_XVFB_SCREEN:-1280x1024x24}" +extension RANDR -nolisten tcp -noreset \
   3>"$work_dir/displayfd" >"$xvfb_log" 2>&1 &
 xvfb_pid=$!
 
