@@ -246,6 +246,10 @@ class Bench:
         before = self.state()[1]
         deadline = time.monotonic() + self.args.link_timeout
         while not self.requests:
+            with open(self.orvane_log_path) as log:
+                if "stays unlinked" in log.read():
+                    raise BenchError("Orvane registered the sensor but linked it to no "
+                                     "display: it sees no monitors")
             if time.monotonic() > deadline:
                 raise BenchError("the sensor was not registered and linked within %d s"
                                  % self.args.link_timeout)
