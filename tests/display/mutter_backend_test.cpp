@@ -9,6 +9,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/display/make_display_backend.h"
 #include "platform/display/mutter_display_backend.h"
 #include "platform/display/rotate_result.h"
 #include "log_capture.h"
@@ -179,6 +180,14 @@ private slots:
         QCOMPARE(sent.size(), 1); // the hook runs before the first apply only
         QCOMPARE(currentLayout().value(QStringLiteral("Meta-1")).transform, 3);
         QVERIFY(m_log.contains(QStringLiteral("was stale, reading it again")));
+    }
+
+    void chosenForThisSession()
+    {
+        const auto backend = makeDisplayBackend();
+        QCOMPARE(backend->name(), QStringLiteral("mutter"));
+        QVERIFY(backend->usable());
+        QCOMPARE(makeFallbackDisplayBackend(*backend), nullptr); // GNOME on Wayland has no second way
     }
 
     void refusals()

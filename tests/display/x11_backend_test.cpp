@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/display/make_display_backend.h"
 #include "platform/display/rotate_result.h"
 #include "platform/display/x11_display_backend.h"
 #include "log_capture.h"
@@ -36,6 +37,13 @@ private slots:
         QVERIFY(!screens.at(0).connector.isEmpty());
         QVERIFY(screens.at(0).number != 0);
         QCOMPARE(X11DisplayBackend::open()->screens().at(0).number, screens.at(0).number);
+    }
+
+    void chosenForThisSession()
+    {
+        const auto backend = makeDisplayBackend();
+        QCOMPARE(backend->name(), QStringLiteral("x11"));
+        QCOMPARE(makeFallbackDisplayBackend(*backend), nullptr); // no GNOME here
     }
 
     void refusedTurnReportsFailureAndChangesNothing()

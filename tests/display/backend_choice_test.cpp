@@ -1,0 +1,51 @@
+// What main() gets where the session has no display service: a stand-in that lists
+// nothing, refuses every turn, and puts the reason into the status line's error table.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "core/process_values.h"
+#include "platform/display/make_display_backend.h"
+#include "platform/display/report_displays_unavailable.h"
+#include "platform/display/rotate_result.h"
+#include "platform/display_backend.h"
+#include "status/error_msg_maner.h"
+
+TEST(NoDisplayService, StandInAndReport)
+{
+    // A session with nothing: no Wayland, no X server, no Mutter on the bus.
+    DisplaySessionFacts nothing;
+    nothing.sessionType = QStringLiteral("tty");
+    const std::unique_ptr<DisplayBackend> backend = makeDisplayBackend(nothing);
+    ASSERT_TRUE(backend);
+    EXPECT_FALSE(backend->usable());
+    EXPECT_TRUE(backend->screens().isEmpty());
+    EXPECT_NE(backend->rotate(1, 90), rotate_result::Ok);
+    EXPECT_EQ(makeFallbackDisplayBackend(*backend, nothing), nullptr);
+
+    ErrorMsgManer errors;
+    process::setErrorMsgManer(&errors);
+    EXPECT_TRUE(reportDisplaysUnavailable(*backend));
+    const QString message = errors.errorMsgMapTable().value(QString::number(error_code::DisplaysUnavailable));
+    EXPECT_TRUE(message.contains(QStringLiteral("cannot be turned in this session"))) << message.toStdString();
+    process::setErrorMsgManer(nullptr);
+}
+
+TEST(NoDisplayService, AnOverrideThatCannotOpenGivesTheStandIn)
+{
+    // Asked for wlroots where no compositor listens: nothing else is tried.
+    qputenv("WAYLAND_DISPLAY", "orvane-no-such-compositor");
+    DisplaySessionFacts facts;
+    facts.override = QStringLiteral("wlroots");
+    facts.x11Display = true;
+    const std::unique_ptr<DisplayBackend> backend = makeDisplayBackend(facts);
+    EXPECT_FALSE(backend->usable());
+    EXPECT_EQ(backend->name(), QStringLiteral("none"));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
