@@ -8,6 +8,9 @@
 #include "app/quit_on_signal.h"
 #include "app/window_screenshot.h"
 #include "core/view_controller.h"
+#include "platform/display/make_display_backend.h"
+#include "platform/display/report_displays_unavailable.h"
+#include "platform/display_backend.h"
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/serial/sysfs_serial_port_manager.h"
 #include "platform/translations/app_translations.h"
@@ -44,12 +47,17 @@ int main(int argc, char** argv)
     SysfsSerialPortManager serialPorts;
     FreedesktopNotifier notifier;
     ViewController::Platform platform;
+    const std::unique_ptr<DisplayBackend> display = makeDisplayBackend();
+    const std::unique_ptr<DisplayBackend> fallbackDisplay = makeFallbackDisplayBackend(*display);
+    platform.display = display.get();
+    platform.fallbackDisplay = fallbackDisplay.get();
     platform.serialPortManager = &serialPorts;
     platform.notifier = &notifier;
     DesktopUrlOpener urlOpener;
     platform.urlOpener = &urlOpener;
     ViewController controller(platform);
     controller.viewDidLoad();
+    reportDisplaysUnavailable(*display);
 
     MyCustomWindow window(&controller, new MainView(&controller));
     QObject::connect(&singleInstance, &SingleInstance::activateRequested, &window,
