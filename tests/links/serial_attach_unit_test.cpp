@@ -96,4 +96,29 @@ TEST_F(SerialAttachUnitTest, ClosureTearsTheLinkDownAndLaterBytesAreDropped)
     EXPECT_EQ(sensorCount(), 0u);
 }
 
+TEST_F(SerialAttachUnitTest, ReportsBeforeTheControllerIsPublishedAreDropped)
+{
+    const auto port = std::make_shared<RecordingSerialPort>(QStringLiteral("usbserial-ttyUSB0"));
+    controller.postUserNotificationForConnectedPorts({port});
+
+    DeviceInfoReport report;
+    report.uid = 0x0A01;
+    const Bytes info = *MakeDeviceInfoReportFrame(report, settings::readDeviceKey());
+    const QByteArray infoBytes(reinterpret_cast<const char*>(info.data()),
+                               static_cast<qsizetype>(info.size()));
+    const QByteArray orientation = QByteArray::fromHex("1601000301000002");
+
+    process::setCurrentController(nullptr);
+    emit port->dataReceived(infoBytes);
+    emit port->dataReceived(orientation);
+    EXPECT_EQ(sensorCount(), 0u);
+
+    process::setCurrentController(&controller);
+    emit port->dataReceived(infoBytes);
+    emit port->dataReceived(orientation);
+    ASSERT_EQ(sensorCount(), 1u);
+    const std::lock_guard lock(controller.pAccCriticical);
+    EXPECT_EQ(controller.pSensorArray.front()->orientaitonValue, 2);
+}
+
 } // namespace
