@@ -19,5 +19,12 @@ work="$build/fuzz-corpus/data_coming_process"
 artifacts="$build/fuzz-artifacts/"
 mkdir -p "$work" "$artifacts"
 echo "run-fuzz: fuzzing for ${seconds}s; crash inputs go to $artifacts"
-"$build/bin/data_coming_process_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="$artifacts" "$work" "$root/fuzz/corpus/data_coming_process"
+# The fuzzer's progress lines go to a log; its end (and any crash report) is shown.
+log="$build/fuzz.log"
+if ! "$build/bin/data_coming_process_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+  -artifact_prefix="$artifacts" "$work" "$root/fuzz/corpus/data_coming_process" >"$log" 2>&1; then
+  tail -n 60 "$log"
+  echo "run-fuzz: the fuzzer found a crash; the full log is $log"
+  exit 1
+fi
+grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$log" || true

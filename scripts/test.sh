@@ -17,27 +17,39 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0"
 
 status=0
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+
+# Runs ctest, keeping its closing count for the summary line.
+run_ctest() {
+  ctest "$@" 2>&1 | tee -a "$summary"
+}
 
 echo "== build with AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_ASAN=ON -DORVANE_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 echo "== all tests (ASan + UBSan)"
-ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300 || status=1
+run_ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300 || status=1
 
 echo "== build with ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_WERROR=ON >/dev/null
 cmake --build build-tsan -j "$jobs"
 echo "== threaded tests (TSan)"
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 300 || status=1
+run_ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 300 || status=1
 
 if [ -x scripts/run-fuzz.sh ] || [ -f scripts/run-fuzz.sh ]; then
   echo "== fuzzing the receive path for ${FUZZ_SECONDS:=60} s"
   FUZZ_SECONDS=$FUZZ_SECONDS bash scripts/run-fuzz.sh build-fuzz || status=1
 fi
 
-if [ $status -ne 0 ]; then
-  echo "tests: FAILED"
-else
-  echo "tests: all passed"
+failed=0
+total=0
+while read -r f t; do
+  failed=$((failed + f))
+  total=$((total + t))
+done < <(sed -n -E 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/p' "$summary")
+if [ $status -ne 0 ] && [ $failed -eq 0 ]; then
+  failed=1 # a build or the fuzzer failed
 fi
+echo "tests: $((total - failed)) passed, $failed failed"
 exit $status
