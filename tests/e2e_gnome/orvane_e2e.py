@@ -137,19 +137,19 @@ def mutter_monitors():
     _serial, monitors, logical_monitors, properties = config.GetCurrentState()
     physical_layout = int(properties.get("layout-mode", 1)) == 2
     sizes = {}
-    for spec, modes, _props in monitors:
+    for identity, modes, _props in monitors:
         for mode in modes:
             if mode[6].get("is-current", False):
-                sizes[str(spec[0])] = (int(mode[1]), int(mode[2]))
+                sizes[str(identity[0])] = (int(mode[1]), int(mode[2]))
     result = {}
-    for x, y, scale, transform, _primary, specs, _props in logical_monitors:
-        for spec in specs:
-            width, height = sizes[str(spec[0])]
+    for x, y, scale, transform, _primary, identities, _props in logical_monitors:
+        for identity in identities:
+            width, height = sizes[str(identity[0])]
             if int(transform) % 2 == 1:
                 width, height = height, width
             if not physical_layout:
                 width, height = int(round(width / scale)), int(round(height / scale))
-            result[str(spec[0])] = (int(x), int(y), width, height, int(transform))
+            result[str(identity[0])] = (int(x), int(y), width, height, int(transform))
     return result
 
 
