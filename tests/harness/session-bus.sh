@@ -10,13 +10,11 @@
 #   is not installed.
 set -u
 
-if [ $# -eq 0 ]; then
-  echo "usage: $0 CMD [ARGS...]" >&2
-  exit 2
-fi
-if ! command -v dbus-run-session >/dev/null 2>&1; then
-  echo "session-bus: dbus-run-session is not installed; skipping" >&2
-  exit 77
-fi
+session_name=session-bus
+# shellcheck source=session-common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session-common.sh" || exit 1
+
+session_need_command $#
+session_require dbus-run-session dbus-run-session
 unset DBUS_SESSION_BUS_ADDRESS
 exec dbus-run-session -- "$@"

@@ -17,16 +17,14 @@
 # - Exits 77 (ctest SKIP_RETURN_CODE) only when sway is not installed.
 set -u
 
-log() { echo "sway-session: $*" >&2; }
+session_name=sway-session
+server_name=sway
+server_log_tail=200
+# shellcheck source=session-common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session-common.sh" || exit 1
 
-if [ $# -eq 0 ]; then
-  echo "usage: $0 CMD [ARGS...]" >&2
-  exit 2
-fi
-if ! command -v sway >/dev/null 2>&1 || ! command -v swaymsg >/dev/null 2>&1; then
-  log "sway is not installed; skipping"
-  exit 77
-fi
+session_need_command $#
+session_require sway sway swaymsg
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -34,7 +32,7 @@ if [ "$(id -u)" -eq 0 ]; then
   if ! id -u "$user" >/dev/null 2>&1; then
     useradd --system --user-group --no-create-home --home-dir /nonexistent \
       --shell /usr/sbin/nologin "$user" 2>/dev/null || id -u "$user" >/dev/null 2>&1 || {
-      log "cannot create the user $user"
+      session_log "cannot create the user $user"
       exit 1
     }
   fi
@@ -46,29 +44,9 @@ else
   gid=$(id -g)
 fi
 
-runtime_dir=$(mktemp -d "${TMPDIR:-/tmp}/orvane-sway.XXXXXX") || exit 1
-chmod 0700 "$runtime_dir"
+session_begin sway sway.log
+runtime_dir=$session_dir
 chown "$uid:$gid" "$runtime_dir"
-sway_log="$runtime_dir/sway.log"
-sway_pid=
-
-cleanup() {
-  if [ -n "$sway_pid" ] && kill -0 "$sway_pid" 2>/dev/null; then
-    kill -TERM "$sway_pid" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$sway_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$sway_pid" 2>/dev/null
-    wait "$sway_pid" 2>/dev/null
-  fi
-  rm -rf "$runtime_dir"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-print_log() {
-  echo "---- sway log ----" >&2
-  tail -n 200 "$sway_log" >&2 2>/dev/null
-  echo "---- end of sway log ----" >&2
-}
 
 cat >"$runtime_dir/config" <<'CONFIG'
 output HEADLESS-1 resolution 1280x720 position 0 0
@@ -80,65 +58,39 @@ session_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u SWAYSOCK
   HOME="$runtime_dir" XDG_RUNTIME_DIR="$runtime_dir" XDG_CONFIG_HOME="$runtime_dir"
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2)
 
-"${as_user[@]}" "${session_env[@]}" sway -c "$runtime_dir/config" >"$sway_log" 2>&1 &
-sway_pid=$!
+"${as_user[@]}" "${session_env[@]}" sway -c "$runtime_dir/config" >"$server_log" 2>&1 &
+server_pid=$!
 
-swaysock=
-ready=0
-deadline=$((SECONDS + ${ORVANE_SWAY_TIMEOUT:-30}))
-while [ $SECONDS -lt $deadline ]; do
-  if ! kill -0 "$sway_pid" 2>/dev/null; then
-    log "sway exited before it was ready"
-    break
-  fi
+swaymsg_as_user() {
+  "${as_user[@]}" env SWAYSOCK="$swaysock" swaymsg "$@"
+}
+
+# A probe: sets swaysock once sway's IPC socket exists and answers.
+sway_answers() {
+  local s
   for s in "$runtime_dir"/sway-ipc.*.sock; do
     [ -S "$s" ] && swaysock="$s"
   done
-  if [ -n "$swaysock" ] && "${as_user[@]}" env SWAYSOCK="$swaysock" swaymsg -t get_outputs >/dev/null 2>&1; then
-    ready=1
-    break
-  fi
-  sleep 0.1
-done
-if [ $ready -ne 1 ]; then
-  log "sway did not answer on its IPC socket"
-  print_log
-  exit 1
-fi
+  [ -n "$swaysock" ] && swaymsg_as_user -t get_outputs >/dev/null 2>&1
+}
 
 count_outputs() {
-  "${as_user[@]}" env SWAYSOCK="$swaysock" swaymsg -t get_outputs -r | grep -c '"name": "HEADLESS-'
+  swaymsg_as_user -t get_outputs -r | grep -c '"name": "HEADLESS-'
 }
-if [ "$(count_outputs)" -lt 2 ]; then
-  "${as_user[@]}" env SWAYSOCK="$swaysock" swaymsg create_output >/dev/null
-fi
-for _ in $(seq 50); do
-  [ "$(count_outputs)" -ge 2 ] && break
-  sleep 0.1
-done
-if [ "$(count_outputs)" -lt 2 ]; then
-  log "sway has fewer than two outputs"
-  print_log
-  exit 1
-fi
+has_two_outputs() { [ "$(count_outputs)" -ge 2 ]; }
 
-socket=
-for s in "$runtime_dir"/wayland-*; do
-  case "$s" in *.lock) continue ;; esac
-  [ -S "$s" ] && socket=$(basename "$s") && break
-done
-if [ -z "$socket" ]; then
-  log "sway made no Wayland socket"
-  print_log
-  exit 1
+swaysock=
+session_wait_until "${ORVANE_SWAY_TIMEOUT:-30}" sway_answers ||
+  session_fail "sway did not answer on its IPC socket"
+
+if ! has_two_outputs; then
+  swaymsg_as_user create_output >/dev/null
 fi
+session_wait_until 5 has_two_outputs || session_fail "sway has fewer than two outputs"
+
+session_wait_until 5 wayland_socket_in "$runtime_dir" || session_fail "sway made no Wayland socket"
 
 "${as_user[@]}" env -u DISPLAY HOME="$runtime_dir" XDG_RUNTIME_DIR="$runtime_dir" \
-  XDG_CONFIG_HOME="$runtime_dir" WAYLAND_DISPLAY="$socket" SWAYSOCK="$swaysock" \
+  XDG_CONFIG_HOME="$runtime_dir" WAYLAND_DISPLAY="$wayland_socket" SWAYSOCK="$swaysock" \
   XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland "$@"
-status=$?
-if [ $status -ne 0 ]; then
-  log "'$*' exited with $status"
-  print_log
-fi
-exit $status
+session_finish $? "$@"

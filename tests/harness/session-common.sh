@@ -1,0 +1,116 @@
+# shellcheck shell=bash disable=SC2034,SC2154
+# Sourced, not run, by the session harnesses (gnome-, xvfb-, sway-session.sh,
+# session-bus.sh): their usage and skip checks, a private work directory that is
+# removed at exit, stopping the server, waiting with a deadline, and running the
+# command with the server's log printed when something fails.
+#
+# Before sourcing, a harness sets
+#   session_name     the prefix of its log lines ("gnome-session")
+#   server_name      the server's name in messages ("mutter"); optional
+#   server_log_tail  print only this many last lines of the server's log; optional
+# After session_begin it sets server_pid once the server runs.
+
+session_log() { echo "$session_name: $*" >&2; }
+
+# Exits 2 with the usage line when the harness got no command (pass "$#").
+session_need_command() {
+  if [ "$1" -eq 0 ]; then
+    echo "usage: $0 CMD [ARGS...]" >&2
+    exit 2
+  fi
+}
+
+# session_require NAME TOOL...: exits 77 (ctest's SKIP_RETURN_CODE), saying NAME is
+# not installed, when one of the tools is missing.
+session_require() {
+  local name=$1 tool
+  shift
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      session_log "$name is not installed; skipping"
+      exit 77
+    fi
+  done
+}
+
+# session_begin DIR_PREFIX LOG_NAME: makes the 0700 work directory $session_dir
+# (orvane-DIR_PREFIX.XXXXXX under $TMPDIR), names the server's log $server_log in
+# it, and stops the server and removes the directory at exit.
+session_begin() {
+  session_dir=$(mktemp -d "${TMPDIR:-/tmp}/orvane-$1.XXXXXX") || exit 1
+  chmod 0700 "$session_dir"
+  server_log="$session_dir/$2"
+  server_pid=
+  trap session_cleanup EXIT
+  trap 'exit 130' INT TERM
+}
+
+session_cleanup() {
+  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+    kill -TERM "$server_pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$server_pid" 2>/dev/null
+    wait "$server_pid" 2>/dev/null
+  fi
+  rm -rf "$session_dir"
+}
+
+session_print_log() {
+  echo "---- ${server_name:-server} log ($server_log) ----" >&2
+  if [ -n "${server_log_tail:-}" ]; then
+    tail -n "$server_log_tail" "$server_log" >&2 2>/dev/null
+  else
+    cat "$server_log" >&2 2>/dev/null
+  fi
+  echo "---- end of ${server_name:-server} log ----" >&2
+}
+
+# Says what went wrong, prints the server's log and exits 1.
+session_fail() {
+  session_log "$*"
+  session_print_log
+  exit 1
+}
+
+# session_wait_until SECONDS PROBE [ARGS...]: runs PROBE every 0.1 s until it
+# succeeds (0) or SECONDS have passed or the server has exited (1). PROBE runs in
+# this shell, so it may set variables.
+session_wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while [ $SECONDS -lt $deadline ]; do
+    if [ -n "$server_pid" ] && ! kill -0 "$server_pid" 2>/dev/null; then
+      session_log "${server_name:-the server} exited before it was ready"
+      return 1
+    fi
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A probe: sets wayland_socket to the name of a Wayland socket in DIR.
+wayland_socket_in() {
+  local s
+  wayland_socket=
+  for s in "$1"/wayland-*; do
+    case "$s" in *.lock) continue ;; esac
+    if [ -S "$s" ]; then
+      wayland_socket=$(basename "$s")
+      return 0
+    fi
+  done
+  return 1
+}
+
+# session_finish STATUS CMD...: prints the server's log when the command failed,
+# then exits with its status.
+session_finish() {
+  local status=$1
+  shift
+  if [ "$status" -ne 0 ]; then
+    session_log "'$*' exited with $status"
+    session_print_log
+  fi
+  exit "$status"
+}
