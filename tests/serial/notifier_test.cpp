@@ -75,7 +75,11 @@ void NotifierTest::withoutAServiceLogsOneLine()
     g_warnings.clear();
     notifier.deliverNotification(QStringLiteral("Serial Port Disconnected"), QStringLiteral("x"));
     QTRY_COMPARE(g_warnings.size(), 1);
-    QVERIFY2(g_warnings.front().contains("Serial Port Disconnected"), qPrintable(g_warnings.front()));
+    // Readable as it stands: the title in one pair of quotes, the bus error plain.
+    QVERIFY2(g_warnings.front().startsWith(
+                 "Notification \"Serial Port Disconnected\" not shown: no notification service "
+                 "(org.freedesktop.DBus.Error.ServiceUnknown: "),
+             qPrintable(g_warnings.front()));
     QCOMPARE(delivered.count(), 0);
     QDBusConnection::disconnectFromBus("notify-b");
 }

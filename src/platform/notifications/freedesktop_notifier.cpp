@@ -44,7 +44,7 @@ void FreedesktopNotifier::deliverNotification(const QString& title, const QStrin
                 finished->deleteLater();
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isError()) {
-                    qCWarning(lcNotify).nospace()
+                    qCWarning(lcNotify).nospace().noquote()
                         << "Notification \"" << title << "\" not shown: no notification service ("
                         << reply.error().name() << ": " << reply.error().message() << ")";
                     return;
