@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   libxrandr-dev libx11-dev libwayland-dev wayland-protocols
-  dbus dbus-x11 python3-dbus python3-gi socat inotify-tools
+  dbus dbus-x11 libglib2.0-bin python3 python3-dbus python3-gi socat inotify-tools
   mutter xvfb xauth x11-xserver-utils sway
   fonts-noto-cjk fonts-dejavu-core
   imagemagick
@@ -32,7 +32,7 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "bootstrap: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get install -y -qq "${missing[@]}" >/dev/null
 else
   echo "bootstrap: these packages are missing. Install them with:"
   echo "  sudo apt-get install -y ${missing[*]}"
