@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -20,6 +19,7 @@
 #include "chrome/orvane_tray_icon.h"
 #include "core/view_controller.h"
 #include "settings/settings_store.h"
+#include "temporary_config_home.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ class ChromeWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        QVERIFY(m_config.use());
         settings::write(settings::ServiceHost, QStringLiteral("https://svc.example.test"));
     }
 
@@ -293,7 +292,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_config;
+    TemporaryConfigHome m_config;
     std::unique_ptr<RecordingUrlOpener> m_opener;
     std::unique_ptr<ViewController> m_controller;
     QWidget* m_content = nullptr;

@@ -18,6 +18,7 @@
 #include "platform/translations/app_translations.h"
 #include "private_session_bus.h"
 #include "sim_sensor_process.h"
+#include "temporary_config_home.h"
 
 // The test starts servers and simulators with QProcess after Qt's D-Bus thread
 // runs; fork-then-exec is safe, so ThreadSanitizer need not refuse it.
@@ -127,13 +128,12 @@ private:
     std::unique_ptr<PrivateSessionBus> m_bus;
     std::unique_ptr<FakeNotificationServer> m_server;
     std::vector<std::pair<QString, std::unique_ptr<SimSensorProcess>>> m_sims;
-    QTemporaryDir m_config;
+    TemporaryConfigHome m_config;
 };
 
 void SerialAttachTest::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    QVERIFY(m_config.use());
     qputenv("LANG", "C");
     installAppTranslations(QLocale(QLocale::English));
     qInstallMessageHandler(recordLog);

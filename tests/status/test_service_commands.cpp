@@ -1,7 +1,6 @@
 // The settings menu's web-page commands open exactly the composed addresses.
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/process_values.h"
@@ -9,6 +8,7 @@
 #include "platform/url/desktop_url_opener.h"
 #include "recording_url_opener.h"
 #include "settings/settings_store.h"
+#include "temporary_config_home.h"
 
 using Command = void (ViewController::*)();
 Q_DECLARE_METATYPE(Command)
@@ -23,8 +23,7 @@ class ServiceCommandsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        QVERIFY(m_config.use());
         // A trailing slash on the host must not double the path's slash.
         settings::write(settings::ServiceHost, QStringLiteral("https://svc.example.test/"));
         settings::write(settings::ChatPageUrl, QStringLiteral("https://chat.example.test/room?id=42"));
@@ -125,7 +124,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_config;
+    TemporaryConfigHome m_config;
 };
 
 QTEST_GUILESS_MAIN(ServiceCommandsTest)

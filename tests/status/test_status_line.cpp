@@ -1,7 +1,6 @@
 // The status line, the disable-sensor notice, the edition label text and the
 // help link, as the controller publishes them.
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "settings/global_params.h"
 #include "settings/settings_store.h"
 #include "status/error_msg_maner.h"
+#include "temporary_config_home.h"
 
 using ErrorTable = QMap<QString, QString>;
 
@@ -47,8 +47,7 @@ class StatusLineTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        QVERIFY(m_config.use());
         // The help link must come from the setting, not a built-in host.
         settings::write(settings::ServiceHost, QStringLiteral("https://help.example.test"));
         process::setGlobalParams(&m_params);
@@ -183,7 +182,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_config;
+    TemporaryConfigHome m_config;
     GlobalParams m_params;
     ErrorMsgManer m_errors;
     std::unique_ptr<RecordingUrlOpener> m_opener;

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "core/my_sensor_item.h"
 #include "core/view_controller.h"
 #include "settings/settings_store.h"
+#include "temporary_config_home.h"
 #include "view/main_view.h"
 
 namespace view_test {
@@ -106,10 +106,9 @@ public:
 template <typename Test>
 int runTests(int argc, char** argv)
 {
-    QTemporaryDir config;
-    if (!config.isValid())
+    TemporaryConfigHome config;
+    if (!config.use())
         return 2;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kelvora"));
     QApplication::setApplicationName(QStringLiteral("Orvane"));
