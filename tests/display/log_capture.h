@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QStringList>
+#include <QTest>
 #include <QtGlobal>
 #include <cstdio>
 
@@ -30,6 +31,13 @@ public:
     {
         const QMutexLocker lock(&m_lock);
         m_lines.clear();
+    }
+    // Call from cleanup(): prints the lines of a failed test, then forgets them.
+    void endTest()
+    {
+        if (QTest::currentTestFailed())
+            print();
+        clear();
     }
     bool contains(const QString& text) const
     {

@@ -12,6 +12,7 @@
 #include "platform/display/make_display_backend.h"
 #include "platform/display/mutter_display_backend.h"
 #include "platform/display/rotate_result.h"
+#include "display_test_support.h"
 #include "log_capture.h"
 
 namespace {
@@ -80,15 +81,6 @@ QString applyLayout(std::uint32_t transform0, int x1, std::uint32_t serial)
     return reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QString();
 }
 
-DisplayInfo byConnector(const QList<DisplayInfo>& list, const QString& connector)
-{
-    for (const DisplayInfo& d : list) {
-        if (d.connector == connector)
-            return d;
-    }
-    return {};
-}
-
 } // namespace
 
 class MutterBackendTest : public QObject {
@@ -108,11 +100,7 @@ private slots:
         QCOMPARE(currentLayout().value(QStringLiteral("Meta-1")).x, 1280);
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            m_log.print();
-    }
+    void cleanup() { m_log.endTest(); }
 
     void listsBothMonitors()
     {

@@ -18,6 +18,7 @@
 
 #include "platform/display/rotate_result.h"
 #include "platform/display/wlroots_display_backend.h"
+#include "display_test_support.h"
 #include "log_capture.h"
 
 namespace {
@@ -47,15 +48,6 @@ int activeSwayOutputs()
     return n;
 }
 
-DisplayInfo byConnector(const QList<DisplayInfo>& list, const QString& connector)
-{
-    for (const DisplayInfo& d : list) {
-        if (d.connector == connector)
-            return d;
-    }
-    return {};
-}
-
 } // namespace
 
 class WlrootsBackendTest : public QObject {
@@ -64,12 +56,7 @@ class WlrootsBackendTest : public QObject {
 private slots:
     void initTestCase() { m_log.install(); }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            m_log.print();
-        m_log.clear();
-    }
+    void cleanup() { m_log.endTest(); }
 
     void init()
     {

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <thread>
 
+#include "display_test_support.h"
 #include "fake_output_manager.h"
 #include "log_capture.h"
 #include "platform/display/display_number.h"
@@ -36,15 +37,6 @@ Head headNamed(const QList<Head>& heads, const QString& name)
     return {};
 }
 
-DisplayInfo byConnector(const QList<DisplayInfo>& list, const QString& connector)
-{
-    for (const DisplayInfo& d : list) {
-        if (d.connector == connector)
-            return d;
-    }
-    return {};
-}
-
 } // namespace
 
 class WlrootsProtocolTest : public QObject {
@@ -59,12 +51,7 @@ private slots:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            m_log.print();
-        m_log.clear();
-    }
+    void cleanup() { m_log.endTest(); }
 
     void listsEnabledHeadsWithGeometryAndIdentity()
     {

@@ -18,12 +18,7 @@ class X11BackendTest : public QObject {
 private slots:
     void initTestCase() { m_log.install(); }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            m_log.print();
-        m_log.clear();
-    }
+    void cleanup() { m_log.endTest(); }
 
     void listsTheScreen()
     {
