@@ -214,15 +214,22 @@ bool configured(Server::Config* c, int head)
     return c->enabled.count(head) || std::find(c->disabled.begin(), c->disabled.end(), head) != c->disabled.end();
 }
 
+// A configuration names each head once; a second mention is a protocol error.
+bool acceptHead(wl_resource* r, Server::Config* c, int head)
+{
+    if (head >= 0 && !configured(c, head))
+        return true;
+    g_server->error(r, ZWLR_OUTPUT_CONFIGURATION_V1_ERROR_ALREADY_CONFIGURED_HEAD,
+                    QStringLiteral("head configured twice"));
+    return false;
+}
+
 void configEnableHead(wl_client* client, wl_resource* r, uint32_t id, wl_resource* headResource)
 {
     Server::Config* c = configOf(r);
     const int head = g_server->headIndex(headResource);
-    if (head < 0 || configured(c, head)) {
-        g_server->error(r, ZWLR_OUTPUT_CONFIGURATION_V1_ERROR_ALREADY_CONFIGURED_HEAD,
-                        QStringLiteral("head configured twice"));
+    if (!acceptHead(r, c, head))
         return;
-    }
     wl_resource* ch = wl_resource_create(client, &zwlr_output_configuration_head_v1_interface,
                                          wl_resource_get_version(r), id);
     auto* state = new ConfigHead;
@@ -234,11 +241,8 @@ void configDisableHead(wl_client*, wl_resource* r, wl_resource* headResource)
 {
     Server::Config* c = configOf(r);
     const int head = g_server->headIndex(headResource);
-    if (head < 0 || configured(c, head)) {
-        g_server->error(r, ZWLR_OUTPUT_CONFIGURATION_V1_ERROR_ALREADY_CONFIGURED_HEAD,
-                        QStringLiteral("head configured twice"));
+    if (!acceptHead(r, c, head))
         return;
-    }
     c->disabled.push_back(head);
 }
 void configApply(wl_client*, wl_resource* r)
