@@ -4,6 +4,8 @@
 #include "settings/settings_store.h"
 
 #include <QLoggingCategory>
+#include <mutex>
+#include <optional>
 
 namespace settings {
 namespace {
@@ -23,6 +25,15 @@ Q_LOGGING_CATEGORY(lcSettings, "orvane.settings")
     const QString trimmed = text.trimmed();
     if (const auto key = ParseDeviceKey(trimmed.toStdString()))
         return *key;
+    // Every new link reads the key: say so once per stored value, not once per sensor.
+    static std::mutex warnedLock;
+    static std::optional<QString> warnedFor;
+    {
+        const std::lock_guard lock(warnedLock);
+        if (warnedFor == trimmed)
+            return defaultDeviceKey();
+        warnedFor = trimmed;
+    }
     // The value is a secret: say what is wrong with it, never what it is.
     qCWarning(lcSettings).nospace()
         << "Setting \"" << DeviceKey.name << "\" is not 32 hexadecimal digits (" << trimmed.size()

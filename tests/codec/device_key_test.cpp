@@ -93,6 +93,8 @@ TEST_F(DeviceKeySetting, MalformedKeyFallsBackWithOneLineNamingTheSetting)
         g_messages.clear();
         settings::write(settings::DeviceKey, bad);
         EXPECT_EQ(settings::readDeviceKey(), kDefaultWords);
+        // A second link reading the same value adds no second line.
+        EXPECT_EQ(settings::readDeviceKey(), kDefaultWords);
         ASSERT_EQ(g_messages.size(), 1) << bad.toStdString();
         EXPECT_TRUE(g_messages[0].contains(QLatin1String("\"DeviceKey\""))) << g_messages[0].toStdString();
         if (!bad.isEmpty()) {
