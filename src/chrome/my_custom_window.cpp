@@ -1,11 +1,13 @@
 #include "chrome/my_custom_window.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
+#include <limits>
 
 #include "chrome/application_hider.h"
 #include "chrome/my_custom_tool_bar.h"
@@ -62,7 +64,8 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
         makeLabel(this, "disableSensorLabel", Qt::AlignHCenter, QColor(255, 183, 77), 12);
     m_disableSensorLabel->setText(QStringLiteral("传感器已禁用"));
     m_disableSensorLabel->hide();
-    m_errorLabel = makeLabel(this, "errorLabel", Qt::AlignHCenter, QColor(255, 138, 128), 12);
+    m_errorLabel = makeLabel(this, "errorLabel", Qt::AlignHCenter, QColor(255, 138, 128),
+                             kErrorLabelPointSize);
     m_errorLabel->setWordWrap(true);
 
     m_howToFixBtn = new QPushButton(QStringLiteral("如何解决"), this);
@@ -86,10 +89,28 @@ MyCustomWindow::~MyCustomWindow()
 void MyCustomWindow::showStatusLabels(const StatusLabels& labels)
 {
     m_errorLabel->setText(status_text::forDisplay(labels.errorText));
+    fitErrorLabelText();
     m_errorLabel->setVisible(labels.errorVisible);
     m_howToFixBtn->setVisible(labels.errorVisible);
     m_disableSensorLabel->setVisible(labels.disableSensorVisible);
     m_prodEdtionLabel->setText(labels.editionText);
+}
+
+void MyCustomWindow::fitErrorLabelText()
+{
+    // A long status line gets a smaller font rather than losing its first and last lines.
+    const QString text = m_errorLabel->text();
+    const QRect room = m_errorLabel->contentsRect();
+    QFont font = m_errorLabel->font();
+    for (int size = kErrorLabelPointSize; size >= kErrorLabelSmallestPointSize; --size) {
+        font.setPointSize(size);
+        const QRect needed = QFontMetrics(font).boundingRect(
+            QRect(0, 0, room.width(), std::numeric_limits<int>::max() / 2),
+            int(Qt::AlignHCenter | Qt::TextWordWrap), text);
+        if (needed.height() <= room.height())
+            break;
+    }
+    m_errorLabel->setFont(font);
 }
 
 void MyCustomWindow::bringForward() { m_hider->showApplication(); }
@@ -126,7 +147,9 @@ void MyCustomWindow::placeOverlays()
     m_prodEdtionLabel->setGeometry(w - 180, 5, 165, 30);
     m_disableSensorLabel->setGeometry(20, toolBarHeight + 2, w - 40, 30);
     const int buttonWidth = 88;
-    m_errorLabel->setGeometry(20, h - 78, w - 40 - buttonWidth - 10, 60);
+    // The whole band under the display row: several messages take several lines.
+    m_errorLabel->setGeometry(20, h - 100, w - 40 - buttonWidth - 10, 94);
+    fitErrorLabelText();
     m_howToFixBtn->setGeometry(w - 20 - buttonWidth, h - 62, buttonWidth, 28);
     m_toolBar->raise();
     m_prodEdtionLabel->raise();

@@ -21,6 +21,9 @@ public:
 
     static constexpr int toolBarHeight = 40;
     static constexpr qreal cornerRadius = 10.0;
+    // The status line's font, and how far it shrinks so that every message fits.
+    static constexpr int kErrorLabelPointSize = 12;
+    static constexpr int kErrorLabelSmallestPointSize = 8;
 
     MyCustomToolBar* toolBar() const { return m_toolBar; }
     QWidget* content() const { return m_content; }
@@ -43,6 +46,7 @@ protected:
 private:
     void followContentSize();
     void placeOverlays();
+    void fitErrorLabelText();
 
     ViewController* m_controller;
     QWidget* m_content;

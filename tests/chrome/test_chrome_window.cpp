@@ -179,6 +179,34 @@ private slots:
                              "&errorCodeIDs=7"});
     }
 
+    void longStatusLineStaysReadable()
+    {
+        // The no-sensor text and two long messages, as a session without a display
+        // service and without access to the sensor's port shows them.
+        StatusLabels labels;
+        labels.errorText = QStringLiteral(
+            "尚未发现Zenta\r\nDisplays cannot be turned in this session: no display service that Orvane "
+            "can use (GNOME, wlroots or X11 RandR) was found.\r\nNo permission to open the sensor "
+            "port /dev/ttyUSB0. Add yourself to the \"dialout\" group (sudo usermod -aG dialout "
+            "$USER), then log out and in again.");
+        emit m_controller->statusLabelsChanged(labels);
+
+        const MyNSTextFieldCell* label = m_window->errorLabel();
+        const QRect room = label->contentsRect();
+        const QRect needed = QFontMetrics(label->font()).boundingRect(
+            room, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), label->text());
+        QVERIFY2(needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(needed.height()).arg(room.height())));
+        // Under the display row (whose bottom is 106 up from the window's bottom) and inside the window.
+        QVERIFY(label->geometry().top() >= m_window->height() - 106);
+        QVERIFY(label->geometry().bottom() < m_window->height());
+
+        // One short line keeps the full size.
+        labels.errorText = QStringLiteral("尚未发现Zenta");
+        emit m_controller->statusLabelsChanged(labels);
+        QCOMPARE(label->font().pointSize(), MyCustomWindow::kErrorLabelPointSize);
+    }
+
     void hideAndComeBack_data()
     {
         QTest::addColumn<bool>("tray");
