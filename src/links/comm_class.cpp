@@ -141,29 +141,27 @@ void CommClass::MyExit()
     qCDebug(lcLink) << "Link" << GetDeviceIntanceID() << "stopped";
 }
 
-void CommClass::startControlThread()
+void CommClass::startOwningThread(std::thread& thread, void (CommClass::*body)(), const char* name)
 {
-    m_stopFlg.store(false);
-    if (m_myControlThread.joinable())
+    if (thread.joinable())
         return;
     const std::shared_ptr<CommClass> self = weak_from_this().lock();
     if (!self) {
-        qCWarning(lcLink) << "Link not made with make_shared; its control thread is not started";
+        qCWarning(lcLink, "Link not made with make_shared; its %s thread is not started", name);
         return;
     }
-    m_myControlThread = std::thread([self] { self->myControlThread(); });
+    thread = std::thread([self, body] { (self.get()->*body)(); });
+}
+
+void CommClass::startControlThread()
+{
+    m_stopFlg.store(false);
+    startOwningThread(m_myControlThread, &CommClass::myControlThread, "control");
 }
 
 void CommClass::startSendThread()
 {
-    if (m_mySendThread.joinable())
-        return;
-    const std::shared_ptr<CommClass> self = weak_from_this().lock();
-    if (!self) {
-        qCWarning(lcLink) << "Link not made with make_shared; its send thread is not started";
-        return;
-    }
-    m_mySendThread = std::thread([self] { self->sendThread(); });
+    startOwningThread(m_mySendThread, &CommClass::sendThread, "send");
 }
 
 void CommClass::stopControlThread()

@@ -69,6 +69,8 @@ public:
 private:
     void myControlThread();
     void sendThread();
+    // Runs body on thread, which holds the link alive while it runs.
+    void startOwningThread(std::thread& thread, void (CommClass::*body)(), const char* name);
 
     std::unique_ptr<DataComingProcess_Param_> m_pReceiveProcess_Param;
     std::thread m_myControlThread;
