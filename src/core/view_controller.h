@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QMap>
 #include <QObject>
 #include <QPointF>
@@ -156,7 +157,10 @@ signals:
     void settingsDialogRequested();
 
 private:
+    void noteSerialPortAccess(const SerialPort& port, bool denied);
+
     Platform m_platform;
+    QSet<QString> m_portsWithoutAccess; // device paths; the status line says so while any is left
     std::uint16_t m_moduleFunctions = 0;
     QSizeF m_viewSize{600, 400};
     StatusLabels m_labels;

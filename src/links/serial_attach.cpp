@@ -35,17 +35,10 @@ QString withName(QString format, const QString& name)
     return format.replace(QStringLiteral("%@"), name);
 }
 
-void reportOpenFailure(const SerialPort& port)
+void logOpenFailure(const SerialPort& port)
 {
     qCWarning(lcAttach).nospace().noquote() << "Serial port " << port.name() << " (" << port.devicePath()
                                   << ") could not be opened: " << port.errorString();
-    if (port.openFailure() != SerialPort::OpenFailure::PermissionDenied)
-        return;
-    ErrorMsgManer::AddErrorMsg(
-        error_code::SerialPermission,
-        QStringLiteral("No permission to open the sensor port %1. Add yourself to the \"dialout\" "
-                       "group (sudo usermod -aG dialout $USER), then log out and in again.")
-            .arg(port.devicePath()));
 }
 
 } // namespace
@@ -57,10 +50,31 @@ void ViewController::serialPortsWereConnected(const QList<SerialPortPtr>& ports)
     postUserNotificationForConnectedPorts(ports);
 }
 
+// The no-access notice stays while any port that refused us is still plugged in.
+void ViewController::noteSerialPortAccess(const SerialPort& port, bool denied)
+{
+    const QString path = port.devicePath();
+    if (denied) {
+        m_portsWithoutAccess.insert(path);
+        ErrorMsgManer::AddErrorMsg(
+            error_code::SerialPermission,
+            QStringLiteral("No permission to open the sensor port %1. Add yourself to the \"dialout\" "
+                           "group (sudo usermod -aG dialout $USER), then log out and in again.")
+                .arg(path));
+        return;
+    }
+    if (m_portsWithoutAccess.remove(path) && m_portsWithoutAccess.isEmpty())
+        ErrorMsgManer::RemoveErrorMsg(error_code::SerialPermission);
+}
+
 void ViewController::serialPortsWereDisconnected(const QList<SerialPortPtr>& ports)
 {
     qCInfo(lcAttach).noquote() << withName(QStringLiteral("Ports were disconnected: %@"),
                                            portNames(ports));
+    for (const SerialPortPtr& port : ports) {
+        if (port)
+            noteSerialPortAccess(*port, false); // gone: no longer a port we cannot open
+    }
     postUserNotificationForDisconnectedPorts(ports);
 }
 
@@ -101,9 +115,11 @@ void ViewController::postUserNotificationForConnectedPorts(const QList<SerialPor
         if (port->open()) {
             qCInfo(lcAttach).nospace().noquote() << "Serial port " << port->name() << " attached as link "
                                        << link->GetDeviceIntanceID();
-            ErrorMsgManer::RemoveErrorMsg(error_code::SerialPermission);
+            noteSerialPortAccess(*port, false);
         } else {
-            reportOpenFailure(*port);
+            logOpenFailure(*port);
+            noteSerialPortAccess(*port,
+                                 port->openFailure() == SerialPort::OpenFailure::PermissionDenied);
         }
         setSerialPort(port);
         pPortCommClassMap[port.get()] = {port, link};

@@ -73,6 +73,30 @@ TEST_F(SerialAttachUnitTest, PortWithoutAccessSaysHowToGetIt)
     EXPECT_TRUE(errors.value(key).contains(QLatin1String("dialout"))) << errors.value(key).toStdString();
 }
 
+TEST_F(SerialAttachUnitTest, NoAccessNoticeStaysWhileARefusingPortIsPluggedIn)
+{
+    const QString key = QString::number(error_code::SerialPermission);
+    const auto hasNotice = [&] { return process::errorMsgManer()->errorMsgMapTable().contains(key); };
+    const auto refusing = [](const char* name) {
+        return std::make_shared<RecordingSerialPort>(QString::fromLatin1(name), false,
+                                                     SerialPort::OpenFailure::PermissionDenied);
+    };
+    const auto first = refusing("usbserial-ttyUSB0");
+    const auto second = refusing("usbserial-ttyUSB1");
+    controller.postUserNotificationForConnectedPorts({first, second});
+    ASSERT_TRUE(hasNotice());
+
+    // Another port opening says nothing about the two that refused.
+    controller.postUserNotificationForConnectedPorts(
+        {std::make_shared<RecordingSerialPort>(QStringLiteral("usbserial-ttyUSB2"))});
+    EXPECT_TRUE(hasNotice());
+
+    controller.serialPortsWereDisconnected({first});
+    EXPECT_TRUE(hasNotice());
+    controller.serialPortsWereDisconnected({second});
+    EXPECT_FALSE(hasNotice());
+}
+
 TEST_F(SerialAttachUnitTest, ClosureTearsTheLinkDownAndLaterBytesAreDropped)
 {
     const auto port = std::make_shared<RecordingSerialPort>(QStringLiteral("usbserial-ttyUSB0"));
