@@ -90,7 +90,15 @@ session_wait_until 5 has_two_outputs || session_fail "sway has fewer than two ou
 
 session_wait_until 5 wayland_socket_in "$runtime_dir" || session_fail "sway made no Wayland socket"
 
+command=("$@")
+if [ ${#as_user[@]} -gt 0 ] && [ -f "$1" ] && ! "${as_user[@]}" test -x "$1"; then
+  # The test user cannot reach the build tree (a checkout under /root, say): run a copy.
+  cp "$1" "$runtime_dir/" && chown "$uid:$gid" "$runtime_dir/$(basename "$1")" ||
+    session_fail "cannot copy $1 where $user can run it"
+  command[0]="$runtime_dir/$(basename "$1")"
+fi
+
 "${as_user[@]}" env -u DISPLAY HOME="$runtime_dir" XDG_RUNTIME_DIR="$runtime_dir" \
   XDG_CONFIG_HOME="$runtime_dir" WAYLAND_DISPLAY="$wayland_socket" SWAYSOCK="$swaysock" \
-  XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland "$@"
+  XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland "${command[@]}"
 session_finish $? "$@"
