@@ -16,7 +16,7 @@ set -u
 
 session_name=gnome-session
 server_name=mutter
-# shellcheck source=session-common.sh
+# shellcheck source-path=SCRIPTDIR source=session-common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/session-common.sh" || exit 1
 
 session_need_command $#

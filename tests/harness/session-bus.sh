@@ -11,7 +11,7 @@
 set -u
 
 session_name=session-bus
-# shellcheck source=session-common.sh
+# shellcheck source-path=SCRIPTDIR source=session-common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/session-common.sh" || exit 1
 
 session_need_command $#

@@ -20,7 +20,7 @@ set -u
 session_name=sway-session
 server_name=sway
 server_log_tail=200
-# shellcheck source=session-common.sh
+# shellcheck source-path=SCRIPTDIR source=session-common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/session-common.sh" || exit 1
 
 session_need_command $#

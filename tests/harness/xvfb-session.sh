@@ -13,7 +13,7 @@ set -u
 
 session_name=xvfb-session
 server_name=Xvfb
-# shellcheck source=session-common.sh
+# shellcheck source-path=SCRIPTDIR source=session-common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/session-common.sh" || exit 1
 
 session_need_command $#
