@@ -1,5 +1,7 @@
 #include "sensor_frames.h"
 
+#include <algorithm>
+
 #include "block_encrypt.h"
 
 std::optional<std::uint8_t> EditionField(std::uint8_t edition, bool olderCoding)
@@ -24,16 +26,22 @@ std::optional<std::uint8_t> EditionField(std::uint8_t edition, bool olderCoding)
 Bytes MakeReportFrame(std::uint8_t firstHeaderByte, std::uint8_t secondHeaderByte,
                       std::uint8_t type, const Bytes& payload, bool withChecksum)
 {
-    Bytes frame{firstHeaderByte, secondHeaderByte, type, static_cast<std::uint8_t>(payload.size()),
-                0, 0};
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    if (withChecksum && frame.size() % 2 == 0) {
+    // Start byte first; the frame proper follows it. Sized once and filled by
+    // index: GCC 12 misreads vector inserts here at -O2.
+    Bytes frame(payload.size() + 7, 0);
+    frame[0] = kStartByte;
+    frame[1] = firstHeaderByte;
+    frame[2] = secondHeaderByte;
+    frame[3] = type;
+    frame[4] = static_cast<std::uint8_t>(payload.size());
+    std::copy(payload.begin(), payload.end(), frame.begin() + 7);
+    const std::size_t length = frame.size() - 1;
+    if (withChecksum && length % 2 == 0) {
         const std::uint16_t checksum =
-            CalcCheckSum(frame.data(), static_cast<std::int32_t>(frame.size()));
-        frame[4] = static_cast<std::uint8_t>(checksum >> 8);
-        frame[5] = static_cast<std::uint8_t>(checksum & 0xFFu);
+            CalcCheckSum(frame.data() + 1, static_cast<std::int32_t>(length));
+        frame[5] = static_cast<std::uint8_t>(checksum >> 8);
+        frame[6] = static_cast<std::uint8_t>(checksum & 0xFFu);
     }
-    frame.insert(frame.begin(), kStartByte);
     return frame;
 }
 
