@@ -98,7 +98,21 @@ if [ ${#as_user[@]} -gt 0 ] && [ -f "$1" ] && ! "${as_user[@]}" test -x "$1"; th
   command[0]="$runtime_dir/$(basename "$1")"
 fi
 
-"${as_user[@]}" env -u DISPLAY HOME="$runtime_dir" XDG_RUNTIME_DIR="$runtime_dir" \
+# Sanitizer suppression files in such a tree: hand the user copies too.
+sanitizer_env=()
+if [ ${#as_user[@]} -gt 0 ]; then
+  for var in ASAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS UBSAN_OPTIONS; do
+    value=${!var:-}
+    file=$(sed -n -E 's/(^|.*:)suppressions=([^:]*).*/\2/p' <<<"$value")
+    if [ -n "$file" ] && [ -f "$file" ] && ! "${as_user[@]}" test -r "$file"; then
+      copy="$runtime_dir/$var.supp"
+      cp "$file" "$copy" && chown "$uid:$gid" "$copy"
+      sanitizer_env+=("$var=${value//$file/$copy}")
+    fi
+  done
+fi
+
+"${as_user[@]}" env -u DISPLAY "${sanitizer_env[@]}" HOME="$runtime_dir" XDG_RUNTIME_DIR="$runtime_dir" \
   XDG_CONFIG_HOME="$runtime_dir" WAYLAND_DISPLAY="$wayland_socket" SWAYSOCK="$swaysock" \
   XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland "${command[@]}"
 session_finish $? "$@"
