@@ -39,6 +39,8 @@ void ViewController::viewDidLoad()
     process::setErrorMsgManer(&errorTable);
     LoadIniParam();
     errorTable.MyIni();
+    // The saved BLE sensors load here once BLE support exists. The rounded
+    // corners of the view are the window's (MyCustomWindow).
 
     if (SerialPortManager* ports = m_platform.serialPortManager) {
         connect(ports, &SerialPortManager::portsConnected, this,
@@ -57,6 +59,7 @@ void ViewController::viewDidLoad()
         connect(notifier, &Notifier::delivered, this,
                 &ViewController::userNotificationCenterDidDeliverNotification);
 
+    // The BLE connecting indicator and the BLE central start here once they exist.
     refreshErrorMsgLabel();
     MyRefreshDeviceName();
 
