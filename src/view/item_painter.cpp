@@ -1,10 +1,12 @@
 #include "view/item_painter.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "core/layout_geometry.h"
 
@@ -23,6 +25,7 @@ namespace {
 // Sizes are pixels: the layout's units are the view's pixels.
 constexpr int kNumberFontPixels = 12;
 constexpr int kStripFontPixels = 10;
+const QString kCjkFamily = QStringLiteral("Noto Sans CJK SC");
 
 QFont verdana(int pixels)
 {
@@ -86,6 +89,13 @@ void installFontFallbacks()
         QFont::insertSubstitutions(QStringLiteral("Verdana"),
                                    {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"),
                                     QStringLiteral("Noto Sans")});
+        // The labels show Chinese in Chinese locales: name the CJK family behind the
+        // desktop's own, so Qt need not ask fontconfig for a fallback at start.
+        QFont font = QApplication::font();
+        if (!font.families().contains(kCjkFamily)) {
+            font.setFamilies({font.family(), kCjkFamily});
+            QApplication::setFont(font);
+        }
         return true;
     }();
     Q_UNUSED(installed);
@@ -96,11 +106,28 @@ QColor getColorFromRGB(unsigned char r, unsigned char g, unsigned char b)
     return QColor::fromRgbF(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
 }
 
-void paintBackground(QPainter& painter, const QRectF& bounds)
+QRect paintedArea(const QRectF& frame, double viewHeight)
 {
-    const QPixmap pixmap = namedImage(QStringLiteral("login_bk_100scale_mac.png"));
-    if (!pixmap.isNull())
-        painter.drawPixmap(bounds, pixmap, QRectF(pixmap.rect()));
+    constexpr int kMargin = 4;
+    return layout::toTopLeft(frame, viewHeight).toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+}
+
+QPixmap backgroundFor(QSize size, qreal devicePixelRatio, qreal cornerRadius)
+{
+    QPixmap out(size * devicePixelRatio);
+    out.setDevicePixelRatio(devicePixelRatio);
+    out.fill(Qt::transparent);
+    const QPixmap picture = namedImage(QStringLiteral("login_bk_100scale_mac.png"));
+    if (picture.isNull())
+        return out;
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), cornerRadius, cornerRadius);
+    painter.setClipPath(corners);
+    painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size)), picture, QRectF(picture.rect()));
+    return out;
 }
 
 void paintDisplayItem(QPainter& painter, const DisplayLook& display, double viewHeight)

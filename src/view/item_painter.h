@@ -15,6 +15,7 @@ struct DisplayLook {
     QRectF frame; // view coordinates, origin bottom left
     int showIndex = 0;
     bool disableRotate = false;
+    bool operator==(const DisplayLook&) const = default;
 };
 
 struct SensorLook {
@@ -22,7 +23,12 @@ struct SensorLook {
     QString sensorIDStr;
     int orientaitonValue = 0;
     bool fromBleFlg = false;
+    bool operator==(const SensorLook&) const = default;
 };
+
+// The rectangle of the widget (origin top left) that drawing an item of the
+// given frame may touch, with room for antialiased edges and text.
+QRect paintedArea(const QRectF& frame, double viewHeight);
 
 // The picture that shows an orientation value; empty for none (no report yet).
 QString sensorPictureName(int orientaitonValue);
@@ -40,7 +46,9 @@ QColor getColorFromRGB(unsigned char r, unsigned char g, unsigned char b);
 
 // Each draws one item into a painter whose coordinates are the view's
 // widget coordinates (origin top left) for a view of the given height.
-void paintBackground(QPainter& painter, const QRectF& bounds);
+// The background scaled to the bounds with rounded corners, made once per size
+// and pixel ratio: scaling the large picture at every paint costs milliseconds.
+QPixmap backgroundFor(QSize size, qreal devicePixelRatio, qreal cornerRadius);
 void paintDisplayItem(QPainter& painter, const DisplayLook& display, double viewHeight);
 void paintSensorItem(QPainter& painter, const SensorLook& sensor, double viewHeight);
 

@@ -2,10 +2,11 @@
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 
+#include "core/latency_trace.h"
 #include "core/layout_geometry.h"
 #include "core/my_display_item.h"
 #include "core/my_sensor_item.h"
@@ -13,10 +14,14 @@
 #include "view/item_painter.h"
 
 Q_LOGGING_CATEGORY(lcMainView, "orvane.view")
+// The moment the first frame is painted, for the start-up benchmark; off by default.
+Q_LOGGING_CATEGORY(lcStartup, "orvane.startup", QtInfoMsg)
 
 namespace {
 constexpr qreal kCornerRadius = 4.0;
-}
+// Redraws closer together than a frame at 60 Hz are painted together.
+constexpr int kFrameIntervalMs = 16;
+} // namespace
 
 MainView::MainView(ViewController* controller, QWidget* parent)
     : QWidget(parent), m_controller(controller)
@@ -26,7 +31,9 @@ MainView::MainView(ViewController* controller, QWidget* parent)
     // Queued: the layout asks for more width while this view paints.
     connect(controller, &ViewController::widenRequested, this, &MainView::onWidenRequested,
             Qt::QueuedConnection);
-    connect(controller, &ViewController::redrawRequested, this, qOverload<>(&QWidget::update));
+    connect(controller, &ViewController::redrawRequested, this, &MainView::onRedrawRequested);
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this, &MainView::repaintDirty);
 }
 
 MainView::~MainView() = default;
@@ -49,45 +56,115 @@ void MainView::resizeEvent(QResizeEvent* event)
     m_controller->setViewSize(QSizeF(event->size()));
 }
 
-void MainView::paintEvent(QPaintEvent*)
+void MainView::onRedrawRequested()
 {
+    m_controller->RelayoutDisplayItems(true);
+    const Scene scene = takeScene();
+    const QRegion changed = changedArea(m_painted, scene);
+    if (changed.isEmpty())
+        return;
+    m_dirty += changed;
+    scheduleRepaint();
+}
+
+void MainView::scheduleRepaint()
+{
+    if (m_frameTimer.isActive())
+        return;
+    const qint64 since = m_sinceRepaint.isValid() ? m_sinceRepaint.elapsed() : kFrameIntervalMs;
+    if (since >= kFrameIntervalMs)
+        repaintDirty();
+    else
+        m_frameTimer.start(int(kFrameIntervalMs - since));
+}
+
+void MainView::repaintDirty()
+{
+    if (m_dirty.isEmpty())
+        return;
+    update(m_dirty);
+    m_dirty = QRegion();
+    m_sinceRepaint.start();
+}
+
+MainView::Scene MainView::takeScene()
+{
+    Scene scene;
+    const std::lock_guard lock(m_controller->pAccCriticical);
+    // The layout puts every item back; the dragged one stays with the pointer.
+    if (draggingFlg && draggingView)
+        draggingView->MoveWindow(QRectF(m_dragOrigin, draggingView->frame().size()));
+    for (const auto& display : m_controller->pDisplayArray)
+        scene.displays.append({display->frame(), display->showIndex, display->disableRotate});
+    for (const auto& sensor : m_controller->pSensorArray) {
+        if (sensor == draggingView)
+            scene.draggedIndex = int(scene.sensors.size());
+        scene.sensors.append(
+            {sensor->frame(), sensor->sensorIDStr, sensor->orientaitonValue, sensor->fromBleFlg != 0});
+    }
+    return scene;
+}
+
+QRegion MainView::changedArea(const Scene& before, const Scene& after) const
+{
+    const double h = height();
+    QRegion area;
+    if (before.draggedIndex != after.draggedIndex)
+        return QRegion(rect());
+    // Items are told apart by their place in the tables; one that moved or
+    // changed looks is repainted where it was and where it is.
+    const auto compare = [&](const auto& old, const auto& now) {
+        for (qsizetype i = 0; i < std::max(old.size(), now.size()); ++i) {
+            const bool inOld = i < old.size();
+            const bool inNow = i < now.size();
+            if (inOld && inNow && old[i] == now[i])
+                continue;
+            if (inOld)
+                area += item_painter::paintedArea(old[i].frame, h);
+            if (inNow)
+                area += item_painter::paintedArea(now[i].frame, h);
+        }
+    };
+    compare(before.displays, after.displays);
+    compare(before.sensors, after.sensors);
+    return area;
+}
+
+void MainView::paintEvent(QPaintEvent* event)
+{
+    if (!m_firstFramePainted) {
+        m_firstFramePainted = true;
+        qCDebug(lcStartup, "first frame at %lld us", latency::nowMicros());
+    }
     QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    if (m_background.isNull() || m_background.deviceIndependentSize().toSize() != size() ||
+        !qFuzzyCompare(m_background.devicePixelRatio(), ratio))
+        m_background = item_painter::backgroundFor(size(), ratio, kCornerRadius);
+    painter.drawPixmap(0, 0, m_background);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath corners;
-    corners.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.setClipPath(corners);
 
-    item_painter::paintBackground(painter, QRectF(rect()));
     m_controller->RelayoutDisplayItems(true);
-
-    QList<item_painter::DisplayLook> displays;
-    QList<item_painter::SensorLook> sensors;
-    int draggedIndex = -1;
-    {
-        const std::lock_guard lock(m_controller->pAccCriticical);
-        // The layout puts every item back; the dragged one stays with the pointer.
-        if (draggingFlg && draggingView)
-            draggingView->MoveWindow(QRectF(m_dragOrigin, draggingView->frame().size()));
-        for (const auto& display : m_controller->pDisplayArray)
-            displays.append({display->frame(), display->showIndex, display->disableRotate});
-        for (const auto& sensor : m_controller->pSensorArray) {
-            if (sensor == draggingView)
-                draggedIndex = int(sensors.size());
-            sensors.append({sensor->frame(), sensor->sensorIDStr, sensor->orientaitonValue,
-                            sensor->fromBleFlg != 0});
-        }
+    const Scene scene = takeScene();
+    // A change that this paint's area leaves out (an expose of one corner, say)
+    // is still to be painted.
+    const QRegion missed = changedArea(m_painted, scene) - event->region();
+    m_painted = scene;
+    if (!missed.isEmpty()) {
+        m_dirty += missed;
+        scheduleRepaint();
     }
 
     const double h = height();
-    for (const auto& display : displays)
+    for (const auto& display : scene.displays)
         item_painter::paintDisplayItem(painter, display, h);
     // Sensors above displays, and the dragged one above every other.
-    for (int i = 0; i < sensors.size(); ++i)
-        if (i != draggedIndex)
-            item_painter::paintSensorItem(painter, sensors[i], h);
-    if (draggedIndex >= 0)
-        item_painter::paintSensorItem(painter, sensors[draggedIndex], h);
+    for (int i = 0; i < scene.sensors.size(); ++i)
+        if (i != scene.draggedIndex)
+            item_painter::paintSensorItem(painter, scene.sensors[i], h);
+    if (scene.draggedIndex >= 0)
+        item_painter::paintSensorItem(painter, scene.sensors[scene.draggedIndex], h);
 }
 
 void MainView::mousePressEvent(QMouseEvent* event)

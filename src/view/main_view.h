@@ -4,9 +4,15 @@
 // coordinates, so dragging works alike on X11 and on Wayland.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPixmap>
 #include <QPointF>
+#include <QRegion>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
+
+#include "view/item_painter.h"
 
 class MySensorItem;
 class ViewController;
@@ -42,10 +48,33 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What one paint shows: a redraw request that would paint the same is dropped.
+    struct Scene {
+        QList<item_painter::DisplayLook> displays;
+        QList<item_painter::SensorLook> sensors;
+        int draggedIndex = -1;
+        bool operator==(const Scene&) const = default;
+    };
+
     void onWidenRequested(int width);
+    // A redraw request from the controller: lays the items out and repaints what changed.
+    void onRedrawRequested();
+    // The items as they stand now (takes the table lock).
+    Scene takeScene();
+    // The widget area that differs between two scenes.
+    QRegion changedArea(const Scene& before, const Scene& after) const;
+    // Repaints the dirty area, at most once per frame interval.
+    void scheduleRepaint();
+    void repaintDirty();
     // Puts the dragged item where the pointer (view coordinates) holds it.
     void moveDraggedItem(QPointF viewPoint);
 
     ViewController* m_controller;
     QPointF m_dragOrigin; // the dragged item's origin, view coordinates
+    bool m_firstFramePainted = false;
+    Scene m_painted;      // what the last paint showed
+    QRegion m_dirty;      // to repaint at the next frame
+    QTimer m_frameTimer;  // holds repaints back to one per frame interval
+    QElapsedTimer m_sinceRepaint;
+    QPixmap m_background; // scaled to the view's size once
 };
