@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""Start-up cost: Orvane's first painted frame beside a bare Qt window's.
+
+Runs inside a session that has a compositor (tests/harness/gnome-session.sh).
+Starts each program many times, alternating, with a fresh settings folder and
+no sensors, and times from the spawn to the first frame the program reports
+(Orvane: the orvane.startup trace; the bare window: its own line). Both times
+are CLOCK_MONOTONIC microseconds, so they compare with the spawn time taken here.
+"""
+
+import argparse
+import os
+import re
+import select
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+FIRST_FRAME_RE = re.compile(rb"first frame at (\d+) us")
+
+
+def now_us():
+    return time.monotonic_ns() // 1000
+
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_ms(pid):
+    """User and system CPU the process has used so far, in milliseconds."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000.0 / CLOCK_TICKS
+
+
+def time_first_frame(command, env, timeout_s=20.0):
+    """Spawns command; returns (microseconds from spawn to its first-frame line,
+    its CPU milliseconds by then)."""
+    started = now_us()
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    pending = b""
+    deadline = time.monotonic() + timeout_s
+    try:
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([proc.stdout], [], [], 0.5)
+            if not ready:
+                if proc.poll() is not None:
+                    break
+                continue
+            chunk = os.read(proc.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            pending += chunk
+            found = FIRST_FRAME_RE.search(pending)
+            if found:
+                return int(found.group(1)) - started, cpu_ms(proc.pid)
+        raise RuntimeError("no first frame from %s; its output:\n%s"
+                           % (command[0], pending.decode("utf-8", "replace")))
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def median_ms(values):
+    return statistics.median(values) / 1000.0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bindir", required=True)
+    parser.add_argument("--runs", type=int, default=15)
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="orvane-startup-")
+    sysfs = os.path.join(work, "root")
+    os.makedirs(os.path.join(sysfs, "sys", "class", "tty"))
+    os.makedirs(os.path.join(sysfs, "dev"))
+    env = dict(os.environ)
+    env.update({
+        "QT_QPA_PLATFORM": env.get("QT_QPA_PLATFORM", "wayland"),
+        "QT_LOGGING_RULES": "orvane.startup.debug=true",
+        "ORVANE_SYSFS_ROOT": sysfs,
+        "ORVANE_DEV_ROOT": sysfs,
+    })
+
+    orvane = [os.path.join(args.bindir, "orvane")]
+    bare = [os.path.join(args.bindir, "bench_bare_window"), "600x400"]
+    times = {"orvane": [], "bare": []}
+    cpu = {"orvane": [], "bare": []}
+    # One unmeasured start of each warms the file cache and fontconfig's cache.
+    for run in range(args.runs + 1):
+        for name, command in (("bare", bare), ("orvane", orvane)):
+            run_env = dict(env, XDG_CONFIG_HOME=tempfile.mkdtemp(dir=work))
+            elapsed, used = time_first_frame(command, run_env)
+            if run > 0:
+                times[name].append(elapsed)
+                cpu[name].append(used)
+
+    orvane_ms = median_ms(times["orvane"])
+    bare_ms = median_ms(times["bare"])
+    orvane_cpu = statistics.median(cpu["orvane"])
+    bare_cpu = statistics.median(cpu["bare"])
+    print()
+    print("| %3d starts, median    | spawn to first frame | CPU by then |" % args.runs)
+    print("|-----------------------|----------------------|-------------|")
+    print("| bare QWidget 600x400  | %17.1f ms | %8.0f ms |" % (bare_ms, bare_cpu))
+    print("| Orvane                | %17.1f ms | %8.0f ms |" % (orvane_ms, orvane_cpu))
+    print("| Orvane / bare         | %17.2f    | %8.2f    |"
+          % (orvane_ms / bare_ms, orvane_cpu / bare_cpu))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
