@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QStaticText>
 #include <QPainterPath>
 
 #include "core/layout_geometry.h"
@@ -45,13 +46,31 @@ void drawInItem(QPainter& painter, const QString& name, const QRectF& itemFrame,
                        QRectF(pixmap.rect()));
 }
 
+// Shaping a text costs more than drawing it: each text is laid out once per font.
+const QStaticText& laidOut(const QString& text, const QFont& font)
+{
+    // Main thread only, like all drawing.
+    static QHash<QString, QStaticText> cache;
+    const QString key = font.key() + QLatin1Char('\n') + text;
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(QTransform(), font);
+        found = cache.insert(key, laid);
+    }
+    return *found;
+}
+
 void drawTextInItem(QPainter& painter, const QString& text, const QFont& font, const QColor& colour,
                     const QRectF& itemFrame, const QRectF& local, double viewHeight)
 {
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(layout::toTopLeft(layout::inItem(itemFrame, local), viewHeight),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text);
+    const QStaticText& laid = laidOut(text, font);
+    const QRectF box = layout::toTopLeft(layout::inItem(itemFrame, local), viewHeight);
+    // Centred across the box, from its top, as drawText with AlignHCenter | AlignTop.
+    painter.drawStaticText(QPointF(box.center().x() - laid.size().width() / 2, box.top()), laid);
 }
 } // namespace
 
