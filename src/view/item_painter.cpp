@@ -35,15 +35,38 @@ QFont verdana(int pixels)
     return font;
 }
 
+// A named image smooth-scaled to the size it is drawn at, made once per size:
+// then each paint is a plain copy.
+QPixmap scaledImage(const QString& name, QSizeF size, qreal ratio)
+{
+    // Main thread only, like all drawing.
+    static QHash<QString, QPixmap> cache;
+    const QSize pixels = (size * ratio).toSize();
+    const QString key = name + QLatin1Char('@') + QString::number(pixels.width()) + QLatin1Char('x') +
+                        QString::number(pixels.height());
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    const QPixmap pixmap = namedImage(name);
+    QPixmap scaled;
+    if (!pixmap.isNull()) {
+        scaled = pixmap.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+    }
+    cache.insert(key, scaled);
+    return scaled;
+}
+
 // Draws an image whole into a rectangle given in an item's coordinates.
 void drawInItem(QPainter& painter, const QString& name, const QRectF& itemFrame, const QRectF& local,
                 double viewHeight)
 {
-    const QPixmap pixmap = namedImage(name);
+    const QRectF target = layout::toTopLeft(layout::inItem(itemFrame, local), viewHeight);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap pixmap = scaledImage(name, target.size(), ratio);
     if (pixmap.isNull())
         return;
-    painter.drawPixmap(layout::toTopLeft(layout::inItem(itemFrame, local), viewHeight), pixmap,
-                       QRectF(pixmap.rect()));
+    painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
 }
 
 // Shaping a text costs more than drawing it: each text is laid out once per font.

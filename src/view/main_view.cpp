@@ -157,11 +157,16 @@ void MainView::paintEvent(QPaintEvent* event)
     }
 
     const double h = height();
+    // Items outside the area to paint are left out: drawing them costs even when clipped.
+    const auto inArea = [&](const QRectF& frame) {
+        return event->region().intersects(item_painter::paintedArea(frame, h));
+    };
     for (const auto& display : scene.displays)
-        item_painter::paintDisplayItem(painter, display, h);
+        if (inArea(display.frame))
+            item_painter::paintDisplayItem(painter, display, h);
     // Sensors above displays, and the dragged one above every other.
     for (int i = 0; i < scene.sensors.size(); ++i)
-        if (i != scene.draggedIndex)
+        if (i != scene.draggedIndex && inArea(scene.sensors[i].frame))
             item_painter::paintSensorItem(painter, scene.sensors[i], h);
     if (scene.draggedIndex >= 0)
         item_painter::paintSensorItem(painter, scene.sensors[scene.draggedIndex], h);
