@@ -62,6 +62,9 @@ protected:
             link->MyExit();
         link.reset();
         EXPECT_TRUE(waitUntil([this] { return weakLink.expired(); })) << "a link thread did not end";
+        // The ended threads last touched the tables under this lock; taking it
+        // orders their work before the controller goes (the expiry alone does not).
+        { const std::lock_guard lock(controller->pBleListAccLock); }
         process::setCurrentController(nullptr);
         controller.reset();
         if (HasFailure())
