@@ -61,6 +61,7 @@ TEST_F(BleManagerTest, EveryAdvertisementIsReported)
         central.advertise(p);
     settle();
     EXPECT_EQ(dialog->offered().size(), 10);
+    EXPECT_EQ(dialog->threads(), QStringList(10, QStringLiteral("centralQueue")));
 }
 
 TEST_F(BleManagerTest, CharacteristicsAreAskedOfTheFirstDataServiceOnly)
