@@ -4,9 +4,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QRegion>
 #include <limits>
 
 #include "chrome/application_hider.h"
@@ -14,6 +12,7 @@
 #include "chrome/my_custom_window_button_view.h"
 #include "chrome/my_ns_text_field_cell.h"
 #include "chrome/orvane_resources.h"
+#include "chrome/rounded_window_shape.h"
 #include "status/status_text.h"
 
 namespace {
@@ -142,10 +141,10 @@ void MyCustomWindow::placeOverlays()
     const int w = width();
     const int h = height();
     m_toolBar->setGeometry(0, 0, w, toolBarHeight);
-    // The top band (77 high) holds the bar, the edition and the disable-sensor notice;
+    // The top band holds the bar, the edition and the disable-sensor notice;
     // the band under the display row holds the status line and its help button.
     m_prodEdtionLabel->setGeometry(w - 180, 5, 165, 30);
-    m_disableSensorLabel->setGeometry(20, toolBarHeight + 2, w - 40, 30);
+    m_disableSensorLabel->setGeometry(20, 42, w - 40, 30);
     const int buttonWidth = 88;
     // The whole band under the display row: several messages take several lines.
     m_errorLabel->setGeometry(20, h - 100, w - 40 - buttonWidth - 10, 94);
@@ -155,9 +154,6 @@ void MyCustomWindow::placeOverlays()
     m_prodEdtionLabel->raise();
 
     // Rounded corners: the window's shape on X11, its input region on Wayland.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-        setMask(QRegion(rounded.toFillPolygon().toPolygon()));
-    }
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        setMask(roundedWindowShape(size(), cornerRadius));
 }

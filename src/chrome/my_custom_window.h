@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "core/layout_geometry.h"
 #include "core/view_controller.h"
 
 class ApplicationHider;
@@ -19,8 +20,9 @@ public:
     MyCustomWindow(ViewController* controller, QWidget* content, QWidget* parent = nullptr);
     ~MyCustomWindow() override;
 
-    static constexpr int toolBarHeight = 40;
-    static constexpr qreal cornerRadius = 10.0;
+    // The bar takes the whole band above the display row, so all of it moves the window.
+    static constexpr int toolBarHeight = layout::kTopBand;
+    static constexpr qreal cornerRadius = 4.0;
     // The status line's font, and how far it shrinks so that every message fits.
     static constexpr int kErrorLabelPointSize = 12;
     static constexpr int kErrorLabelSmallestPointSize = 8;
