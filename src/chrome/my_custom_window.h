@@ -3,12 +3,15 @@
 // The window takes its content's size and follows it when the content grows.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "core/layout_geometry.h"
 #include "core/view_controller.h"
 
 class ApplicationHider;
+class BLEDeviceManagerViewController;
+class BusySpinner;
 class MyCustomToolBar;
 class MyNSTextFieldCell;
 class QPushButton;
@@ -35,11 +38,20 @@ public:
     QPushButton* howToFixBtn() const { return m_howToFixBtn; }
     MyNSTextFieldCell* disableSensorLabel() const { return m_disableSensorLabel; }
     MyNSTextFieldCell* prodEdtionLabel() const { return m_prodEdtionLabel; }
+    QPushButton* bleSettingButton() const { return m_bleSettingButton; }
+    BusySpinner* bleConnectingIndicator() const { return m_bleConnectingIndicator; }
+    MyNSTextFieldCell* bleConnectingLabel() const { return m_bleConnectingLabel; }
+    // The open device-manager dialog, if any.
+    BLEDeviceManagerViewController* bleDeviceManager() const;
 
     // Shows the labels' new state.
     void showStatusLabels(const StatusLabels& labels);
     // Shows the window again if hidden or minimised and brings it forward.
     void bringForward();
+    // Opens the BLE device manager, or brings the open one forward.
+    void bleSettingButtonClick();
+    // The BLE connecting indicator and its label, shown together.
+    void showBleConnecting(bool visible);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,4 +70,8 @@ private:
     QPushButton* m_howToFixBtn;
     MyNSTextFieldCell* m_disableSensorLabel;
     MyNSTextFieldCell* m_prodEdtionLabel;
+    QPushButton* m_bleSettingButton;
+    BusySpinner* m_bleConnectingIndicator;
+    MyNSTextFieldCell* m_bleConnectingLabel;
+    QPointer<BLEDeviceManagerViewController> m_bleDeviceManager;
 };
