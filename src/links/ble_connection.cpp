@@ -208,4 +208,7 @@ void BLEConnection::sendThread(std::uint32_t run)
         }
         m_central->writeWithoutResponse(peripheral, *characteristic, *packet);
     }
+    // The wake that ended this thread may have been meant for a thread of
+    // another run, still waiting: pass it on.
+    m_sendQueue.wake();
 }
