@@ -57,8 +57,8 @@ AddBLEDeviceViewController::~AddBLEDeviceViewController() { viewWillDisappear();
 void AddBLEDeviceViewController::viewDidLoad()
 {
     initTableView();
-    gAddBLEDeviceVC.store(std::make_shared<AddDeviceDialogHook>(this, m_rows));
-    m_published = true;
+    m_hook = std::make_shared<AddDeviceDialogHook>(this, m_rows);
+    gAddBLEDeviceVC.store(m_hook);
     qCInfo(lcBleDialogs, "Add-device dialog open: no sensor connects automatically until it closes");
     myRefreshTableView();
     // It turns for as long as the dialog is open.
@@ -88,10 +88,12 @@ void AddBLEDeviceViewController::done(int result)
 
 void AddBLEDeviceViewController::viewWillDisappear()
 {
-    if (!m_published)
+    if (!m_hook)
         return;
-    gAddBLEDeviceVC.store(nullptr);
-    m_published = false;
+    // Only our own: a dialog opened after this one keeps its hook.
+    std::shared_ptr<AddBleDeviceHook> ours = m_hook;
+    gAddBLEDeviceVC.compare_exchange_strong(ours, nullptr);
+    m_hook.reset();
     qCInfo(lcBleDialogs, "Add-device dialog closed: saved sensors connect automatically again");
 }
 

@@ -17,6 +17,7 @@ class QModelIndex;
 class QPushButton;
 class QTableView;
 class ViewController;
+class AddDeviceDialogHook;
 struct AddDeviceRows;
 
 class AddBLEDeviceViewController : public QDialog {
@@ -55,5 +56,6 @@ private:
     BusySpinner* m_searchingProgressIndicator = nullptr;
     QLabel* m_searchingLabel = nullptr;
     QPushButton* m_addButton = nullptr;
-    bool m_published = false;
+    // What this dialog published in gAddBLEDeviceVC; null once withdrawn.
+    std::shared_ptr<AddDeviceDialogHook> m_hook;
 };

@@ -58,11 +58,8 @@ BLEDeviceManagerViewController::BLEDeviceManagerViewController(ViewController* c
 
 BLEDeviceManagerViewController::~BLEDeviceManagerViewController()
 {
-    if (m_published) {
-        // Destroyed without closing (the program ends): no refresh of the controller's table.
-        gBLEDeviceManagerVC.store(nullptr);
-        m_published = false;
-    }
+    // Destroyed without closing (the program ends): no refresh of the controller's table.
+    withdrawHook();
 }
 
 void BLEDeviceManagerViewController::viewDidLoad()
@@ -70,8 +67,8 @@ void BLEDeviceManagerViewController::viewDidLoad()
     initTableView();
     RefreshDeviceList();
     myRefreshTableView();
-    gBLEDeviceManagerVC.store(std::make_shared<DeviceManagerDialogHook>(this));
-    m_published = true;
+    m_hook = std::make_shared<DeviceManagerDialogHook>(this);
+    gBLEDeviceManagerVC.store(m_hook);
     myRefreshLocalBleStatus();
 }
 
@@ -106,13 +103,22 @@ void BLEDeviceManagerViewController::done(int result)
 
 void BLEDeviceManagerViewController::viewWillDisappear()
 {
-    if (!m_published)
+    if (!withdrawHook())
         return;
-    gBLEDeviceManagerVC.store(nullptr);
-    m_published = false;
     qCInfo(lcBleDialogs, "Device manager closed: saved sensors join automatic connection");
     if (m_controller)
         m_controller->RefreshBLEDeviceList();
+}
+
+bool BLEDeviceManagerViewController::withdrawHook()
+{
+    if (!m_hook)
+        return false;
+    // Only our own: a dialog opened after this one keeps its hook.
+    std::shared_ptr<BleDeviceManagerHook> ours = m_hook;
+    gBLEDeviceManagerVC.compare_exchange_strong(ours, nullptr);
+    m_hook.reset();
+    return true;
 }
 
 void BLEDeviceManagerViewController::RefreshDeviceList()

@@ -11,6 +11,7 @@
 #include "ble/ble_device_item.h"
 
 class AddBLEDeviceViewController;
+class DeviceManagerDialogHook;
 class BleDeviceTableModel;
 class QLabel;
 class QPushButton;
@@ -52,6 +53,8 @@ private:
     void viewDidLoad();
     void viewWillAppear();
     void viewWillDisappear();
+    // Clears gBLEDeviceManagerVC if it still holds this dialog; false if already withdrawn.
+    bool withdrawHook();
     void initTableView();
 
     ViewController* m_controller;
@@ -62,5 +65,6 @@ private:
     QPushButton* m_addButton = nullptr;
     QPushButton* m_deleteButton = nullptr;
     QPointer<AddBLEDeviceViewController> m_addDeviceDialog;
-    bool m_published = false;
+    // What this dialog published in gBLEDeviceManagerVC; null once withdrawn.
+    std::shared_ptr<DeviceManagerDialogHook> m_hook;
 };
