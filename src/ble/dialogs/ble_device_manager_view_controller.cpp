@@ -45,6 +45,7 @@ BLEDeviceManagerViewController::BLEDeviceManagerViewController(ViewController* c
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_bleTurnOffLabel, 1);
+    buttons->addStretch(); // the buttons stay at the right while the notice is hidden
     buttons->addWidget(m_addButton);
     buttons->addWidget(m_deleteButton);
     auto* layout = new QVBoxLayout(this);
