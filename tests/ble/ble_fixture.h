@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -37,16 +38,24 @@ public:
     {
         const QMutexLocker lock(&m_mutex);
         m_offered.append(peripheral->identifier());
+        m_threads.append(QThread::currentThread()->objectName());
     }
     QStringList offered() const
     {
         const QMutexLocker lock(&m_mutex);
         return m_offered;
     }
+    // The name of the thread of each call.
+    QStringList threads() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_threads;
+    }
 
 private:
     mutable QMutex m_mutex;
     QStringList m_offered;
+    QStringList m_threads;
 };
 
 // The device-manager dialog as the central sees it.

@@ -61,6 +61,21 @@ TEST_F(BleManagerTest, EveryAdvertisementIsReported)
         central.advertise(p);
     settle();
     EXPECT_EQ(dialog->offered().size(), 10);
+    EXPECT_EQ(dialog->threads(), QStringList(10, QStringLiteral("centralQueue")));
+}
+
+TEST_F(BleManagerTest, AdvertisementBeforeTheControllerIsPublishedIsDropped)
+{
+    start(kSensorA + "=Zenta");
+    process::setCurrentController(nullptr);
+    const BlePeripheralPtr p = fakePeripheral(kSensorA, QStringLiteral("Zenta"));
+    central.advertise(p);
+    settle();
+    EXPECT_EQ(central.countStartingWith("connect "), 0);
+    process::setCurrentController(controller.get());
+    central.advertise(p);
+    settle();
+    EXPECT_EQ(central.count("connect " + kSensorA), 1);
 }
 
 TEST_F(BleManagerTest, CharacteristicsAreAskedOfTheFirstDataServiceOnly)

@@ -223,6 +223,18 @@ TEST_F(BleConnectionTest, EveryFrameOfANotificationIsHandledAtAnyLength)
     }
 }
 
+TEST_F(BleConnectionTest, OrientationReportReachesTheRegisteredSensor)
+{
+    link->CacheRecvData(deviceInfoReport());
+    const QByteArray report = toBytes(MakeOrientationReportFrame(1));
+    link->CacheRecvData(report.left(3));
+    link->CacheRecvData(report.mid(3));
+    const auto registered = sensor();
+    ASSERT_NE(registered, nullptr);
+    const std::lock_guard lock(controller->pAccCriticical);
+    EXPECT_EQ(registered->orientaitonValue, 3); // code 1
+}
+
 TEST_F(BleConnectionTest, BleLinksReadTheInstanceCounterAndSerialLinksAdvanceIt)
 {
     const std::uint32_t before = process::instanceCounter.load();
