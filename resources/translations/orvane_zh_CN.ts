@@ -12,4 +12,95 @@
         <translation>串口 %@ 已与您的电脑断开连接。</translation>
     </message>
 </context>
+<context>
+    <name>MyCustomWindow</name>
+    <message>
+        <source>蓝牙设备</source>
+        <translation>蓝牙设备</translation>
+    </message>
+    <message>
+        <source>正在连接蓝牙传感器…</source>
+        <translation>正在连接蓝牙传感器…</translation>
+    </message>
+</context>
+<context>
+    <name>OrvaneTrayIcon</name>
+    <message>
+        <source>蓝牙设备…</source>
+        <translation>蓝牙设备…</translation>
+    </message>
+</context>
+<context>
+    <name>BLEDeviceManagerViewController</name>
+    <message>
+        <source>蓝牙设备管理</source>
+        <translation>蓝牙设备管理</translation>
+    </message>
+    <message>
+        <source>蓝牙已关闭，请打开电脑的蓝牙。</source>
+        <translation>蓝牙已关闭，请打开电脑的蓝牙。</translation>
+    </message>
+    <message>
+        <source>添加…</source>
+        <translation>添加…</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>错误提示</source>
+        <translation>错误提示</translation>
+    </message>
+    <message>
+        <source>请先选择蓝牙项再点击删除。</source>
+        <translation>请先选择蓝牙项再点击删除。</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>AddBLEDeviceViewController</name>
+    <message>
+        <source>添加蓝牙设备</source>
+        <translation>添加蓝牙设备</translation>
+    </message>
+    <message>
+        <source>正在搜索附近的Zenta…</source>
+        <translation>正在搜索附近的Zenta…</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>错误提示</source>
+        <translation>错误提示</translation>
+    </message>
+    <message>
+        <source>请先选择蓝牙项再点击添加。</source>
+        <translation>请先选择蓝牙项再点击添加。</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>BleDeviceTableModel</name>
+    <message>
+        <source>已连接</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>名称</translation>
+    </message>
+</context>
 </TS>

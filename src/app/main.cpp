@@ -64,7 +64,10 @@ int main(int argc, char** argv)
                      &MyCustomWindow::bringForward);
     std::unique_ptr<OrvaneTrayIcon> tray;
     if (OrvaneTrayIcon::available()) {
-        tray = std::make_unique<OrvaneTrayIcon>(&controller, window.hider());
+        tray = std::make_unique<OrvaneTrayIcon>(&controller, window.hider(), [&window] {
+            window.bringForward();
+            window.bleSettingButtonClick();
+        });
         window.hider()->setTrayAvailable(true);
         tray->show();
     } else {

@@ -4,16 +4,18 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QRegion>
+#include <algorithm>
 #include <limits>
 
+#include "ble/dialogs/ble_device_manager_view_controller.h"
 #include "chrome/application_hider.h"
+#include "chrome/busy_spinner.h"
 #include "chrome/my_custom_tool_bar.h"
 #include "chrome/my_custom_window_button_view.h"
 #include "chrome/my_ns_text_field_cell.h"
 #include "chrome/orvane_resources.h"
+#include "chrome/rounded_window_shape.h"
 #include "status/status_text.h"
 
 namespace {
@@ -73,6 +75,31 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     m_howToFixBtn->setCursor(Qt::PointingHandCursor);
     connect(m_howToFixBtn, &QPushButton::clicked, controller, &ViewController::howToFixButtonClick);
 
+    // Bluetooth: the device manager, and the indicator of a connect under way.
+    m_bleSettingButton = new QPushButton(this);
+    m_bleSettingButton->setObjectName(QStringLiteral("bleSettingButton"));
+    m_bleSettingButton->setIcon(QIcon(QStringLiteral(":/bleicon.png")));
+    m_bleSettingButton->setIconSize(QSize(15, 20));
+    m_bleSettingButton->setFlat(true);
+    m_bleSettingButton->setFocusPolicy(Qt::NoFocus);
+    m_bleSettingButton->setToolTip(tr("蓝牙设备"));
+    m_bleSettingButton->setAccessibleName(tr("蓝牙设备"));
+    m_bleSettingButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 6px; }"
+                       "QPushButton:pressed { background-color: rgba(229, 229, 229, 90); }"));
+    connect(m_bleSettingButton, &QPushButton::clicked, this, &MyCustomWindow::bleSettingButtonClick);
+    m_bleConnectingIndicator = new BusySpinner(this);
+    m_bleConnectingIndicator->setObjectName(QStringLiteral("bleConnectingIndicator"));
+    QPalette spinnerPalette = m_bleConnectingIndicator->palette();
+    spinnerPalette.setColor(QPalette::WindowText, QColor(200, 205, 212));
+    m_bleConnectingIndicator->setPalette(spinnerPalette);
+    m_bleConnectingLabel =
+        makeLabel(this, "bleConnectingLabel", Qt::AlignLeft | Qt::AlignVCenter, QColor(200, 205, 212), 11);
+    m_bleConnectingLabel->setText(tr("正在连接蓝牙传感器…"));
+    connect(controller, &ViewController::bleConnectingIndicatorChanged, this,
+            &MyCustomWindow::showBleConnecting);
+    showBleConnecting(controller->bleConnectingIndicatorVisible());
+
     connect(controller, &ViewController::statusLabelsChanged, this, &MyCustomWindow::showStatusLabels);
     connect(controller, &ViewController::hideRequested, m_hider, &ApplicationHider::hideApplication);
 
@@ -115,6 +142,30 @@ void MyCustomWindow::fitErrorLabelText()
 
 void MyCustomWindow::bringForward() { m_hider->showApplication(); }
 
+BLEDeviceManagerViewController* MyCustomWindow::bleDeviceManager() const { return m_bleDeviceManager.data(); }
+
+void MyCustomWindow::bleSettingButtonClick()
+{
+    if (!m_bleDeviceManager) {
+        auto* dialog = new BLEDeviceManagerViewController(m_controller, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        m_bleDeviceManager = dialog;
+    }
+    m_bleDeviceManager->show();
+    m_bleDeviceManager->raise();
+    m_bleDeviceManager->activateWindow();
+}
+
+void MyCustomWindow::showBleConnecting(bool visible)
+{
+    m_bleConnectingIndicator->setVisible(visible);
+    m_bleConnectingLabel->setVisible(visible);
+    if (visible)
+        m_bleConnectingIndicator->startAnimation();
+    else
+        m_bleConnectingIndicator->stopAnimation();
+}
+
 bool MyCustomWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
@@ -142,22 +193,26 @@ void MyCustomWindow::placeOverlays()
     const int w = width();
     const int h = height();
     m_toolBar->setGeometry(0, 0, w, toolBarHeight);
-    // The top band (77 high) holds the bar, the edition and the disable-sensor notice;
+    // The top band holds the bar, the edition and the disable-sensor notice;
     // the band under the display row holds the status line and its help button.
     m_prodEdtionLabel->setGeometry(w - 180, 5, 165, 30);
-    m_disableSensorLabel->setGeometry(20, toolBarHeight + 2, w - 40, 30);
+    m_disableSensorLabel->setGeometry(20, 42, w - 40, 30);
     const int buttonWidth = 88;
     // The whole band under the display row: several messages take several lines.
     m_errorLabel->setGeometry(20, h - 100, w - 40 - buttonWidth - 10, 94);
     fitErrorLabelText();
     m_howToFixBtn->setGeometry(w - 20 - buttonWidth, h - 62, buttonWidth, 28);
+    // Right of the title buttons: Bluetooth, then a connect under way.
+    m_bleSettingButton->setGeometry(110, 5, 30, 30);
+    m_bleConnectingIndicator->setGeometry(146, 10, 20, 20);
+    m_bleConnectingLabel->setGeometry(170, 5, std::max(0, w - 180 - 170 - 10), 30);
     m_toolBar->raise();
     m_prodEdtionLabel->raise();
+    m_bleSettingButton->raise();
+    m_bleConnectingIndicator->raise();
+    m_bleConnectingLabel->raise();
 
     // Rounded corners: the window's shape on X11, its input region on Wayland.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-        setMask(QRegion(rounded.toFillPolygon().toPolygon()));
-    }
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        setMask(roundedWindowShape(size(), cornerRadius));
 }

@@ -3,11 +3,15 @@
 // The window takes its content's size and follows it when the content grows.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+#include "core/layout_geometry.h"
 #include "core/view_controller.h"
 
 class ApplicationHider;
+class BLEDeviceManagerViewController;
+class BusySpinner;
 class MyCustomToolBar;
 class MyNSTextFieldCell;
 class QPushButton;
@@ -19,8 +23,9 @@ public:
     MyCustomWindow(ViewController* controller, QWidget* content, QWidget* parent = nullptr);
     ~MyCustomWindow() override;
 
-    static constexpr int toolBarHeight = 40;
-    static constexpr qreal cornerRadius = 10.0;
+    // The bar takes the whole band above the display row, so all of it moves the window.
+    static constexpr int toolBarHeight = layout::kTopBand;
+    static constexpr qreal cornerRadius = 4.0;
     // The status line's font, and how far it shrinks so that every message fits.
     static constexpr int kErrorLabelPointSize = 12;
     static constexpr int kErrorLabelSmallestPointSize = 8;
@@ -33,11 +38,20 @@ public:
     QPushButton* howToFixBtn() const { return m_howToFixBtn; }
     MyNSTextFieldCell* disableSensorLabel() const { return m_disableSensorLabel; }
     MyNSTextFieldCell* prodEdtionLabel() const { return m_prodEdtionLabel; }
+    QPushButton* bleSettingButton() const { return m_bleSettingButton; }
+    BusySpinner* bleConnectingIndicator() const { return m_bleConnectingIndicator; }
+    MyNSTextFieldCell* bleConnectingLabel() const { return m_bleConnectingLabel; }
+    // The open device-manager dialog, if any.
+    BLEDeviceManagerViewController* bleDeviceManager() const;
 
     // Shows the labels' new state.
     void showStatusLabels(const StatusLabels& labels);
     // Shows the window again if hidden or minimised and brings it forward.
     void bringForward();
+    // Opens the BLE device manager, or brings the open one forward.
+    void bleSettingButtonClick();
+    // The BLE connecting indicator and its label, shown together.
+    void showBleConnecting(bool visible);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,4 +70,8 @@ private:
     QPushButton* m_howToFixBtn;
     MyNSTextFieldCell* m_disableSensorLabel;
     MyNSTextFieldCell* m_prodEdtionLabel;
+    QPushButton* m_bleSettingButton;
+    BusySpinner* m_bleConnectingIndicator;
+    MyNSTextFieldCell* m_bleConnectingLabel;
+    QPointer<BLEDeviceManagerViewController> m_bleDeviceManager;
 };

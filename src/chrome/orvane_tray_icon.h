@@ -1,9 +1,10 @@
 // Orvane's icon in the system tray (StatusNotifierItem where the desktop has
-// a host): a click shows or hides Orvane; its menu offers the same and the
-// settings menu's commands.
+// a host): a click shows or hides Orvane; its menu offers the same, the BLE
+// device manager and the settings menu's commands.
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class ApplicationHider;
 class QMenu;
@@ -13,7 +14,9 @@ class ViewController;
 class OrvaneTrayIcon : public QObject {
     Q_OBJECT
 public:
-    OrvaneTrayIcon(ViewController* controller, ApplicationHider* hider, QObject* parent = nullptr);
+    // showBleDevices, when given, opens the BLE device manager (an entry of its own).
+    OrvaneTrayIcon(ViewController* controller, ApplicationHider* hider,
+                   std::function<void()> showBleDevices = {}, QObject* parent = nullptr);
     ~OrvaneTrayIcon() override;
 
     // Whether the desktop shows tray icons at all.

@@ -69,9 +69,11 @@ void dropOnDisplays(ViewController& controller, MySensorItem& sensor)
 std::shared_ptr<MySensorItem> ViewController::GetDraggingView_sensor(QPointF point)
 {
     const std::lock_guard lock(pAccCriticical);
-    for (const auto& sensor : pSensorArray)
-        if (strictlyContains(sensor->frame(), point.x(), point.y()))
-            return sensor;
+    // Sensors are drawn in table order, the later over the earlier: the one
+    // the user sees under the pointer is the last whose frame holds it.
+    for (auto it = pSensorArray.crbegin(); it != pSensorArray.crend(); ++it)
+        if (strictlyContains((*it)->frame(), point.x(), point.y()))
+            return *it;
     return nullptr;
 }
 

@@ -47,7 +47,9 @@ int requiredViewWidth(int displayCount);
 
 // Frames of every item for a view of the given size with displayCount
 // displays and unlinkedCount unlinked sensors. The view grows to
-// requiredViewWidth when it is narrower; it never shrinks.
+// requiredViewWidth when it is narrower; it never shrinks. The unlinked row
+// never covers a display item: where it would, it moves to the band above
+// the displays (or, in a view too low for that, the view grows).
 ItemFrames layOutItems(double width, double height, int displayCount, int unlinkedCount);
 
 // A rectangle in an item's own coordinates, in the view's coordinates.

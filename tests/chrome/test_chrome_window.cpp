@@ -297,6 +297,25 @@ private slots:
         QCOMPARE(m_window->pos(), start + QPoint(33, 13));
     }
 
+    // The whole header band above the display row moves the window, not only
+    // the strip behind the buttons.
+    void wholeHeaderBandMovesTheWindow()
+    {
+        auto* background = m_window->toolBar()->movableView();
+        for (int y : {1, 20, 39, 40, 60, 76})
+            QVERIFY2(m_window->childAt(QPoint(300, y)) == background,
+                     qPrintable(QStringLiteral("a press at y %1 does not reach the background").arg(y)));
+        QVERIFY(m_window->childAt(QPoint(300, 78)) != background);
+
+        const QPoint start = m_window->pos();
+        const QPointF press = QPointF(m_window->mapToGlobal(QPoint(300, 70)));
+        QWidget* target = m_window->childAt(QPoint(300, 70));
+        sendMouse(target, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(target, QEvent::MouseMove, press + QPointF(25, 10), Qt::NoButton, Qt::LeftButton);
+        sendMouse(target, QEvent::MouseButtonRelease, press + QPointF(25, 10), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(m_window->pos(), start + QPoint(25, 10));
+    }
+
     void textIsCentredVertically_data()
     {
         QTest::addColumn<double>("fieldHeight");

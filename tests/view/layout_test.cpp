@@ -51,8 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"FourDisplaysFit", 600, 400, 4, 0, 600, {{30, 106}, {170, 106}}, {}, 0},
         // Odd sizes truncate toward zero: (601-260)/2 = 170.5, (401-197)/2+5 = 107.
         RowCase{"OddSizeTruncates", 601, 401, 2, 1, 601, {{170, 107}}, {548}, 122},
-        // Six displays: the whole row plus 20 on each side, so nothing is cut off.
-        RowCase{"SixDisplaysWiden", 600, 400, 6, 2, 860, {{20, 106}, {160, 106}}, {754, 797}, 122},
+        // Six displays: the whole row plus 20 on each side, so nothing is cut off;
+        // the unlinked row would stand on the last display, so it takes the band above.
+        RowCase{"SixDisplaysWiden", 600, 400, 6, 2, 860, {{20, 106}, {160, 106}}, {754, 797}, 240},
+        RowCase{"FourDisplaysOneUnlinked", 600, 400, 4, 1, 600, {{30, 106}}, {547}, 240},
         RowCase{"WideViewNeverShrinks", 1000, 400, 1, 0, 1000, {{440, 106}}, {}, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -61,6 +63,30 @@ TEST(Layout, LinkedSensorSitsOnItsDisplay)
     const layout::ItemFrames f = layout::layOutItems(600, 400, 2, 0);
     EXPECT_EQ(f.linkedSensors[0], QRectF(208.5, 144.5, 43, 69));
     EXPECT_EQ(f.linkedSensors[1], QRectF(348.5, 144.5, 43, 69));
+}
+
+// An unlinked sensor never stands on a display item (its picture or its
+// number): it would look linked, and a click on it would link it there.
+TEST(Layout, UnlinkedRowNeverCoversADisplay)
+{
+    for (const QSizeF view : {QSizeF(600, 400), QSizeF(1000, 400), QSizeF(600, 300)}) {
+        for (int displays = 1; displays <= 10; ++displays) {
+            for (int unlinked = 1; unlinked <= 8; ++unlinked) {
+                const layout::ItemFrames f =
+                    layout::layOutItems(view.width(), view.height(), displays, unlinked);
+                for (const QRectF& sensor : f.unlinkedSensors) {
+                    for (const QRectF& display : f.displays)
+                        EXPECT_FALSE(sensor.intersects(display))
+                            << view.width() << "x" << view.height() << ", " << displays << " displays, "
+                            << unlinked << " unlinked: sensor at " << sensor.x() << "," << sensor.y()
+                            << " over display at " << display.x() << "," << display.y();
+                    // Below the title band, inside the view.
+                    EXPECT_GE(sensor.y(), 0);
+                    EXPECT_LE(sensor.y() + sensor.height(), view.height() - layout::kTopBand);
+                }
+            }
+        }
+    }
 }
 
 // Whatever the number of displays, a widened view holds the whole row.
@@ -118,11 +144,28 @@ TEST(Relayout, MovesItemsAndWidensTheView)
     EXPECT_EQ(controller.viewSize(), QSizeF(860, 400));
     EXPECT_EQ(controller.pDisplayArray[0]->frame(), QRectF(20, 106, 120, 120));
     EXPECT_EQ(linked->frame(), QRectF(758.5, 144.5, 43, 69));
-    EXPECT_EQ(unlinked->frame(), QRectF(807, 122, 43, 69));
+    EXPECT_EQ(unlinked->frame(), QRectF(807, 240, 43, 69));
 
     // Now wide enough: no further request.
     controller.RelayoutDisplayItems(true);
     EXPECT_EQ(widths.size(), 1);
+}
+
+// The hit test takes the item drawn on top: sensors are drawn in table
+// order, so the last one whose frame holds the point.
+TEST(HitTest, TakesTheSensorDrawnOnTop)
+{
+    ViewController controller({});
+    std::shared_ptr<MySensorItem> under = makeSensor("a1000000");
+    std::shared_ptr<MySensorItem> over = makeSensor("b2000000");
+    controller.pSensorArray = {under, over};
+    under->MoveWindow(QRectF(100, 100, 43, 69));
+    over->MoveWindow(QRectF(120, 100, 43, 69));
+
+    EXPECT_EQ(controller.GetDraggingView_sensor(QPointF(130, 130)), over);
+    EXPECT_EQ(controller.GetDraggingView_sensor(QPointF(110, 130)), under);
+    EXPECT_EQ(controller.GetDraggingView_sensor(QPointF(160, 130)), over);
+    EXPECT_EQ(controller.GetDraggingView_sensor(QPointF(170, 130)), nullptr);
 }
 
 struct HideCase {

@@ -164,6 +164,30 @@ private slots:
         QVERIFY(!scene.view->draggingView);
     }
 
+    // With four displays taken the unlinked sensor stands clear of the last
+    // one, so a click on it (press and release without moving) links nothing.
+    void clickOnUnlinkedSensorLinksNothing()
+    {
+        Scene scene({101, 102, 103, 104}, {"a1000000", "b2000000", "c3000000", "d4000000", "e5000000"},
+                    "a1000000=101#b2000000=102#c3000000=103#d4000000=104");
+        QVERIFY(scene.shown());
+        MySensorItem* e = scene.sensor(4);
+        QCOMPARE(e->linkedDisplay, nullptr);
+        const QMap<QString, QString> before = storedLinksOnDisk();
+
+        const QPoint centre = scene.widgetPoint(e->frame().center());
+        QTest::mousePress(scene.view.get(), Qt::LeftButton, {}, centre);
+        QCOMPARE(scene.view->draggingView.get(), e);
+        QTest::mouseRelease(scene.view.get(), Qt::LeftButton, {}, centre);
+
+        QCOMPARE(e->linkedDisplay, nullptr);
+        QCOMPARE(scene.display(3)->linkedSensor, scene.sensor(3));
+        QCOMPARE(storedLinksOnDisk(), before);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(!e->frame().intersects(scene.display(i)->frame()),
+                     qPrintable(QStringLiteral("unlinked sensor drawn over display %1").arg(i + 1)));
+    }
+
     void pressGrabsTheSensorNotTheDisplay()
     {
         Scene scene({101, 102}, {"a1000000"}, "a1000000=101");
