@@ -4,6 +4,8 @@
 #include <QDBusMessage>
 #include <QLoggingCategory>
 
+#include "settings/launcher_signal.h"
+
 Q_LOGGING_CATEGORY(lcInstance, "orvane.instance")
 
 SingleInstance::SingleInstance(const QDBusConnection& bus, QObject* parent)
@@ -19,7 +21,20 @@ bool SingleInstance::registerName()
         qCWarning(lcInstance, "Could not publish %s on the session bus; a second start will not find us",
                   objectPath);
     qCInfo(lcInstance, "Registered %s on the session bus", serviceName);
+    tellLoginHelperWeRun();
     return true;
+}
+
+void SingleInstance::tellLoginHelperWeRun()
+{
+    // A login helper that started us waits for this, then quits.
+    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(launcher_signal::path),
+                                                     QLatin1String(launcher_signal::interface),
+                                                     QLatin1String(launcher_signal::name));
+    signal << QLatin1String(launcher_signal::mainAppIdentifier);
+    if (!m_bus.send(signal))
+        qCWarning(lcInstance, "Could not send %s on the session bus: %s", launcher_signal::name,
+                  qUtf8Printable(m_bus.lastError().message()));
 }
 
 SingleInstance::Role SingleInstance::claim()

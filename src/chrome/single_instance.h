@@ -1,5 +1,6 @@
 // One Orvane per session: the running one owns com.kelvora.Orvane on the
-// session bus; a second start asks it to come forward and leaves.
+// session bus; a second start asks it to come forward and leaves. Once the
+// name is ours, a waiting login helper is told that Orvane runs.
 #pragma once
 
 #include <QDBusConnection>
@@ -32,6 +33,7 @@ signals:
 
 private:
     bool registerName();
+    void tellLoginHelperWeRun();
 
     QDBusConnection m_bus;
 };

@@ -23,9 +23,12 @@
 #include "core/my_display_item.h"
 #include "core/my_sensor_item.h"
 #include "platform/serial_port.h"
+#include "settings/login_programs.h"
 
+class AlertPresenter;
 class CommClass;
 class DisplayBackend;
+class LoginItemsList;
 class Notifier;
 class UrlOpener;
 
@@ -47,6 +50,9 @@ public:
         SerialPortManager* serialPortManager = nullptr;
         Notifier* notifier = nullptr;
         UrlOpener* urlOpener = nullptr;
+        AlertPresenter* alertPresenter = nullptr; // modal alerts; without one they are logged
+        // The programs start at login runs; empty paths mean those of the running Orvane.
+        LoginPrograms loginPrograms;
     };
 
     explicit ViewController(Platform platform, QObject* parent = nullptr);
@@ -125,6 +131,15 @@ public:
     // ---- settings ----------------------------------------------------------------------
     static void LoadIniParam();
     static void SaveIniParam();
+
+    // ---- start at login (paths are those of Orvane's executable) -----------------------
+    std::int32_t setCurrentAppLaunchesAtStartup(std::int32_t enable);
+    std::int32_t currentAppIsLaunchesAtStartup();
+    void enableLoginItemWithLoginItemsReference(LoginItemsList& list, const QString& path);
+    void disableLoginItemWithLoginItemsReference(LoginItemsList& list, const QString& path);
+    std::int32_t loginItemExistsWithLoginItemReference(const LoginItemsList& list,
+                                                       const QString& path);
+    LoginPrograms loginPrograms() const;
 
     // ---- the main view's size, set by the window ---------------------------------------
     void setViewSize(QSizeF size);
