@@ -11,7 +11,8 @@ SettingsDialogOpener::SettingsDialogOpener(ViewController* controller, QWidget* 
                                            QObject* parent)
     : QObject(parent), m_parentWindow(parentWindow)
 {
-    connect(controller, &ViewController::settingsDialogRequested, this, &SettingsDialogOpener::open);
+    connect(controller, &ViewController::settingsDialogRequested, this,
+            &SettingsDialogOpener::open);
 }
 
 SettingsDialogOpener::~SettingsDialogOpener() { delete m_dialog; }
