@@ -22,6 +22,7 @@
 #include "chrome/single_instance.h"
 #include "platform/url/desktop_url_opener.h"
 #include "settings/dialog/settings_dialog_opener.h"
+#include "settings/login_launcher.h"
 #include "view/main_view.h"
 
 int main(int argc, char** argv)
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
 
     // A second start brings the running Orvane forward instead.
     SingleInstance singleInstance(QDBusConnection::sessionBus());
+    const char* atLogin = login_launcher::startedAtLoginVariable;
+    singleInstance.setStartedAtLogin(qEnvironmentVariableIsSet(atLogin));
+    qunsetenv(atLogin);
     switch (singleInstance.claim()) {
     case SingleInstance::Role::First: break;
     case SingleInstance::Role::Second: return 0;

@@ -4,7 +4,7 @@
 #include <QDBusMessage>
 #include <QLoggingCategory>
 
-#include "settings/launcher_signal.h"
+#include "settings/login_launcher.h"
 
 Q_LOGGING_CATEGORY(lcInstance, "orvane.instance")
 
@@ -28,12 +28,12 @@ bool SingleInstance::registerName()
 void SingleInstance::tellLoginHelperWeRun()
 {
     // A login helper that started us waits for this, then quits.
-    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(launcher_signal::path),
-                                                     QLatin1String(launcher_signal::interface),
-                                                     QLatin1String(launcher_signal::name));
-    signal << QLatin1String(launcher_signal::mainAppIdentifier);
+    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(login_launcher::path),
+                                                     QLatin1String(login_launcher::interface),
+                                                     QLatin1String(login_launcher::name));
+    signal << QLatin1String(login_launcher::mainAppIdentifier);
     if (!m_bus.send(signal))
-        qCWarning(lcInstance, "Could not send %s on the session bus: %s", launcher_signal::name,
+        qCWarning(lcInstance, "Could not send %s on the session bus: %s", login_launcher::name,
                   qUtf8Printable(m_bus.lastError().message()));
 }
 
@@ -47,6 +47,11 @@ SingleInstance::Role SingleInstance::claim()
     }
     if (registerName())
         return Role::First;
+    if (m_startedAtLogin) {
+        // Its own autostart entry started it at this login: its window stays as it is.
+        qCInfo(lcInstance, "Orvane already runs; started at login, this copy leaves");
+        return Role::Second;
+    }
 
     QDBusMessage call = QDBusMessage::createMethodCall(name, QLatin1String(objectPath),
                                                        QLatin1String(serviceName),

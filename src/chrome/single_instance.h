@@ -23,6 +23,8 @@ public:
 
     // Claims the name, or asks its owner to come forward.
     Role claim();
+    // Started by the login helper: when another Orvane runs, leave it as it is.
+    void setStartedAtLogin(bool atLogin) { m_startedAtLogin = atLogin; }
 
 public slots:
     // Called by a second start: come forward.
@@ -36,4 +38,5 @@ private:
     void tellLoginHelperWeRun();
 
     QDBusConnection m_bus;
+    bool m_startedAtLogin = false;
 };

@@ -6,13 +6,13 @@
 #include <QProcess>
 
 #include "helper/main_app_path.h"
-#include "settings/launcher_signal.h"
+#include "settings/login_launcher.h"
 
 Q_LOGGING_CATEGORY(lcHelper, "orvane.helper")
 
 AppDelegate::AppDelegate(const QDBusConnection& bus, QString helperPath, QObject* parent)
     : QObject(parent),
-      mainAppIdentifier(QLatin1String(launcher_signal::mainAppIdentifier)),
+      mainAppIdentifier(QLatin1String(login_launcher::mainAppIdentifier)),
       m_bus(bus),
       m_helperPath(std::move(helperPath))
 {
@@ -21,20 +21,20 @@ AppDelegate::AppDelegate(const QDBusConnection& bus, QString helperPath, QObject
 AppDelegate::~AppDelegate()
 {
     if (m_listening)
-        m_bus.disconnect(mainAppIdentifier, QLatin1String(launcher_signal::path),
-                         QLatin1String(launcher_signal::interface),
-                         QLatin1String(launcher_signal::name), this, SLOT(killLauncher(QString)));
+        m_bus.disconnect(mainAppIdentifier, QLatin1String(login_launcher::path),
+                         QLatin1String(login_launcher::interface),
+                         QLatin1String(login_launcher::name), this, SLOT(killLauncher(QString)));
 }
 
 bool AppDelegate::listenForKillLauncher()
 {
     // Only the owner of Orvane's name may end the helper, whoever else is on the bus.
-    m_listening = m_bus.connect(mainAppIdentifier, QLatin1String(launcher_signal::path),
-                                QLatin1String(launcher_signal::interface),
-                                QLatin1String(launcher_signal::name), this,
+    m_listening = m_bus.connect(mainAppIdentifier, QLatin1String(login_launcher::path),
+                                QLatin1String(login_launcher::interface),
+                                QLatin1String(login_launcher::name), this,
                                 SLOT(killLauncher(QString)));
     if (!m_listening)
-        qCWarning(lcHelper, "Could not listen for %s on the session bus: %s", launcher_signal::name,
+        qCWarning(lcHelper, "Could not listen for %s on the session bus: %s", login_launcher::name,
                   qUtf8Printable(m_bus.lastError().message()));
     return m_listening;
 }
@@ -64,8 +64,13 @@ void AppDelegate::applicationDidFinishLaunching()
         terminate();
         return;
     }
+    QProcess launch;
+    launch.setProgram(*orvane);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(login_launcher::startedAtLoginVariable), QStringLiteral("1"));
+    launch.setProcessEnvironment(environment);
     qint64 pid = 0;
-    if (QProcess::startDetached(*orvane, {}, QString(), &pid))
+    if (launch.startDetached(&pid))
         qCInfo(lcHelper, "Started Orvane %s (process %lld)", qUtf8Printable(*orvane),
                static_cast<long long>(pid));
     else
@@ -75,7 +80,7 @@ void AppDelegate::applicationDidFinishLaunching()
         terminate(); // no signal can reach us
         return;
     }
-    qCInfo(lcHelper, "Waiting for Orvane's %s", launcher_signal::name);
+    qCInfo(lcHelper, "Waiting for Orvane's %s", login_launcher::name);
 }
 
 void AppDelegate::terminate() { QCoreApplication::exit(0); }
@@ -83,7 +88,7 @@ void AppDelegate::terminate() { QCoreApplication::exit(0); }
 void AppDelegate::killLauncher(const QString& identifier)
 {
     if (identifier != mainAppIdentifier) {
-        qCInfo(lcHelper, "Ignoring %s for %s", launcher_signal::name, qUtf8Printable(identifier));
+        qCInfo(lcHelper, "Ignoring %s for %s", login_launcher::name, qUtf8Printable(identifier));
         return;
     }
     qCInfo(lcHelper, "Orvane runs; the login helper quits");

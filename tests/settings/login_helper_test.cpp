@@ -15,6 +15,7 @@
 #include <csignal>
 #include <optional>
 
+#include "chrome/single_instance.h"
 #include "helper/main_app_path.h"
 #include "settings/login_programs.h"
 
@@ -136,7 +137,30 @@ private slots:
         QVERIFY2(helper.waitForFinished(20000), qPrintable(log()));
         QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
                  qPrintable(log()));
-        QCOMPARE(readFile(prefix + QStringLiteral("/bin/orvane-ran")).count(u'\n'), 1);
+        const QString ran = readFile(prefix + QStringLiteral("/bin/orvane-ran"));
+        QCOMPARE(ran.count(u'\n'), 1);
+        QVERIFY2(ran.contains(QLatin1String("at-login=1")), qPrintable(ran));
+    }
+
+    // At login both autostart entries run: an Orvane from the helper that finds
+    // the other one running leaves without bringing its window forward.
+    void orvaneFromTheHelperLeavesARunningOneAlone()
+    {
+        SingleInstance first(QDBusConnection::sessionBus());
+        QCOMPARE(first.claim(), SingleInstance::Role::First);
+        QSignalSpy activated(&first, &SingleInstance::activateRequested);
+
+        QProcess orvane;
+        startWithTestEnvironment(orvane, QStringLiteral(ORVANE_BIN),
+                                 {{QStringLiteral("ORVANE_STARTED_AT_LOGIN"), QStringLiteral("1")}});
+        QSignalSpy finished(&orvane, &QProcess::finished);
+        QVERIFY2(finished.wait(30000), qPrintable(log()));
+        QVERIFY2(orvane.exitStatus() == QProcess::NormalExit && orvane.exitCode() == 0,
+                 qPrintable(log()));
+        QVERIFY2(log().contains(QLatin1String("this copy leaves")), qPrintable(log()));
+        QVERIFY2(!log().contains(QLatin1String("main window shown")), qPrintable(log()));
+        QCOMPARE(activated.size(), 0);
+        QDBusConnection::sessionBus().unregisterObject(QLatin1String(SingleInstance::objectPath));
     }
 
     // The real pair from the build tree: the helper starts Orvane, which tells it to go.
@@ -180,14 +204,21 @@ private:
         QFile standIn(prefix + QStringLiteral("/bin/orvane"));
         if (!standIn.open(QIODevice::WriteOnly))
             return {};
-        standIn.write("#!/bin/sh\necho \"$$\" >> \"$(dirname \"$0\")/orvane-ran\"\n");
+        standIn.write("#!/bin/sh\necho \"$$ at-login=${ORVANE_STARTED_AT_LOGIN:-}\" >> "
+                      "\"$(dirname \"$0\")/orvane-ran\"\n");
         standIn.close();
         standIn.setPermissions(standIn.permissions() | QFile::ExeOwner);
         return prefix;
     }
 
-    // Output goes to a file: a detached Orvane may keep writing after the helper is gone.
     void startHelper(QProcess& helper, const QString& program)
+    {
+        startWithTestEnvironment(helper, program, {});
+    }
+
+    // Output goes to a file: a detached Orvane may keep writing after the helper is gone.
+    void startWithTestEnvironment(QProcess& helper, const QString& program,
+                                  const QList<std::pair<QString, QString>>& extra)
     {
         m_logPath = m_dir.filePath(QStringLiteral("helper-%1.log").arg(++m_runs));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -200,6 +231,9 @@ private:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("ORVANE_SYSFS_ROOT"), home); // no serial ports
         env.insert(QStringLiteral("ORVANE_DEV_ROOT"), home);
+        env.remove(QStringLiteral("ORVANE_STARTED_AT_LOGIN"));
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
         helper.setProcessEnvironment(env);
         helper.setProcessChannelMode(QProcess::MergedChannels);
         helper.setStandardOutputFile(m_logPath);
