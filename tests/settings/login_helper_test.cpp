@@ -16,7 +16,10 @@
 #include <optional>
 
 #include "chrome/single_instance.h"
+#include "core/view_controller.h"
 #include "helper/main_app_path.h"
+#include "settings/desktop_entry.h"
+#include "settings/login_items_list.h"
 #include "settings/login_programs.h"
 
 namespace {
@@ -183,10 +186,38 @@ private slots:
 
         const QString orvane = prefix + QStringLiteral("/bin/orvane");
         const QString helper = prefix + QStringLiteral("/libexec/orvane/orvane-helper");
-        // The installed Orvane writes entries for the installed helper.
-        QCOMPARE(LoginPrograms::forOrvaneAt(orvane).helper, helper);
         QVERIFY(QFileInfo(helper).isExecutable());
         runRealPair(helper, orvane);
+
+        // Start at login turned on for the installed Orvane: both entries name the installed
+        // programs. A login runs both: one Orvane stays, the helper quits.
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("login-config")).toLocal8Bit());
+        ViewController::Platform platform;
+        platform.loginPrograms = LoginPrograms::forOrvaneAt(orvane);
+        ViewController controller(platform);
+        const std::int32_t enabled = controller.setCurrentAppLaunchesAtStartup(1);
+        const QString autostart = autostartFolderPath();
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        QCOMPARE(enabled, 1);
+        const QStringList orvaneExec = execOf(autostart + QStringLiteral("/com.kelvora.Orvane.desktop"));
+        const QStringList helperExec =
+            execOf(autostart + QStringLiteral("/com.kelvora.Orvane.OrvaneHelper.desktop"));
+        QCOMPARE(orvaneExec, QStringList{orvane});
+        QCOMPARE(helperExec, QStringList{helper});
+
+        QProcess ownEntry;
+        startWithTestEnvironment(ownEntry, orvaneExec.first(), {});
+        const QString ownLog = m_logPath;
+        QProcess helperEntry;
+        startWithTestEnvironment(helperEntry, helperExec.first(), {});
+        QVERIFY2(helperEntry.waitForFinished(60000), qPrintable(log()));
+        QVERIFY2(helperEntry.exitCode() == 0, qPrintable(log()));
+        QTRY_VERIFY2_WITH_TIMEOUT(bus()->isServiceRegistered(kOrvaneName), qPrintable(readFile(ownLog)),
+                                  30000);
+        QTRY_COMPARE_WITH_TIMEOUT(runningCopies(orvane), 1, 30000);
+        stopOrvane();
+        QVERIFY(ownEntry.waitForFinished(20000) || ownEntry.state() == QProcess::NotRunning);
     }
 
 private:
@@ -242,6 +273,24 @@ private:
     }
 
     QString log() const { return readFile(m_logPath); }
+
+    static QStringList execOf(const QString& entry)
+    {
+        const std::optional<QString> exec = desktop_entry::readValue(entry, QStringLiteral("Exec"));
+        return exec ? desktop_entry::execArguments(*exec).value_or(QStringList()) : QStringList();
+    }
+
+    // Processes that run this program.
+    static int runningCopies(const QString& program)
+    {
+        const QString wanted = QFileInfo(program).canonicalFilePath();
+        int count = 0;
+        const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+        for (const QString& pid : pids)
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == wanted)
+                ++count;
+        return count;
+    }
 
     void runRealPair(const QString& helperPath, const QString& orvanePath)
     {
