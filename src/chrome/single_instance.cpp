@@ -48,7 +48,8 @@ SingleInstance::Role SingleInstance::claim()
     if (registerName())
         return Role::First;
     if (m_startedAtLogin) {
-        // Its own autostart entry started it at this login: its window stays as it is.
+        // The running copy came from Orvane's own autostart entry at this login: leave its
+        // window as it is (hidden, when hide at start asks for it).
         qCInfo(lcInstance, "Orvane already runs; started at login, this copy leaves");
         return Role::Second;
     }
