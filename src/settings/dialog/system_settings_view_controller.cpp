@@ -26,6 +26,7 @@ SystemSettingsViewController::SystemSettingsViewController(QWidget* parent)
     layout->addWidget(m_minMeCheckBox);
     layout->addWidget(m_disableSensorCheckBox);
     layout->addStretch();
+    setMinimumWidth(320); // room to breathe around the shorter titles
 
     // clicked, not toggled: ParamIni's own changes must not store anything.
     connect(m_autoRunCheckBox, &QCheckBox::clicked, this,
