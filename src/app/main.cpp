@@ -8,6 +8,7 @@
 #include "app/quit_on_signal.h"
 #include "app/window_screenshot.h"
 #include "core/view_controller.h"
+#include "platform/alert/message_box_alert_presenter.h"
 #include "platform/display/make_display_backend.h"
 #include "platform/display/report_displays_unavailable.h"
 #include "platform/display_backend.h"
@@ -20,6 +21,8 @@
 #include "chrome/orvane_tray_icon.h"
 #include "chrome/single_instance.h"
 #include "platform/url/desktop_url_opener.h"
+#include "settings/dialog/settings_dialog_opener.h"
+#include "settings/login_launcher.h"
 #include "view/main_view.h"
 
 int main(int argc, char** argv)
@@ -36,6 +39,9 @@ int main(int argc, char** argv)
 
     // A second start brings the running Orvane forward instead.
     SingleInstance singleInstance(QDBusConnection::sessionBus());
+    const char* atLogin = login_launcher::startedAtLoginVariable;
+    singleInstance.setStartedAtLogin(qEnvironmentVariableIsSet(atLogin));
+    qunsetenv(atLogin);
     switch (singleInstance.claim()) {
     case SingleInstance::Role::First: break;
     case SingleInstance::Role::Second: return 0;
@@ -55,6 +61,8 @@ int main(int argc, char** argv)
     platform.notifier = &notifier;
     DesktopUrlOpener urlOpener;
     platform.urlOpener = &urlOpener;
+    MessageBoxAlertPresenter alerts;
+    platform.alertPresenter = &alerts;
     ViewController controller(platform);
     controller.viewDidLoad();
     reportDisplaysUnavailable(*display);
@@ -62,6 +70,8 @@ int main(int argc, char** argv)
     MyCustomWindow window(&controller, new MainView(&controller));
     QObject::connect(&singleInstance, &SingleInstance::activateRequested, &window,
                      &MyCustomWindow::bringForward);
+    // The settings menu's first command, from the title bar or the tray.
+    SettingsDialogOpener settingsDialog(&controller, &window);
     std::unique_ptr<OrvaneTrayIcon> tray;
     if (OrvaneTrayIcon::available()) {
         tray = std::make_unique<OrvaneTrayIcon>(&controller, window.hider(), [&window] {

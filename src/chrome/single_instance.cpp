@@ -4,6 +4,8 @@
 #include <QDBusMessage>
 #include <QLoggingCategory>
 
+#include "settings/login_launcher.h"
+
 Q_LOGGING_CATEGORY(lcInstance, "orvane.instance")
 
 SingleInstance::SingleInstance(const QDBusConnection& bus, QObject* parent)
@@ -19,7 +21,20 @@ bool SingleInstance::registerName()
         qCWarning(lcInstance, "Could not publish %s on the session bus; a second start will not find us",
                   objectPath);
     qCInfo(lcInstance, "Registered %s on the session bus", serviceName);
+    tellLoginHelperWeRun();
     return true;
+}
+
+void SingleInstance::tellLoginHelperWeRun()
+{
+    // A login helper that started us waits for this, then quits.
+    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(login_launcher::path),
+                                                     QLatin1String(login_launcher::interface),
+                                                     QLatin1String(login_launcher::name));
+    signal << QLatin1String(login_launcher::mainAppIdentifier);
+    if (!m_bus.send(signal))
+        qCWarning(lcInstance, "Could not send %s on the session bus: %s", login_launcher::name,
+                  qUtf8Printable(m_bus.lastError().message()));
 }
 
 SingleInstance::Role SingleInstance::claim()
@@ -32,6 +47,12 @@ SingleInstance::Role SingleInstance::claim()
     }
     if (registerName())
         return Role::First;
+    if (m_startedAtLogin) {
+        // The running copy came from Orvane's own autostart entry at this login: leave its
+        // window as it is (hidden, when hide at start asks for it).
+        qCInfo(lcInstance, "Orvane already runs; started at login, this copy leaves");
+        return Role::Second;
+    }
 
     QDBusMessage call = QDBusMessage::createMethodCall(name, QLatin1String(objectPath),
                                                        QLatin1String(serviceName),

@@ -1,5 +1,6 @@
 // One Orvane per session: the running one owns com.kelvora.Orvane on the
-// session bus; a second start asks it to come forward and leaves.
+// session bus; a second start asks it to come forward and leaves. Once the
+// name is ours, a waiting login helper is told that Orvane runs.
 #pragma once
 
 #include <QDBusConnection>
@@ -22,6 +23,8 @@ public:
 
     // Claims the name, or asks its owner to come forward.
     Role claim();
+    // Started by the login helper: when another Orvane runs, leave it as it is.
+    void setStartedAtLogin(bool atLogin) { m_startedAtLogin = atLogin; }
 
 public slots:
     // Called by a second start: come forward.
@@ -32,6 +35,8 @@ signals:
 
 private:
     bool registerName();
+    void tellLoginHelperWeRun();
 
     QDBusConnection m_bus;
+    bool m_startedAtLogin = false;
 };

@@ -25,10 +25,13 @@
 #include "core/my_sensor_item.h"
 #include "platform/ble_central.h"
 #include "platform/serial_port.h"
+#include "settings/login_programs.h"
 
 class BLEManager;
+class AlertPresenter;
 class CommClass;
 class DisplayBackend;
+class LoginItemsList;
 class Notifier;
 class UrlOpener;
 
@@ -53,6 +56,9 @@ public:
         // The BLE central; null: no BLE sensors are looked for. It must outlive
         // the controller, which hands it back to the main thread when it goes.
         BleCentral* bleCentral = nullptr;
+        AlertPresenter* alertPresenter = nullptr; // modal alerts; without one they are logged
+        // The programs start at login runs; empty paths mean those of the running Orvane.
+        LoginPrograms loginPrograms;
     };
 
     explicit ViewController(Platform platform, QObject* parent = nullptr);
@@ -155,6 +161,15 @@ public:
     // ---- settings ----------------------------------------------------------------------
     static void LoadIniParam();
     static void SaveIniParam();
+
+    // ---- start at login (paths are those of Orvane's executable) -----------------------
+    std::int32_t setCurrentAppLaunchesAtStartup(std::int32_t enable);
+    std::int32_t currentAppIsLaunchesAtStartup();
+    void enableLoginItemWithLoginItemsReference(LoginItemsList& list, const QString& path);
+    void disableLoginItemWithLoginItemsReference(LoginItemsList& list, const QString& path);
+    std::int32_t loginItemExistsWithLoginItemReference(const LoginItemsList& list,
+                                                       const QString& path);
+    LoginPrograms loginPrograms() const;
 
     // ---- the main view's size, set by the window ---------------------------------------
     void setViewSize(QSizeF size);

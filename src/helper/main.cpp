@@ -1,11 +1,19 @@
-// The login helper: starts Orvane at login unless it is already running.
-// Until start at login is built it only reports that it ran.
+// orvane-helper, the login helper: started by the desktop at login, it starts
+// Orvane unless Orvane already runs, and has no window.
 #include <QCoreApplication>
-#include <QDebug>
+#include <QDBusConnection>
+#include <QTimer>
+
+#include "helper/app_delegate.h"
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qInfo("orvane-helper: nothing to do yet");
-    return 0;
+    QCoreApplication::setOrganizationName(QStringLiteral("Kelvora"));
+    QCoreApplication::setApplicationName(QStringLiteral("orvane-helper"));
+    AppDelegate delegate(QDBusConnection::sessionBus(), QCoreApplication::applicationFilePath());
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    const int status = QCoreApplication::exec();
+    delegate.applicationWillTerminate();
+    return status;
 }

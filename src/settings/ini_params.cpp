@@ -1,5 +1,8 @@
+#include <QLoggingCategory>
+
 #include "core/process_values.h"
 #include "core/view_controller.h"
+#include "settings/autostart_log.h"
 #include "settings/global_params.h"
 #include "settings/settings_store.h"
 
@@ -17,8 +20,20 @@ void ViewController::SaveIniParam()
     settings::write(settings::AutoRun, params->autoRun());
     settings::write(settings::MinMe, params->minMe());
     settings::write(settings::DisableSensor, params->disableSensor());
-    // Start at login is applied here once it exists.
+
+    // The stored key keeps what was asked; autoRun in memory shows what was reached.
+    ViewController* controller = process::currentController();
+    if (!controller) {
+        qCWarning(lcAutostart, "No controller runs: start at login is not applied");
+    } else if (params->autoRun()) {
+        if (controller->setCurrentAppLaunchesAtStartup(1) == 0)
+            params->setAutoRun(false);
+    } else {
+        if (controller->setCurrentAppLaunchesAtStartup(0) == 0)
+            params->setAutoRun(true);
+    }
+
     settings::sync();
-    if (ViewController* controller = process::currentController())
+    if (controller)
         controller->RefreshUILabels();
 }

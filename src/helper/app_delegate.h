@@ -1,0 +1,33 @@
+// The login helper: at login it starts Orvane unless Orvane already runs
+// (owns its name on the session bus), then waits for Orvane's killLauncher
+// signal and quits.
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // helperPath: this program's own absolute path.
+    AppDelegate(const QDBusConnection& bus, QString helperPath, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    const QString mainAppIdentifier;
+
+    // The launch procedure; run once the event loop runs.
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate() {}
+    void terminate();
+
+private slots:
+    void killLauncher(const QString& identifier);
+
+private:
+    bool listenForKillLauncher();
+
+    QDBusConnection m_bus;
+    const QString m_helperPath;
+    bool m_listening = false;
+};

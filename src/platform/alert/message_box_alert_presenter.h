@@ -1,0 +1,9 @@
+// Alerts as application-modal message boxes.
+#pragma once
+
+#include "platform/alert_presenter.h"
+
+class MessageBoxAlertPresenter : public AlertPresenter {
+public:
+    void runModal(const Alert& alert) override;
+};

@@ -1,0 +1,24 @@
+#include "settings/dialog/settings_tab_view_controller.h"
+
+#include <QIcon>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "settings/dialog/system_settings_view_controller.h"
+
+SettingsTabViewController::SettingsTabViewController(QWidget* parent)
+    : QWidget(parent, Qt::Dialog),
+      m_tabs(new QTabWidget(this)),
+      m_systemSettings(new SystemSettingsViewController)
+{
+    setObjectName(QStringLiteral("SettingsTabViewController"));
+    setWindowTitle(tr("设置"));
+    setWindowIcon(QIcon(QStringLiteral(":/orvane.svg")));
+    m_tabs->setObjectName(QStringLiteral("tabView"));
+    m_tabs->addTab(m_systemSettings, tr("系统"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(m_tabs);
+    viewDidLoad();
+}
