@@ -84,8 +84,8 @@ QList<DisplayBackendKind> fallbackDisplayBackendCandidates(DisplayBackendKind pr
 {
     if (!f.override.isEmpty() && kindNamed(f.override))
         return {}; // the user asked for exactly one way
-    if (primary == DisplayBackendKind::X11 && f.mutterOnBus)
-        return {DisplayBackendKind::Mutter};
+    // GNOME on Xorg is the one session with two ways. X11 comes first only where
+    // Mutter does not answer, so under X11 (and Mutter on Wayland, wlroots) there is none.
     if (primary == DisplayBackendKind::Mutter && f.x11Display && !waylandSession(f))
         return {DisplayBackendKind::X11};
     return {};

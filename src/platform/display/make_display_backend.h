@@ -28,8 +28,9 @@ struct DisplaySessionFacts {
 // RandR cannot turn real outputs).
 QList<DisplayBackendKind> displayBackendCandidates(const DisplaySessionFacts& facts);
 
-// The second way to turn the same displays, if the session has one: Mutter under
-// an X11 backend on GNOME, X11 RandR under Mutter on GNOME/Xorg. Nothing otherwise.
+// The second way to turn the same displays, if the session has one. Only GNOME on
+// Xorg has two: X11 RandR behind Mutter. Nothing for any other primary: X11 is
+// chosen only where Mutter does not answer, and an override asks for one way.
 QList<DisplayBackendKind> fallbackDisplayBackendCandidates(DisplayBackendKind primary,
                                                            const DisplaySessionFacts& facts);
 
