@@ -16,6 +16,7 @@ rotation, so each request fails and goes to the fallback; Orvane keeps running
 and keeps handling reports.
 
 Usage: orvane_e2e.py --session gnome|x11 --orvane PATH --sim PATH [--verbose]
+       orvane_e2e.py --self-test   (the helpers alone, no server)
 """
 
 import argparse
@@ -163,8 +164,17 @@ def adjacent(a, b):
     return (side or stacked) and not (overlap_x and overlap_y)
 
 
+def logged_number(stored):
+    """A stored display ID ("%d", so 2^31 and up are negative) as the log prints it (unsigned)."""
+    try:
+        return str(int(stored) & 0xFFFFFFFF)
+    except ValueError:
+        return stored
+
+
 def stored_links(config_home):
-    """The stored link text as a dict, read from Orvane's settings file."""
+    """The stored links as a dict from sensor ID to display number, written as the log writes
+    numbers (unsigned), read from Orvane's settings file."""
     path = os.path.join(config_home, "Kelvora", "Orvane.conf")
     if not os.path.exists(path):
         return {}
@@ -174,7 +184,8 @@ def stored_links(config_home):
                 text = line.split("=", 1)[1].strip()
                 if len(text) >= 2 and text[0] == '"' and text[-1] == '"':
                     text = text[1:-1]
-                return dict(item.split("=", 1) for item in text.split("#") if "=" in item)
+                return {sensor: logged_number(display) for sensor, display in
+                        (item.split("=", 1) for item in text.split("#") if "=" in item)}
     return {}
 
 
@@ -383,7 +394,27 @@ def scenario_x11(run):
     check(orvane.proc.poll() is None, "Orvane still runs")
 
 
+def self_test():
+    """The helpers above on their own, without any server."""
+    with tempfile.TemporaryDirectory(prefix="orvane-e2e-self-") as config:
+        os.makedirs(os.path.join(config, "Kelvora"))
+        with open(os.path.join(config, "Kelvora", "Orvane.conf"), "w", encoding="utf-8") as conf:
+            conf.write("[General]\nSensorDisplayMapList=a010=-1294967296#b020=12345\n")
+        links = stored_links(config)
+        # Display 3000000000 is logged unsigned and stored as "%d" of its 32 bits.
+        check(links == {"a010": "3000000000", "b020": "12345"}, "stored links read back: %r" % links)
+    check(sensor_id("0xA01") == "1a000000", "sensor id of 0xA01: %s" % sensor_id("0xA01"))
+    print("self-test: all checks passed")
+    return 0
+
+
 def main():
+    if sys.argv[1:] == ["--self-test"]:
+        try:
+            return self_test()
+        except Failure as error:
+            print("FAILED: %s" % error)
+            return 1
     parser = argparse.ArgumentParser()
     parser.add_argument("--session", choices=("gnome", "x11"), default="gnome")
     parser.add_argument("--orvane", required=True)
