@@ -139,6 +139,11 @@ Snapshot snapshot(Display* display)
     Snapshot s;
     const Window root = DefaultRootWindow(display);
     s.resources.reset(XRRGetScreenResourcesCurrent(display, root));
+    if (s.resources && s.resources->noutput == 0) {
+        // A server that emulates RandR 1.2 (Xephyr) makes its output and CRTC only
+        // when someone asks it to probe.
+        s.resources.reset(XRRGetScreenResources(display, root));
+    }
     if (!s.resources)
         return s;
     XRRScreenResources* res = s.resources.get();
@@ -307,6 +312,17 @@ int X11DisplayBackend::rotate(std::uint32_t number, int angle)
     }
 
     const std::lock_guard lock(m_lock);
+    for (int attempt = 0;; ++attempt) {
+        bool stale = false;
+        const int result = rotateLocked(number, *target, attempt == 0, &stale);
+        if (!stale || attempt > 0)
+            return result;
+        qCInfo(lcDisplay, "X11: display %u: the configuration changed since it was read, reading it again", number);
+    }
+}
+
+int X11DisplayBackend::rotateLocked(std::uint32_t number, int target, bool firstTry, bool* stale)
+{
     ErrorTrap queryTrap(m_display);
     const Snapshot s = snapshot(m_display);
     queryTrap.sync();
@@ -320,16 +336,16 @@ int X11DisplayBackend::rotate(std::uint32_t number, int angle)
     }
     const DisplayInfo& display = s.displays.at(index);
     const Crtc& crtc = s.crtcs.at(static_cast<std::size_t>(s.crtcOfDisplay.at(index)));
-    if (display.angle == *target) {
+    if (display.angle == target) {
         qCInfo(lcDisplay, "X11: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
-               *target);
+               target);
         scheduleReadEvents();
         return rotate_result::Ok;
     }
-    const Rotation turn = *angle_mapping::randrRotationForAngle(*target);
+    const Rotation turn = *angle_mapping::randrRotationForAngle(target);
     if (!(crtc.rotations & turn)) {
         qCWarning(lcDisplay, "X11: display %u (%s) cannot be turned to %d degrees (its CRTC offers 0x%x)", number,
-                  qPrintable(display.connector), *target, unsigned(crtc.rotations));
+                  qPrintable(display.connector), target, unsigned(crtc.rotations));
         scheduleReadEvents();
         return rotate_result::Unsupported;
     }
@@ -343,7 +359,7 @@ int X11DisplayBackend::rotate(std::uint32_t number, int angle)
         current.append(QRect(c.x, c.y, static_cast<int>(c.width), static_cast<int>(c.height)));
         if (c.id == crtc.id) {
             const QSize mode = modeSize(res, c.mode);
-            next.append(angle_mapping::transformSwapsSize(*angle_mapping::transformForAngle(*target))
+            next.append(angle_mapping::transformSwapsSize(*angle_mapping::transformForAngle(target))
                             ? mode.transposed()
                             : mode);
         } else {
@@ -410,7 +426,7 @@ int X11DisplayBackend::rotate(std::uint32_t number, int angle)
 
     if (status == RRSetConfigSuccess && error == Success) {
         qCInfo(lcDisplay, "X11: display %u (%s) rotated from %d to %d degrees", number,
-               qPrintable(display.connector), display.angle, *target);
+               qPrintable(display.connector), display.angle, target);
         scheduleReadEvents();
         return rotate_result::Ok;
     }
@@ -433,8 +449,15 @@ int X11DisplayBackend::rotate(std::uint32_t number, int angle)
             qCWarning(lcDisplay, "X11: display %u (%s): could not fully restore the previous layout (X error %d)",
                       number, qPrintable(display.connector), restoreError);
     }
+    if (status == RRSetConfigInvalidConfigTime && firstTry) {
+        // Another client changed the configuration since our read: read it again. (X.Org
+        // checks this only for the RandR 1.0 request; other servers may for this one.)
+        *stale = true;
+        scheduleReadEvents();
+        return rotate_result::Refused;
+    }
     qCWarning(lcDisplay, "X11: display %u (%s): rotation from %d to %d degrees refused (status %d, X error %d)",
-              number, qPrintable(display.connector), display.angle, *target, int(status), error);
+              number, qPrintable(display.connector), display.angle, target, int(status), error);
     scheduleReadEvents();
     return rotate_result::Refused;
 }

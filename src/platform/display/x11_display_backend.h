@@ -23,13 +23,16 @@ public:
     QString name() const override;
     QList<DisplayInfo> screens() override;
     // Turns the monitor's CRTC; for a quarter turn the screen is resized and the other
-    // CRTCs moved so they stay side by side. A refused change is undone.
+    // CRTCs moved so they stay side by side. A refused change is undone; a stale
+    // configuration time is read again and tried once more.
     int rotate(std::uint32_t number, int angle) override;
 
 private:
     X11DisplayBackend(_XDisplay* display, int eventBase);
     void readEvents();       // main thread
     void scheduleReadEvents(); // when another call left events in Xlib's queue
+    // One attempt, m_lock held; sets *stale when the server's configuration time moved on.
+    int rotateLocked(std::uint32_t number, int target, bool firstTry, bool* stale);
 
     _XDisplay* m_display;
     int m_eventBase;
