@@ -453,6 +453,7 @@ int WlrootsDisplayBackend::rotate(std::uint32_t number, int angle)
         Outcome outcome = Outcome::Pending;
         zwlr_output_configuration_v1* config = zwlr_output_manager_v1_create_configuration(m_manager, m_serial);
         zwlr_output_configuration_v1_add_listener(config, &kConfigListener, &outcome);
+        std::vector<zwlr_output_configuration_head_v1*> configHeads;
         for (const auto& h : m_heads) {
             const auto pos = std::find(enabled.begin(), enabled.end(), h.get());
             if (pos == enabled.end()) {
@@ -460,6 +461,7 @@ int WlrootsDisplayBackend::rotate(std::uint32_t number, int angle)
                 continue;
             }
             zwlr_output_configuration_head_v1* ch = zwlr_output_configuration_v1_enable_head(config, h->proxy);
+            configHeads.push_back(ch);
             if (sizesKnown) {
                 const QPoint p = positions.at(static_cast<int>(pos - enabled.begin()));
                 zwlr_output_configuration_head_v1_set_position(ch, p.x(), p.y());
@@ -470,8 +472,11 @@ int WlrootsDisplayBackend::rotate(std::uint32_t number, int angle)
         zwlr_output_configuration_v1_apply(config);
         const std::uint64_t donesBefore = m_doneCount;
         waitUntil(kApplyTimeoutMs, [&] { return m_broken || outcome != Outcome::Pending; });
-        // The configuration heads go with the configuration.
+        // The compositor drops the configuration heads with the configuration; their
+        // proxies, which have no destructor request, are freed here.
         zwlr_output_configuration_v1_destroy(config);
+        for (zwlr_output_configuration_head_v1* ch : configHeads)
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(ch));
 
         switch (outcome) {
         case Outcome::Succeeded:
