@@ -15,7 +15,12 @@ with sensors disabled an orientation change turns nothing.
 rotation, so each request fails and goes to the fallback; Orvane keeps running
 and keeps handling reports.
 
-Usage: orvane_e2e.py --session gnome|x11 --orvane PATH --sim PATH [--verbose]
+--session phoc (inside tests/harness/phoc-session.sh) and --session xephyr
+(inside tests/harness/xephyr-session.sh): the sensor takes the first display;
+codes 2, 1, 3 and 4 turn it to 90, 180, 270 and back to 0 degrees, read back
+with wlr-randr or xrandr, and every other output stays as it was.
+
+Usage: orvane_e2e.py --session gnome|x11|phoc|xephyr --orvane PATH --sim PATH [--verbose]
        orvane_e2e.py --self-test   (the helpers alone, no server)
 """
 
@@ -32,6 +37,7 @@ import time
 import dbus
 
 TIMEOUT = 30.0  # seconds for any one condition; registration alone takes about 5 s
+BACKENDS = {"gnome": "mutter", "x11": "x11", "phoc": "wlroots", "xephyr": "x11"}
 
 
 class Failure(Exception):
@@ -218,7 +224,7 @@ class Run:
         env.update({
             "QT_QPA_PLATFORM": "offscreen",
             "XDG_CONFIG_HOME": self.config,
-            "ORVANE_DISPLAY_BACKEND": "mutter" if self.args.session == "gnome" else "x11",
+            "ORVANE_DISPLAY_BACKEND": BACKENDS[self.args.session],
             "ORVANE_SYSFS_ROOT": self.sysfs.root,
             "ORVANE_DEV_ROOT": self.sysfs.root,
             "QT_LOGGING_RULES": "orvane.*.debug=true",
@@ -408,6 +414,58 @@ def self_test():
     return 0
 
 
+def wlr_randr_outputs():
+    """wlr-randr's outputs: name -> (x, y, angle)."""
+    text = subprocess.run(["wlr-randr"], capture_output=True, text=True, timeout=10).stdout
+    result, name, x, y = {}, None, 0, 0
+    for line in text.splitlines():
+        head = re.match(r"^(\S+) \"", line)
+        position = re.match(r"^\s+Position: (-?\d+),(-?\d+)", line)
+        transform = re.match(r"^\s+Transform: (\S+)", line)
+        if head:
+            name = head.group(1)
+        elif position:
+            x, y = int(position.group(1)), int(position.group(2))
+        elif transform and name:
+            angle = 0 if transform.group(1) == "normal" else int(transform.group(1))
+            result[name] = (x, y, angle)
+    return result
+
+
+def xrandr_outputs():
+    """xrandr's connected outputs: name -> (x, y, angle), the turn read as a clockwise angle."""
+    text = subprocess.run(["xrandr"], capture_output=True, text=True, timeout=10).stdout
+    angles = {"normal": 0, "left": 90, "inverted": 180, "right": 270}
+    result = {}
+    for match in re.finditer(r"^(\S+) connected (?:primary )?\d+x\d+\+(\d+)\+(\d+) (?:(normal|left|inverted|right) )?\(",
+                             text, re.MULTILINE):
+        result[match.group(1)] = (int(match.group(2)), int(match.group(3)), angles[match.group(4) or "normal"])
+    return result
+
+
+def scenario_turn(run, outputs):
+    initial = wait_for(outputs, "the server's outputs")
+    check(all(o[2] == 0 for o in initial.values()), "outputs start unturned: %r" % initial)
+    a = run.add_sensor("0xA01", "ttyUSB0")
+    orvane = run.start_orvane()
+    displays = wait_for(lambda: len(run.displays(orvane)) == len(initial) and run.displays(orvane),
+                        "a display item per output")
+    number, connector = displays[0]
+    check(connector in initial, "the first display item names an output: %r" % displays)
+    wait_registered(orvane, a)
+    wait_for(lambda: stored_links(run.config) == {sensor_id(a.uid): number},
+             "the stored link %s=%s" % (sensor_id(a.uid), number))
+
+    for code, angle in ((2, 90), (1, 180), (3, 270), (4, 0)):
+        a.send("orient %d" % code)
+        state = wait_for(lambda: outputs().get(connector, (0, 0, -1))[2] == angle and outputs(),
+                         "%s at %d degrees" % (connector, angle))
+        check(all(o[2] == 0 for name, o in state.items() if name != connector),
+              "the other outputs unturned: %r" % state)
+    check(outputs() == initial, "back at 0 degrees, the layout is the first one: %r" % outputs())
+    check(orvane.proc.poll() is None, "Orvane still runs")
+
+
 def main():
     if sys.argv[1:] == ["--self-test"]:
         try:
@@ -416,7 +474,7 @@ def main():
             print("FAILED: %s" % error)
             return 1
     parser = argparse.ArgumentParser()
-    parser.add_argument("--session", choices=("gnome", "x11"), default="gnome")
+    parser.add_argument("--session", choices=tuple(BACKENDS), default="gnome")
     parser.add_argument("--orvane", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--verbose", action="store_true", help="print every log at the end")
@@ -424,8 +482,13 @@ def main():
 
     run = Run(args)
     try:
-        (scenario if args.session == "gnome" else scenario_x11)(run)
-    except (Failure, dbus.DBusException, KeyError) as error:
+        if args.session == "gnome":
+            scenario(run)
+        elif args.session == "x11":
+            scenario_x11(run)
+        else:
+            scenario_turn(run, wlr_randr_outputs if args.session == "phoc" else xrandr_outputs)
+    except (Failure, dbus.DBusException, KeyError, subprocess.SubprocessError) as error:
         print("FAILED: %s: %s" % (type(error).__name__, error))
         print(run.dump())
         run.close()
