@@ -8,6 +8,7 @@
 #include "platform/display/angle_mapping.h"
 #include "platform/display/display_number.h"
 #include "platform/display/edid_identity.h"
+#include "platform/display/kde_display_backend.h"
 #include "platform/display/make_display_backend.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/mutter_state.h"
@@ -497,6 +498,27 @@ TEST(EdidIdentity, VendorProductAndSerial)
     EXPECT_FALSE(parseEdidIdentity(QByteArray(128, '\0')));
 }
 
+TEST(KdeIdentity, SameNumberAsTheOtherBackends)
+{
+    // The EDID that KWin sends base64-encoded gives the identity Mutter and X11 give.
+    const QByteArray edid = edidBlock(QByteArray::fromHex("10acc5a030544d4c"),
+                                      {textDescriptor(0xff, "7MT0186\n"), textDescriptor(0xfc, "DELL U2415\n")});
+    QList<DisplayInfo> kde = {KdeDisplayBackend::identity(edid, QStringLiteral("DP-1"), QStringLiteral("Dell Inc."),
+                                                          QStringLiteral("DELL U2415"), QStringLiteral("uuid-1"))};
+    QList<DisplayInfo> mutter = {info("DP-1", "DEL", "DELL U2415", "7MT0186")};
+    display_number::assign(kde);
+    display_number::assign(mutter);
+    EXPECT_EQ(kde.at(0).number, mutter.at(0).number);
+
+    // A virtual output has no EDID: its uuid stands in for the serial, its name is the connector.
+    const DisplayInfo virt = KdeDisplayBackend::identity({}, QStringLiteral("Virtual-0"), QStringLiteral("KWin"),
+                                                         QStringLiteral("Virtual"), QStringLiteral("285712a6"));
+    EXPECT_EQ(virt.connector, QStringLiteral("Virtual-0"));
+    EXPECT_EQ(virt.serial, QStringLiteral("285712a6"));
+    EXPECT_EQ(KdeDisplayBackend::identity({}, {}, {}, {}, QStringLiteral("285712a6")).connector,
+              QStringLiteral("285712a6"));
+}
+
 // ---- which backend ---------------------------------------------------------------------
 
 TEST(BackendChoice, BySessionAndOverride)
@@ -512,6 +534,9 @@ TEST(BackendChoice, BySessionAndOverride)
         {"GNOME on Wayland", {{}, "GNOME", "wayland", true, true, true}, {K::Mutter}, {}},
         {"GNOME on Xorg", {{}, "ubuntu:GNOME", "x11", true, false, true}, {K::Mutter, K::X11}, {K::X11}},
         {"sway", {{}, "sway", "wayland", false, true, false}, {K::Wlroots}, {}},
+        {"KDE Plasma on Wayland", {{}, "KDE", "wayland", false, true, true}, {K::Kde}, {}},
+        {"KDE Plasma on X11", {{}, "KDE", "x11", false, false, true}, {K::X11}, {}},
+        {"override kde", {"kde", "sway", "wayland", false, true, false}, {K::Kde}, {}},
         {"plain X11", {{}, "XFCE", "x11", false, false, true}, {K::X11}, {}},
         {"Wayland without a session type", {{}, "", "", false, true, true}, {K::Wlroots}, {}},
         {"nothing", {{}, "", "tty", false, false, false}, {}, {}},
