@@ -15,12 +15,13 @@ with sensors disabled an orientation change turns nothing.
 rotation, so each request fails and goes to the fallback; Orvane keeps running
 and keeps handling reports.
 
---session phoc (inside tests/harness/phoc-session.sh) and --session xephyr
-(inside tests/harness/xephyr-session.sh): the sensor takes the first display;
-codes 2, 1, 3 and 4 turn it to 90, 180, 270 and back to 0 degrees, read back
-with wlr-randr or xrandr, and every other output stays as it was.
+--session phoc (inside tests/harness/phoc-session.sh), --session xephyr (inside
+tests/harness/xephyr-session.sh) and --session kde (inside
+tests/harness/kwin-session.sh): the sensor takes the first display; codes 2, 1,
+3 and 4 turn it to 90, 180, 270 and back to 0 degrees, read back with
+wlr-randr, xrandr or kscreen-doctor, and every other output stays unturned.
 
-Usage: orvane_e2e.py --session gnome|x11|phoc|xephyr --orvane PATH --sim PATH [--verbose]
+Usage: orvane_e2e.py --session gnome|x11|phoc|xephyr|kde --orvane PATH --sim PATH [--verbose]
        orvane_e2e.py --self-test   (the helpers alone, no server)
 """
 
@@ -37,7 +38,7 @@ import time
 import dbus
 
 TIMEOUT = 30.0  # seconds for any one condition; registration alone takes about 5 s
-BACKENDS = {"gnome": "mutter", "x11": "x11", "phoc": "wlroots", "xephyr": "x11"}
+BACKENDS = {"gnome": "mutter", "x11": "x11", "phoc": "wlroots", "xephyr": "x11", "kde": "kde"}
 
 
 class Failure(Exception):
@@ -443,6 +444,21 @@ def xrandr_outputs():
     return result
 
 
+def kscreen_outputs():
+    """kscreen-doctor's outputs: name -> (x, y, angle)."""
+    env = dict(os.environ, KSCREEN_BACKEND="KWayland", KSCREEN_BACKEND_INPROCESS="1", QT_QPA_PLATFORM="wayland")
+    text = subprocess.run(["kscreen-doctor", "-o"], capture_output=True, text=True, timeout=20, env=env).stdout
+    text = re.sub(r"\x1b\[[0-9;]*m", "", text)
+    angles = {1: 0, 2: 90, 4: 180, 8: 270}  # KScreen's None, Left, Inverted, Right
+    result = {}
+    for match in re.finditer(r"Output: \d+ (\S+) .*Geometry: (-?\d+),(-?\d+) \d+x\d+ .*Rotation: (\d+)", text):
+        result[match.group(1)] = (int(match.group(2)), int(match.group(3)), angles.get(int(match.group(4)), -1))
+    return result
+
+
+OUTPUT_READERS = {"phoc": wlr_randr_outputs, "xephyr": xrandr_outputs, "kde": kscreen_outputs}
+
+
 def scenario_turn(run, outputs):
     initial = wait_for(outputs, "the server's outputs")
     check(all(o[2] == 0 for o in initial.values()), "outputs start unturned: %r" % initial)
@@ -487,7 +503,7 @@ def main():
         elif args.session == "x11":
             scenario_x11(run)
         else:
-            scenario_turn(run, wlr_randr_outputs if args.session == "phoc" else xrandr_outputs)
+            scenario_turn(run, OUTPUT_READERS[args.session])
     except (Failure, dbus.DBusException, KeyError, subprocess.SubprocessError) as error:
         print("FAILED: %s: %s" % (type(error).__name__, error))
         print(run.dump())
