@@ -322,14 +322,16 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
                     });
                     return;
                 }
-                qCWarning(lcDisplay, "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)",
-                          number, qPrintable(connector), from, angle, qPrintable(reply.errorMessage()),
-                          qPrintable(reply.errorName()));
                 if (isNoAnswer(reply)) {
+                    qCWarning(lcDisplay, "Mutter: display %u (%s): no answer to the rotation from %d to %d degrees",
+                              number, qPrintable(connector), from, angle);
                     noteNoAnswer(reply, "ApplyMonitorsConfig");
                     finishRotation(rotate_result::Unreachable);
                     return;
                 }
+                qCWarning(lcDisplay, "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)",
+                          number, qPrintable(connector), from, angle, qPrintable(reply.errorMessage()),
+                          qPrintable(reply.errorName()));
                 finishRotation(rotate_result::Refused);
             });
     return Pending;
