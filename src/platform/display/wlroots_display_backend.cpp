@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uint32_t kMaxVersion = 4;
 constexpr int kConnectTimeoutMs = 5000;
-constexpr int kApplyTimeoutMs = 5000;
+constexpr int kApplyTimeoutMs = 1000; // the main thread waits no longer for an answer
 
 using Backend = WlrootsDisplayBackend;
 
