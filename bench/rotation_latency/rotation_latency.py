@@ -340,7 +340,7 @@ class Bench:
     def run(self):
         self.start()
         self.wait_until_linked()
-        own, own_round_trip, end_to_end, script, floor = [], [], [], [], []
+        own, own_round_trip, end_to_end, script, floor, transport = [], [], [], [], [], []
         for i in range(self.args.turns):
             code, angle = TURNS[(i + 1) % len(TURNS)]
             previous = self.current
@@ -348,6 +348,7 @@ class Bench:
             chunk, sent, returned, written, changed = self.orvane_turn(code, angle)
             if chunk is not None:
                 own.append(sent - chunk)
+                transport.append(chunk - written)
             own_round_trip.append(returned - sent)
             end_to_end.append(changed - written)
             self.settle()
@@ -370,7 +371,7 @@ class Bench:
                 raise BenchError("the bare call did not turn %s to %d degrees"
                                  % (self.connector, angle))
             self.current = angle
-        return own, own_round_trip, end_to_end, script, floor
+        return own, own_round_trip, end_to_end, script, floor, transport
 
     def stop(self):
         for proc, _name in reversed(self.processes):
@@ -394,8 +395,9 @@ def ms(us):
     return "%8.2f ms" % (us / 1000.0)
 
 
-def report(turns, own, own_round_trip, end_to_end, script, floor):
+def report(turns, own, own_round_trip, end_to_end, script, floor, transport):
     rows = [
+        ("    serial: sensor write -> chunk read by Orvane", transport),
         ("(a) Orvane: serial chunk read -> rotation request sent", own),
         ("    Orvane: rotation request sent -> answer handled", own_round_trip),
         ("(b) end to end: sensor write -> MonitorsChanged", end_to_end),
