@@ -1,4 +1,11 @@
 // Orientation reports turn the linked display.
+//
+// The handler asks the backend for the turn under pAccCriticical and returns at
+// once; the request leaves right away when no other turn is in flight. The backend
+// answers later with rotationFinished, queued to the main thread, so its slot
+// (displayRotationFinished) never runs inside the handler and may take the lock.
+// A non-zero result there goes to myReserved_fun1, the second way, asked the same
+// way; when that one fails too, or there is none, the status line names the display.
 #include <algorithm>
 
 #include "core/core_logging.h"
@@ -78,7 +85,9 @@ void ViewController::myReserved_fun(std::uint32_t displayId, std::int64_t angle)
     if (backend == nullptr) {
         qCInfo(lcRotation, "Rotation of display %u to %lld degrees (options 0x%08x) via no backend: result -1",
                displayId, static_cast<long long>(angle), rotationRequestOptions(angle));
-        myReserved_fun1(displayId, angle);
+        // As a backend's failure does: later, from the event loop, with no lock held.
+        QMetaObject::invokeMethod(
+            this, [this, displayId, angle] { myReserved_fun1(displayId, angle); }, Qt::QueuedConnection);
         return;
     }
     qCDebug(lcRotation, "Rotation of display %u to %lld degrees requested via %s", displayId,
