@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <atomic>
 #include <thread>
 
 #include "platform/display/kde_display_backend.h"
@@ -122,13 +121,16 @@ private slots:
         const QList<DisplayInfo> screens = backend->screens();
         const std::uint32_t first = byConnector(screens, kFirst).number;
         const std::uint32_t second = byConnector(screens, kSecond).number;
-        std::atomic_int r1{-1}, r2{-1};
-        std::thread a([&] { r1 = backend->rotate(first, 180); });
-        std::thread b([&] { r2 = backend->rotate(second, 270); });
+        // Turns asked from other threads go through the backend's queue, one at a time.
+        QList<int> results;
+        connect(backend.get(), &DisplayBackend::rotationFinished, this,
+                [&](std::uint32_t, int, int result) { results.append(result); });
+        std::thread a([&] { backend->requestRotation(first, 180); });
+        std::thread b([&] { backend->requestRotation(second, 270); });
         a.join();
         b.join();
-        QCOMPARE(r1.load(), rotate_result::Ok);
-        QCOMPARE(r2.load(), rotate_result::Ok);
+        QTRY_COMPARE(results.size(), 2);
+        QCOMPARE(results, (QList<int>{rotate_result::Ok, rotate_result::Ok}));
         const QList<DisplayInfo> turned = freshListing();
         QCOMPARE(byConnector(turned, kFirst).angle, 180);
         QCOMPARE(byConnector(turned, kSecond).angle, 270);

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <atomic>
 #include <thread>
 
 #include "platform/display/display_number.h"
@@ -114,13 +113,16 @@ private slots:
         const QList<DisplayInfo> screens = backend->screens();
         const std::uint32_t first = byConnector(screens, QStringLiteral("HEADLESS-1")).number;
         const std::uint32_t last = byConnector(screens, QStringLiteral("HEADLESS-3")).number;
-        std::atomic_int r1{-1}, r2{-1};
-        std::thread a([&] { r1 = backend->rotate(first, 180); });
-        std::thread b([&] { r2 = backend->rotate(last, 270); });
+        // Turns asked from other threads go through the backend's queue, one at a time.
+        QList<int> results;
+        connect(backend.get(), &DisplayBackend::rotationFinished, this,
+                [&](std::uint32_t, int, int result) { results.append(result); });
+        std::thread a([&] { backend->requestRotation(first, 180); });
+        std::thread b([&] { backend->requestRotation(last, 270); });
         a.join();
         b.join();
-        QCOMPARE(r1.load(), rotate_result::Ok);
-        QCOMPARE(r2.load(), rotate_result::Ok);
+        QTRY_COMPARE(results.size(), 2);
+        QCOMPARE(results, (QList<int>{rotate_result::Ok, rotate_result::Ok}));
         QCOMPARE(wlrRandr().value(QStringLiteral("HEADLESS-1")).transform, QStringLiteral("180"));
         QCOMPARE(wlrRandr().value(QStringLiteral("HEADLESS-3")).transform, QStringLiteral("270"));
         QCOMPARE(backend->rotate(first, 0), rotate_result::Ok);

@@ -59,10 +59,10 @@ private slots:
                               Turn{270, "768x1024 right", {0, 0, 768, 1024}}, Turn{0, "1024x768 normal", {0, 0, 1024, 768}}}) {
             QCOMPARE(backend->rotate(before.number, t.angle), rotate_result::Ok);
             QCOMPARE(xrandrState(), QString::fromLatin1(t.seen));
-            const DisplayInfo now = backend->screens().value(0);
-            QCOMPARE(now.angle, t.angle);
-            QCOMPARE(now.geometry, t.geometry);
-            QCOMPARE(now.number, before.number);
+            // The listing follows the server's RandR event.
+            QTRY_COMPARE(backend->screens().value(0).angle, t.angle);
+            QCOMPARE(backend->screens().value(0).geometry, t.geometry);
+            QCOMPARE(backend->screens().value(0).number, before.number);
         }
         QTRY_VERIFY(changed.count() > 0);
         QVERIFY(m_log.contains(QStringLiteral("rotated from 0 to 90 degrees")));

@@ -23,7 +23,7 @@ namespace {
 constexpr std::uint32_t kDeviceVersion = 2;
 constexpr std::uint32_t kManagementVersion = 3;
 constexpr int kConnectTimeoutMs = 5000;
-constexpr int kApplyTimeoutMs = 5000;
+constexpr int kApplyTimeoutMs = 1000; // the main thread waits no longer for an answer
 
 using Backend = KdeDisplayBackend;
 
@@ -195,6 +195,7 @@ std::unique_ptr<KdeDisplayBackend> KdeDisplayBackend::open(const QByteArray& soc
             return nullptr;
         }
         backend->m_ready = true;
+        backend->m_lastDisplays = backend->displaysLocked();
         qCInfo(lcDisplay, "KDE: output management version %u, %zu output devices",
                kde_output_management_v2_get_version(backend->m_management), backend->m_devices.size());
     }
@@ -257,12 +258,14 @@ void KdeDisplayBackend::onRegistryGlobalRemove(std::uint32_t name)
         return;
     qCInfo(lcDisplay, "KDE: output %s is gone", qPrintable((*it)->name));
     removeDevice(it->get());
+    m_lastDisplays = displaysLocked();
     notifyChanged();
 }
 
 void KdeDisplayBackend::onDeviceDone(Device* device)
 {
     ++device->doneCount;
+    m_lastDisplays = displaysLocked();
     if (m_ready)
         notifyChanged();
 }
@@ -329,8 +332,11 @@ bool KdeDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>& do
         if (left <= 0)
             return false;
         if (!readAndDispatch(static_cast<int>(left))) {
-            if (!m_broken)
+            if (!m_broken) {
                 qCWarning(lcDisplay, "KDE: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
+                if (m_ready)
+                    QMetaObject::invokeMethod(this, &KdeDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
+            }
             m_broken = true;
             return false;
         }
@@ -359,8 +365,15 @@ void KdeDisplayBackend::onReadable()
         qCWarning(lcDisplay, "KDE: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
         m_broken = true;
         m_notifier->setEnabled(false);
-        notifyChanged();
+        QMetaObject::invokeMethod(this, &KdeDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
     }
+}
+
+void KdeDisplayBackend::noteConnectionLost()
+{
+    qCWarning(lcDisplay, "KDE: lost the compositor; keeping its last %lld outputs",
+              static_cast<long long>(screens().size()));
+    setAnswering(false);
 }
 
 QList<DisplayInfo> KdeDisplayBackend::displaysLocked() const
@@ -383,13 +396,12 @@ QList<DisplayInfo> KdeDisplayBackend::displaysLocked() const
 QList<DisplayInfo> KdeDisplayBackend::screens()
 {
     const std::lock_guard lock(m_lock);
-    if (m_broken || !m_management)
-        return {};
-    readAndDispatch(0); // take in changes not yet read
-    return displaysLocked();
+    if (!m_broken && m_management)
+        readAndDispatch(0); // take in changes not yet read
+    return m_lastDisplays;
 }
 
-int KdeDisplayBackend::rotate(std::uint32_t number, int angle)
+int KdeDisplayBackend::startRotation(std::uint32_t number, int angle)
 {
     const std::optional<int> target = angle_mapping::normalizedAngle(angle);
     if (!target) {
@@ -453,6 +465,8 @@ int KdeDisplayBackend::rotate(std::uint32_t number, int angle)
     }
     kde_output_configuration_v2_transform(config, turned->proxy, static_cast<int32_t>(newTransform));
     kde_output_configuration_v2_apply(config);
+    wl_display_flush(m_display);
+    noteRequestSent(number, *target);
     const std::uint64_t donesBefore = turned->doneCount;
     waitUntil(kApplyTimeoutMs, [&] { return m_broken || outcome != Outcome::Pending; });
     kde_output_configuration_v2_destroy(config);

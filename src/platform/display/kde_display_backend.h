@@ -37,11 +37,8 @@ public:
     ~KdeDisplayBackend() override;
 
     QString name() const override;
+    // The outputs as their last done left them; the last list stays when the connection is lost.
     QList<DisplayInfo> screens() override;
-    // Sends one configuration with the new transform and every enabled output's
-    // position (KWin moves nothing itself), and waits for applied or failed on this
-    // connection (no event loop runs).
-    int rotate(std::uint32_t number, int angle) override;
 
     // Kept public for the C listeners; not part of the interface.
     struct Device;
@@ -73,8 +70,15 @@ public:
     void onDeviceDone(Device* device);
     void onModeRemoved(Mode* mode);
 
+protected:
+    // Sends one configuration with the new transform and every enabled output's
+    // position (KWin moves nothing itself), and waits at most a second for applied
+    // or failed on this connection (no event loop runs).
+    int startRotation(std::uint32_t number, int angle) override;
+
 private:
     explicit KdeDisplayBackend(wl_display* display);
+    void noteConnectionLost(); // main thread
     bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
     bool readAndDispatch(int timeoutMs);                               // m_lock held
     bool roundtrip(int timeoutMs);                                     // m_lock held
@@ -90,6 +94,7 @@ private:
     bool m_ready = false; // the first state of every device is in
     bool m_broken = false;
     std::vector<std::unique_ptr<Device>> m_devices;
+    QList<DisplayInfo> m_lastDisplays;
     std::mutex m_lock; // guards the connection and everything above; one apply at a time
     QSocketNotifier* m_notifier = nullptr;
     std::atomic_bool m_changeQueued{false};

@@ -244,6 +244,10 @@ X11DisplayBackend::X11DisplayBackend(_XDisplay* display, int eventBase)
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask
                        | RROutputPropertyNotifyMask);
     XFlush(m_display);
+    {
+        const std::lock_guard guard(m_lock);
+        readDisplays();
+    }
     m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11DisplayBackend::readEvents);
 }
@@ -281,6 +285,10 @@ void X11DisplayBackend::readEvents()
     }
     if (changed) {
         qCDebug(lcDisplay, "X11: RandR configuration changed");
+        {
+            const std::lock_guard lock(m_lock);
+            readDisplays();
+        }
         emit screensChanged();
     }
 }
@@ -293,17 +301,23 @@ void X11DisplayBackend::scheduleReadEvents()
         QMetaObject::invokeMethod(this, &X11DisplayBackend::readEvents, Qt::QueuedConnection);
 }
 
-QList<DisplayInfo> X11DisplayBackend::screens()
+void X11DisplayBackend::readDisplays()
 {
-    const std::lock_guard lock(m_lock);
     ErrorTrap trap(m_display);
-    const Snapshot s = snapshot(m_display);
+    Snapshot s = snapshot(m_display);
     trap.sync();
     scheduleReadEvents();
-    return s.displays;
+    const std::lock_guard lock(m_displaysLock);
+    m_displays = std::move(s.displays);
 }
 
-int X11DisplayBackend::rotate(std::uint32_t number, int angle)
+QList<DisplayInfo> X11DisplayBackend::screens()
+{
+    const std::lock_guard lock(m_displaysLock);
+    return m_displays;
+}
+
+int X11DisplayBackend::startRotation(std::uint32_t number, int angle)
 {
     const std::optional<int> target = angle_mapping::normalizedAngle(angle);
     if (!target) {
@@ -399,6 +413,7 @@ int X11DisplayBackend::rotateLocked(std::uint32_t number, int target, bool first
     };
     Status status = RRSetConfigSuccess;
     ErrorTrap applyTrap(dpy);
+    noteRequestSent(number, target);
     XGrabServer(dpy);
     const bool resize = newWidth != oldWidth || newHeight != oldHeight;
     std::vector<const CrtcPlan*> touched;
