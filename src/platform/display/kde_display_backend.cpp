@@ -105,14 +105,9 @@ void deviceUuid(void* data, kde_output_device_v2*, const char* uuid)
 {
     deviceOf(data)->uuid = text(uuid);
 }
-void deviceSerialNumber(void* data, kde_output_device_v2*, const char* serial)
-{
-    deviceOf(data)->serialNumber = text(serial);
-}
-void deviceEisaId(void* data, kde_output_device_v2*, const char* eisaId)
-{
-    deviceOf(data)->eisaId = text(eisaId);
-}
+// The EDID carries these too, in the form the other backends use.
+void deviceSerialNumber(void*, kde_output_device_v2*, const char*) {}
+void deviceEisaId(void*, kde_output_device_v2*, const char*) {}
 void deviceCapabilities(void*, kde_output_device_v2*, uint32_t) {}
 void deviceOverscan(void*, kde_output_device_v2*, uint32_t) {}
 void deviceVrrPolicy(void*, kde_output_device_v2*, uint32_t) {}

@@ -52,7 +52,7 @@ public:
         KdeDisplayBackend* owner = nullptr;
         kde_output_device_v2* proxy = nullptr;
         std::uint32_t registryName = 0;
-        QString name, make, model, uuid, serialNumber, eisaId;
+        QString name, make, model, uuid;
         QByteArray edid; // raw, decoded from base64
         bool enabled = false;
         Mode* currentMode = nullptr;
