@@ -10,7 +10,11 @@ Orvane on it with the latency trace on, and turns the sensor many times. Per tur
   (b) end to end: the simulator's write of the frame, to MonitorsChanged;
   (c) the same change the way script-based auto-rotate tools make it: spawn
       `gdbus call ... GetCurrentState` for the serial, then `gdbus call ...
-      ApplyMonitorsConfig`, measured to MonitorsChanged.
+      ApplyMonitorsConfig`, measured to MonitorsChanged;
+  (d) the floor: the same change as one bare ApplyMonitorsConfig sent from this
+      process (configuration computed beforehand, asynchronous call), measured
+      from the send to MonitorsChanged. Nothing that turns a display over D-Bus
+      can be faster; (b) is compared with it.
 
 Every time is CLOCK_MONOTONIC microseconds (Python's monotonic clock and C++'s
 steady_clock on Linux), so times from the three processes compare directly.
@@ -304,6 +308,29 @@ class Bench:
             raise BenchError("gdbus ApplyMonitorsConfig failed")
         return self.monitors_changed[seen] - start
 
+    def floor_turn(self, angle):
+        """One bare ApplyMonitorsConfig from here, its configuration made beforehand."""
+        serial, outputs = self.state()
+        placed = self.layout(outputs, self.connector, angle // 90)
+        config = [(dbus.Int32(o["x"]), dbus.Int32(o["y"]), dbus.Double(o["scale"]),
+                   dbus.UInt32(o["transform"]), dbus.Boolean(o["primary"]),
+                   [(o["connector"], o["mode"][0], dbus.Dictionary({}, signature="sv"))])
+                  for o in placed]
+        errors = []
+        replied = []
+        seen = len(self.monitors_changed)
+        start = now_us()
+        self.config.ApplyMonitorsConfig(dbus.UInt32(serial), dbus.UInt32(1), config,
+                                        dbus.Dictionary({}, signature="sv"),
+                                        reply_handler=lambda: replied.append(True),
+                                        error_handler=errors.append)
+        self.wait_for(lambda: len(self.monitors_changed) > seen or errors, 5, "the bare rotation")
+        if errors:
+            raise BenchError("the bare ApplyMonitorsConfig failed: %s" % errors[0])
+        changed = self.monitors_changed[seen]
+        self.wait_for(lambda: replied, 5, "the bare rotation's reply")
+        return changed - start
+
     def put_back(self, angle):
         serial, outputs = self.state()
         seen = len(self.monitors_changed)
@@ -313,7 +340,7 @@ class Bench:
     def run(self):
         self.start()
         self.wait_until_linked()
-        own, own_round_trip, end_to_end, script = [], [], [], []
+        own, own_round_trip, end_to_end, script, floor, transport = [], [], [], [], [], []
         for i in range(self.args.turns):
             code, angle = TURNS[(i + 1) % len(TURNS)]
             previous = self.current
@@ -321,6 +348,7 @@ class Bench:
             chunk, sent, returned, written, changed = self.orvane_turn(code, angle)
             if chunk is not None:
                 own.append(sent - chunk)
+                transport.append(chunk - written)
             own_round_trip.append(returned - sent)
             end_to_end.append(changed - written)
             self.settle()
@@ -334,8 +362,16 @@ class Bench:
             if self.transform_of(self.connector) != angle // 90:
                 raise BenchError("the script did not turn %s to %d degrees"
                                  % (self.connector, angle))
+            # And once more as the bare floor.
+            self.put_back(previous)
+            self.settle()
+            floor.append(self.floor_turn(angle))
+            self.settle()
+            if self.transform_of(self.connector) != angle // 90:
+                raise BenchError("the bare call did not turn %s to %d degrees"
+                                 % (self.connector, angle))
             self.current = angle
-        return own, own_round_trip, end_to_end, script
+        return own, own_round_trip, end_to_end, script, floor, transport
 
     def stop(self):
         for proc, _name in reversed(self.processes):
@@ -359,12 +395,14 @@ def ms(us):
     return "%8.2f ms" % (us / 1000.0)
 
 
-def report(turns, own, own_round_trip, end_to_end, script):
+def report(turns, own, own_round_trip, end_to_end, script, floor, transport):
     rows = [
+        ("    serial: sensor write -> chunk read by Orvane", transport),
         ("(a) Orvane: serial chunk read -> rotation request sent", own),
-        ("    Orvane: rotation request sent -> returned", own_round_trip),
+        ("    Orvane: rotation request sent -> answer handled", own_round_trip),
         ("(b) end to end: sensor write -> MonitorsChanged", end_to_end),
         ("(c) script: gdbus GetCurrentState + ApplyMonitorsConfig -> MonitorsChanged", script),
+        ("(d) floor: bare in-process ApplyMonitorsConfig -> MonitorsChanged", floor),
     ]
     width = max(len(name) for name, _ in rows)
     print("Rotation latency over %d turns (headless mutter, two virtual monitors)" % turns)
@@ -377,6 +415,9 @@ def report(turns, own, own_round_trip, end_to_end, script):
     print("(b)/(c): median %.2f, p99 %.2f"
           % (statistics.median(end_to_end) / statistics.median(script),
              p99(end_to_end) / p99(script)))
+    print("(b)/(d): median %.3f, p99 %.3f (goal: median within 5 %% of the floor)"
+          % (statistics.median(end_to_end) / statistics.median(floor),
+             p99(end_to_end) / p99(floor)))
 
 
 def main():

@@ -144,4 +144,23 @@
             <translation>OK</translation>
         </message>
     </context>
+    <context>
+        <name>DisplayStatus</name>
+        <message>
+            <source>Display %1 could not be turned to %2°.</source>
+            <translation>Display %1 could not be turned to %2°.</translation>
+        </message>
+        <message>
+            <source>Display %1 (%2) could not be turned to %3°.</source>
+            <translation>Display %1 (%2) could not be turned to %3°.</translation>
+        </message>
+        <message>
+            <source>The display service (%1) lists no display that is switched on: there is nothing to turn.</source>
+            <translation>The display service (%1) lists no display that is switched on: there is nothing to turn.</translation>
+        </message>
+        <message>
+            <source>The display service (%1) is not answering: displays are turned again once it is back.</source>
+            <translation>The display service (%1) is not answering: displays are turned again once it is back.</translation>
+        </message>
+    </context>
 </TS>

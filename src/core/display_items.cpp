@@ -7,15 +7,17 @@
 
 void ViewController::RefreshDisplayItems()
 {
-    // Read the monitors before taking the table lock: the backend may ask the compositor.
-    const QList<DisplayInfo> screens =
-        m_platform.display ? m_platform.display->screens() : QList<DisplayInfo>{};
+    // The backend's list as it last heard it; read before taking the table lock.
+    DisplayBackend* backend = m_platform.display;
+    const QList<DisplayInfo> screens = backend ? backend->screens() : QList<DisplayInfo>{};
+    // A display service that does not answer has not unplugged anything.
+    const bool answering = backend == nullptr || backend->answering();
 
     {
         const std::lock_guard lock(pAccCriticical);
         bool changed = false;
 
-        for (qsizetype i = 0; i < pDisplayArray.size();) {
+        for (qsizetype i = 0; answering && i < pDisplayArray.size();) {
             MyDisplayItem& item = *pDisplayArray.at(i);
             const bool attached = std::any_of(screens.cbegin(), screens.cend(), [&](const auto& s) {
                 return s.number == item.deviceID;
@@ -56,6 +58,13 @@ void ViewController::RefreshDisplayItems()
                 pDisplayArray.at(i)->showIndex = static_cast<std::int32_t>(i);
             RefreshDisplayAndSensorMaps();
         }
+    }
+    if (answering) {
+        noteListedDisplays(!screens.isEmpty());
+        QList<std::uint32_t> attached;
+        for (const DisplayInfo& screen : screens)
+            attached.append(screen.number);
+        forgetDisplaysNotTurned(attached);
     }
     Redraw();
 }

@@ -1,8 +1,14 @@
 // Orientation reports turn the linked display.
+//
+// The handler asks the backend for the turn under pAccCriticical and returns at
+// once; the request leaves right away when no other turn is in flight. The backend
+// answers later with rotationFinished, queued to the main thread, so its slot
+// (displayRotationFinished) never runs inside the handler and may take the lock.
+// A non-zero result there goes to myReserved_fun1, the second way, asked the same
+// way; when that one fails too, or there is none, the status line names the display.
 #include <algorithm>
 
 #include "core/core_logging.h"
-#include "core/latency_trace.h"
 #include "core/orientation_table.h"
 #include "core/process_values.h"
 #include "core/sensor_id.h"
@@ -68,22 +74,37 @@ void ViewController::SetDisplaySettings_rotation(std::uint32_t displayId, std::i
     qCInfo(lcRotation, "Display %u is not attached; no rotation to %d degrees", displayId, angle);
 }
 
+// The request goes out at once when nothing else is in flight (the backend stamps
+// the latency trace where it leaves); its outcome comes back later through
+// displayRotationFinished, on the main thread with no lock held.
 void ViewController::myReserved_fun(std::uint32_t displayId, std::int64_t angle)
 {
     if (sensorsDisabled() || !displayIDSupportsRotation(displayId))
         return;
-    const std::uint32_t options = rotationRequestOptions(angle);
     DisplayBackend* backend = m_platform.display;
-    qCDebug(lcLatency, "rotation request for display %u to %lld degrees sent at %lld us",
-            displayId, static_cast<long long>(angle), latency::nowMicros());
-    const int result = backend ? backend->rotate(displayId, static_cast<int>(angle)) : -1;
-    qCDebug(lcLatency, "rotation request for display %u returned %d at %lld us", displayId, result,
-            latency::nowMicros());
-    qCInfo(lcRotation, "Rotation of display %u to %lld degrees (options 0x%08x) via %s: result %d",
-           displayId, static_cast<long long>(angle), options,
-           backend ? qPrintable(backend->name()) : "no backend", result);
-    if (result != 0)
-        myReserved_fun1(displayId, angle);
+    if (backend == nullptr) {
+        qCInfo(lcRotation, "Rotation of display %u to %lld degrees (options 0x%08x) via no backend: result -1",
+               displayId, static_cast<long long>(angle), rotationRequestOptions(angle));
+        // As a backend's failure does: later, from the event loop, with no lock held.
+        QMetaObject::invokeMethod(
+            this, [this, displayId, angle] { myReserved_fun1(displayId, angle); }, Qt::QueuedConnection);
+        return;
+    }
+    qCDebug(lcRotation, "Rotation of display %u to %lld degrees requested via %s", displayId,
+            static_cast<long long>(angle), qPrintable(backend->name()));
+    backend->requestRotation(displayId, static_cast<int>(angle));
+}
+
+void ViewController::displayRotationFinished(std::uint32_t displayId, int angle, int result)
+{
+    const DisplayBackend* backend = m_platform.display;
+    qCInfo(lcRotation, "Rotation of display %u to %d degrees (options 0x%08x) via %s: result %d", displayId,
+           angle, rotationRequestOptions(angle), backend ? qPrintable(backend->name()) : "no backend", result);
+    if (result == 0) {
+        noteDisplayTurned(displayId);
+        return;
+    }
+    myReserved_fun1(displayId, angle);
 }
 
 void ViewController::myReserved_fun1(std::uint32_t displayId, std::int64_t angle)
@@ -92,11 +113,21 @@ void ViewController::myReserved_fun1(std::uint32_t displayId, std::int64_t angle
     if (fallback == nullptr) {
         qCInfo(lcRotation, "No second way to turn display %u to %lld degrees", displayId,
                static_cast<long long>(angle));
+        noteDisplayNotTurned(displayId, static_cast<int>(angle));
         return;
     }
-    const int result = fallback->rotate(displayId, static_cast<int>(angle));
-    qCInfo(lcRotation, "Fallback rotation of display %u to %lld degrees via %s: result %d",
-           displayId, static_cast<long long>(angle), qPrintable(fallback->name()), result);
+    fallback->requestRotation(displayId, static_cast<int>(angle));
+}
+
+void ViewController::fallbackRotationFinished(std::uint32_t displayId, int angle, int result)
+{
+    const DisplayBackend* fallback = m_platform.fallbackDisplay;
+    qCInfo(lcRotation, "Fallback rotation of display %u to %d degrees via %s: result %d", displayId, angle,
+           fallback ? qPrintable(fallback->name()) : "no backend", result);
+    if (result == 0)
+        noteDisplayTurned(displayId);
+    else
+        noteDisplayNotTurned(displayId, angle);
 }
 
 bool ViewController::displayIDSupportsRotation(std::uint32_t) const { return true; }

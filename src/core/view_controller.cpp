@@ -58,10 +58,20 @@ void ViewController::viewDidLoad()
         postUserNotificationForConnectedPorts(ports->availablePorts());
     }
 
-    if (DisplayBackend* display = m_platform.display)
-        // Queued: a backend may signal from inside rotate(), which runs under pAccCriticical.
+    if (DisplayBackend* display = m_platform.display) {
+        // Queued: nothing that runs under pAccCriticical may reach these slots directly.
         connect(display, &DisplayBackend::screensChanged, this,
                 &ViewController::screenParametersChange, Qt::QueuedConnection);
+        connect(display, &DisplayBackend::rotationFinished, this,
+                &ViewController::displayRotationFinished, Qt::QueuedConnection);
+        connect(display, &DisplayBackend::answeringChanged, this,
+                &ViewController::displayServiceAnsweringChanged, Qt::QueuedConnection);
+        if (!display->answering())
+            displayServiceAnsweringChanged(false);
+    }
+    if (DisplayBackend* fallback = m_platform.fallbackDisplay)
+        connect(fallback, &DisplayBackend::rotationFinished, this,
+                &ViewController::fallbackRotationFinished, Qt::QueuedConnection);
 
     if (Notifier* notifier = m_platform.notifier)
         connect(notifier, &Notifier::delivered, this,

@@ -97,6 +97,15 @@ public:
     void myReserved_fun1(std::uint32_t displayId, std::int64_t angle);
     bool displayIDSupportsRotation(std::uint32_t displayId) const;
     static QString stringByReversed(const QString& text);
+    // The outcomes of the turns myReserved_fun and myReserved_fun1 asked for. The
+    // backends turn asynchronously and report on the main thread through the event
+    // loop, never from inside the request, so these run without pAccCriticical held:
+    // a failed primary turn calls myReserved_fun1 from here; a failed fallback (or
+    // none) puts the display into the status line.
+    void displayRotationFinished(std::uint32_t displayId, int angle, int result);
+    void fallbackRotationFinished(std::uint32_t displayId, int angle, int result);
+    // The display service stopped or started answering (main thread).
+    void displayServiceAnsweringChanged(bool answering);
 
     // ---- stored links ------------------------------------------------------------------
     void RefreshDisplayAndSensorMaps();
@@ -209,11 +218,18 @@ signals:
 
 private:
     void noteSerialPortAccess(const SerialPort& port, bool denied);
+    // The status line's display conditions (core/display_status.cpp), main thread.
+    void noteDisplayTurned(std::uint32_t displayId);
+    void noteDisplayNotTurned(std::uint32_t displayId, int angle);
+    void forgetDisplaysNotTurned(const QList<std::uint32_t>& attached);
+    void noteListedDisplays(bool anyListed);
+    void showDisplaysNotTurned();
 
     Platform m_platform;
     std::unique_ptr<BLEManager> m_bleManager;
     bool m_bleIndicatorVisible = false;
     QSet<QString> m_portsWithoutAccess; // device paths; the status line says so while any is left
+    std::map<std::uint32_t, int> m_displaysNotTurned; // display -> angle; main thread
     std::uint16_t m_moduleFunctions = 0;
     QSizeF m_viewSize{600, 400};
     StatusLabels m_labels;

@@ -10,6 +10,9 @@ namespace error_code {
 inline constexpr int NoSensor = 7;
 inline constexpr int SerialPermission = 101;  // a sensor port could not be opened: no access
 inline constexpr int DisplaysUnavailable = 102; // no display backend for this session
+inline constexpr int DisplayNotTurned = 103;    // neither way could turn a display
+inline constexpr int NoUsableDisplay = 104;     // the display service lists no display that is on
+inline constexpr int DisplayServiceNotAnswering = 105; // the display service is gone or does not answer
 } // namespace error_code
 
 class ErrorMsgManer {

@@ -52,10 +52,33 @@ QList<DisplayInfo> FakeDisplayBackend::screens()
     return m_screens;
 }
 
-int FakeDisplayBackend::rotate(std::uint32_t number, int angle)
+void FakeDisplayBackend::setHoldAnswers(bool hold)
+{
+    const std::lock_guard lock(m_lock);
+    m_hold = hold;
+}
+
+void FakeDisplayBackend::answer(int result)
+{
+    {
+        const std::lock_guard lock(m_lock);
+        if (result == 0 && !m_calls.isEmpty()) {
+            for (DisplayInfo& screen : m_screens) {
+                if (screen.number == m_calls.last().number)
+                    screen.angle = m_calls.last().angle;
+            }
+        }
+    }
+    finishRotation(result);
+}
+
+int FakeDisplayBackend::startRotation(std::uint32_t number, int angle)
 {
     const std::lock_guard lock(m_lock);
     m_calls.append({number, angle});
+    noteRequestSent(number, angle);
+    if (m_hold)
+        return Pending;
     if (m_result == 0) {
         for (DisplayInfo& screen : m_screens) {
             if (screen.number == number)

@@ -1,5 +1,6 @@
 // A display backend for logic tests: monitors set in code, every rotate()
-// recorded, its result chosen by the test. Safe to call from any thread.
+// recorded, its result chosen by the test, given at once or held until the
+// test answers. Safe to call from any thread.
 #pragma once
 
 #include <QList>
@@ -28,9 +29,17 @@ public:
     QList<RotateCall> calls() const;
     int screensCalls() const;
 
+    // Holds every answer until answer() gives it, as a compositor that is slow to reply.
+    void setHoldAnswers(bool hold);
+    void answer(int result);
+    // The service stops or starts answering.
+    void setServiceAnswering(bool answering) { setAnswering(answering); }
+
     QString name() const override { return m_name; }
     QList<DisplayInfo> screens() override;
-    int rotate(std::uint32_t number, int angle) override;
+
+protected:
+    int startRotation(std::uint32_t number, int angle) override;
 
 private:
     const QString m_name;
@@ -38,5 +47,6 @@ private:
     QList<DisplayInfo> m_screens;
     QList<RotateCall> m_calls;
     int m_result = 0;
+    bool m_hold = false;
     int m_screensCalls = 0;
 };

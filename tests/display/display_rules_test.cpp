@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QVariant>
+#include <climits>
 
 #include "platform/display/angle_mapping.h"
 #include "platform/display/display_number.h"
 #include "platform/display/edid_identity.h"
+#include "platform/display/kde_display_backend.h"
 #include "platform/display/make_display_backend.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/mutter_state.h"
@@ -127,6 +129,108 @@ TEST(MonitorLayout, RelayoutKeepsNeighboursTouching)
     }
 }
 
+namespace {
+
+// A layout before a turn, which monitor turns, and where everything must be after it.
+struct TurnCase {
+    const char* name;
+    QList<QRect> layout;
+    int turned;
+    QList<QPoint> expected;
+};
+
+QList<QSize> sizesAfterTurning(const QList<QRect>& layout, int turned)
+{
+    QList<QSize> sizes;
+    for (int i = 0; i < layout.size(); ++i)
+        sizes.append(i == turned ? layout.at(i).size().transposed() : layout.at(i).size());
+    return sizes;
+}
+
+QList<QRect> placed(const QList<QPoint>& positions, const QList<QSize>& sizes)
+{
+    QList<QRect> out;
+    for (int i = 0; i < positions.size(); ++i)
+        out.append(QRect(positions.at(i), sizes.at(i)));
+    return out;
+}
+
+bool validLayout(const QList<QRect>& rects)
+{
+    if (!monitor_layout::noOverlap(rects))
+        return false;
+    int left = INT_MAX, top = INT_MAX;
+    for (int i = 0; i < rects.size(); ++i) {
+        left = std::min(left, rects.at(i).x());
+        top = std::min(top, rects.at(i).y());
+        bool neighbour = rects.size() == 1;
+        for (int j = 0; j < rects.size(); ++j)
+            neighbour = neighbour || (i != j && monitor_layout::adjacent(rects.at(i), rects.at(j)));
+        if (!neighbour)
+            return false;
+    }
+    return left == 0 && top == 0;
+}
+
+// 1920x1080, 1280x1024 and 1024x768, the sizes of the three-monitor desk.
+const QSize kBig(1920, 1080), kMid(1280, 1024), kSmall(1024, 768);
+
+const TurnCase kTurnCases[] = {
+    {"row", {{{0, 0}, kBig}, {{1920, 0}, kMid}, {{3200, 0}, kSmall}}, 1, {{0, 0}, {1920, 0}, {2944, 0}}},
+    {"row aligned at the bottom: the middle one turns, the row stays bottom-aligned",
+     {{{0, 0}, kBig}, {{1920, 56}, kMid}, {{3200, 312}, kSmall}}, 1, {{0, 200}, {1920, 0}, {2944, 512}}},
+    {"row aligned at the bottom: the last one turns",
+     {{{0, 0}, kBig}, {{1920, 56}, kMid}, {{3200, 312}, kSmall}}, 2, {{0, 0}, {1920, 56}, {3200, 56}}},
+    {"column", {{{0, 0}, kBig}, {{0, 1080}, kMid}, {{0, 2104}, kSmall}}, 0, {{0, 0}, {0, 1920}, {0, 2944}}},
+    {"centred column keeps its centre line",
+     {{{0, 0}, kBig}, {{320, 1080}, kMid}, {{448, 2104}, kSmall}}, 0, {{100, 0}, {0, 1920}, {128, 2944}}},
+    {"L-shape: the one below stays below", {{{0, 0}, kBig}, {{1920, 0}, kMid}, {{0, 1080}, kSmall}}, 0,
+     {{0, 0}, {1080, 0}, {0, 1920}}},
+    {"2x2 grid: the far corner stays where it is",
+     {{{0, 0}, kBig}, {{1920, 0}, kBig}, {{0, 1080}, kBig}, {{1920, 1080}, kBig}}, 0,
+     {{0, 0}, {1080, 0}, {0, 1920}, {1920, 1080}}},
+    {"mixed sizes and scales: a 2560x1440 panel at scale 2, bottom-aligned with a 1920x1080 one, and a "
+     "1024x768 one at 1.25 beside that",
+     {{{0, 360}, QSize(1280, 720)}, {{1280, 0}, kBig}, {{3200, 0}, QSize(819, 614)}}, 0,
+     {{0, 0}, {720, 200}, {2640, 200}}},
+    {"one monitor away from the origin moves to it", {{{100, 100}, QSize(800, 600)}}, 0, {{0, 0}}},
+};
+
+} // namespace
+
+TEST(MonitorLayout, TurnKeepsTheArrangement)
+{
+    for (const TurnCase& c : kTurnCases) {
+        SCOPED_TRACE(c.name);
+        const QList<QSize> sizes = sizesAfterTurning(c.layout, c.turned);
+        const QList<QPoint> got = monitor_layout::relayout(c.layout, sizes);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_TRUE(validLayout(placed(got, sizes)));
+    }
+}
+
+TEST(MonitorLayout, TurningAnyMonitorAndBackGivesTheLayoutBack)
+{
+    for (const TurnCase& c : kTurnCases) {
+        QList<QSize> originalSizes;
+        QPoint origin(INT_MAX, INT_MAX);
+        for (const QRect& r : c.layout) {
+            originalSizes.append(r.size());
+            origin = QPoint(std::min(origin.x(), r.x()), std::min(origin.y(), r.y()));
+        }
+        QList<QPoint> original;
+        for (const QRect& r : c.layout)
+            original.append(r.topLeft() - origin);
+        for (int turned = 0; turned < c.layout.size(); ++turned) {
+            SCOPED_TRACE(std::string(c.name) + ", monitor " + std::to_string(turned) + " turned");
+            const QList<QSize> sizes = sizesAfterTurning(c.layout, turned);
+            const QList<QRect> after = placed(monitor_layout::relayout(c.layout, sizes), sizes);
+            EXPECT_TRUE(validLayout(after));
+            EXPECT_EQ(monitor_layout::relayout(after, originalSizes), original);
+        }
+    }
+}
+
 // ---- Mutter's rotation plan ------------------------------------------------------------
 
 namespace {
@@ -178,6 +282,26 @@ TEST(MutterPlan, TurnsOneAndKeepsEverythingElse)
     EXPECT_EQ(hdmi.scale, 1.0);
     EXPECT_TRUE(hdmi.primary);
     EXPECT_EQ(hdmi.monitors.at(0).modeId, QStringLiteral("1920x1080@60"));
+}
+
+TEST(MutterPlan, SendsEachMonitorsUnderscanningBack)
+{
+    // Underscanning on for the panel, off for HDMI; a monitor that cannot underscan reports nothing.
+    for (const std::optional<bool> hdmi : {std::optional<bool>(false), std::optional<bool>()}) {
+        MutterState s = twoMonitors();
+        s.monitors[0].underscanning = true;
+        s.monitors[1].underscanning = hdmi;
+        const auto plan = mutter_state::planRotation(s, QStringLiteral("HDMI-1"), 1, nullptr);
+        ASSERT_TRUE(plan);
+        const QVariantMap panelProps = plan->at(0).monitors.at(0).properties;
+        const QVariantMap hdmiProps = plan->at(1).monitors.at(0).properties;
+        EXPECT_EQ(panelProps.value(QStringLiteral("enable_underscanning")), QVariant(true));
+        if (hdmi) {
+            EXPECT_EQ(hdmiProps.value(QStringLiteral("enable_underscanning")), QVariant(false));
+        } else {
+            EXPECT_FALSE(hdmiProps.contains(QStringLiteral("enable_underscanning")));
+        }
+    }
 }
 
 TEST(MutterPlan, KeepsAFlipAndUsesPhysicalSizes)
@@ -292,6 +416,27 @@ TEST(DisplayNumber, SharedOrMissingIdentitiesGetTheConnectorMixedIn)
     }
 }
 
+TEST(DisplayNumber, TwinsWithoutASerialKeepTheirNumbersAsTheOtherComesAndGoes)
+{
+    for (const char* serial : {"", "0x00000000", "0", "unknown", "Unknown "}) {
+        SCOPED_TRACE(std::string("serial \"") + serial + "\"");
+        QList<DisplayInfo> both = {info("DP-1", "DEL", "U2415", serial), info("DP-2", "DEL", "U2415", serial)};
+        QList<DisplayInfo> first = {both.at(0)};
+        QList<DisplayInfo> second = {both.at(1)};
+        display_number::assign(both);
+        display_number::assign(first);
+        display_number::assign(second);
+        EXPECT_NE(numberOf(both, "DP-1"), numberOf(both, "DP-2"));
+        EXPECT_EQ(numberOf(first, "DP-1"), numberOf(both, "DP-1"));
+        EXPECT_EQ(numberOf(second, "DP-2"), numberOf(both, "DP-2"));
+    }
+    // A monitor with a serial of its own keeps the number it always had.
+    QList<DisplayInfo> own = {info("DP-1", "DEL", "U2415", "0x4c4d5430"), info("DP-2", "DEL", "U2415", "7MT0186")};
+    display_number::assign(own);
+    EXPECT_EQ(numberOf(own, "DP-1"), display_number::fnv1a32("DEL|U2415|0x4c4d5430"));
+    EXPECT_EQ(numberOf(own, "DP-2"), display_number::fnv1a32("DEL|U2415|7MT0186"));
+}
+
 TEST(DisplayNumber, NeverZero)
 {
     // An identity whose FNV-1a hash is exactly 0 (found by search).
@@ -353,6 +498,27 @@ TEST(EdidIdentity, VendorProductAndSerial)
     EXPECT_FALSE(parseEdidIdentity(QByteArray(128, '\0')));
 }
 
+TEST(KdeIdentity, SameNumberAsTheOtherBackends)
+{
+    // The EDID that KWin sends base64-encoded gives the identity Mutter and X11 give.
+    const QByteArray edid = edidBlock(QByteArray::fromHex("10acc5a030544d4c"),
+                                      {textDescriptor(0xff, "7MT0186\n"), textDescriptor(0xfc, "DELL U2415\n")});
+    QList<DisplayInfo> kde = {KdeDisplayBackend::identity(edid, QStringLiteral("DP-1"), QStringLiteral("Dell Inc."),
+                                                          QStringLiteral("DELL U2415"), QStringLiteral("uuid-1"))};
+    QList<DisplayInfo> mutter = {info("DP-1", "DEL", "DELL U2415", "7MT0186")};
+    display_number::assign(kde);
+    display_number::assign(mutter);
+    EXPECT_EQ(kde.at(0).number, mutter.at(0).number);
+
+    // A virtual output has no EDID: its uuid stands in for the serial, its name is the connector.
+    const DisplayInfo virt = KdeDisplayBackend::identity({}, QStringLiteral("Virtual-0"), QStringLiteral("KWin"),
+                                                         QStringLiteral("Virtual"), QStringLiteral("285712a6"));
+    EXPECT_EQ(virt.connector, QStringLiteral("Virtual-0"));
+    EXPECT_EQ(virt.serial, QStringLiteral("285712a6"));
+    EXPECT_EQ(KdeDisplayBackend::identity({}, {}, {}, {}, QStringLiteral("285712a6")).connector,
+              QStringLiteral("285712a6"));
+}
+
 // ---- which backend ---------------------------------------------------------------------
 
 TEST(BackendChoice, BySessionAndOverride)
@@ -368,6 +534,9 @@ TEST(BackendChoice, BySessionAndOverride)
         {"GNOME on Wayland", {{}, "GNOME", "wayland", true, true, true}, {K::Mutter}, {}},
         {"GNOME on Xorg", {{}, "ubuntu:GNOME", "x11", true, false, true}, {K::Mutter, K::X11}, {K::X11}},
         {"sway", {{}, "sway", "wayland", false, true, false}, {K::Wlroots}, {}},
+        {"KDE Plasma on Wayland", {{}, "KDE", "wayland", false, true, true}, {K::Kde}, {}},
+        {"KDE Plasma on X11", {{}, "KDE", "x11", false, false, true}, {K::X11}, {}},
+        {"override kde", {"kde", "sway", "wayland", false, true, false}, {K::Kde}, {}},
         {"plain X11", {{}, "XFCE", "x11", false, false, true}, {K::X11}, {}},
         {"Wayland without a session type", {{}, "", "", false, true, true}, {K::Wlroots}, {}},
         {"nothing", {{}, "", "tty", false, false, false}, {}, {}},
@@ -382,7 +551,11 @@ TEST(BackendChoice, BySessionAndOverride)
             EXPECT_EQ(fallbackDisplayBackendCandidates(got.first(), c.facts), c.fallbackOfFirst);
         }
     }
-    // An X11 backend chosen by hand on GNOME still has Mutter behind it, unless overridden.
+    // Every pair the choice can make, and no other: X11 is first only where Mutter does not
+    // answer (or by override), so it never has Mutter behind it.
     const DisplaySessionFacts gnomeXorg{{}, "GNOME", "x11", true, false, true};
-    EXPECT_EQ(fallbackDisplayBackendCandidates(K::X11, gnomeXorg), QList<K>{K::Mutter});
+    EXPECT_EQ(fallbackDisplayBackendCandidates(K::X11, gnomeXorg), QList<K>{});
+    const DisplaySessionFacts mutterGone{{}, "GNOME", "x11", false, false, true};
+    EXPECT_EQ(displayBackendCandidates(mutterGone), QList<K>{K::X11});
+    EXPECT_EQ(fallbackDisplayBackendCandidates(K::X11, mutterGone), QList<K>{});
 }

@@ -4,9 +4,13 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <atomic>
+#include <QTimer>
+#include <algorithm>
+#include <csignal>
 #include <thread>
 
 #include "platform/display/make_display_backend.h"
@@ -193,17 +197,66 @@ private slots:
         const QList<DisplayInfo> screens = backend.screens();
         const std::uint32_t first = byConnector(screens, QStringLiteral("Meta-0")).number;
         const std::uint32_t second = byConnector(screens, QStringLiteral("Meta-1")).number;
-        std::atomic_int r1{-1}, r2{-1};
-        std::thread a([&] { r1 = backend.rotate(first, 180); });
-        std::thread b([&] { r2 = backend.rotate(second, 90); });
+        QList<int> results;
+        connect(&backend, &DisplayBackend::rotationFinished, this,
+                [&](std::uint32_t, int, int result) { results.append(result); });
+        std::thread a([&] { backend.requestRotation(first, 180); });
+        std::thread b([&] { backend.requestRotation(second, 90); });
         a.join();
         b.join();
-        QCOMPARE(r1.load(), rotate_result::Ok);
-        QCOMPARE(r2.load(), rotate_result::Ok);
+        QTRY_COMPARE(results.size(), 2);
+        QCOMPARE(results, (QList<int>{rotate_result::Ok, rotate_result::Ok}));
         const auto layout = currentLayout();
         QCOMPARE(layout.value(QStringLiteral("Meta-0")).transform, 2);
         QCOMPARE(layout.value(QStringLiteral("Meta-1")).transform, 1);
         QCOMPARE(layout.value(QStringLiteral("Meta-1")).x, 1280);
+    }
+
+    // A compositor that holds its name but does not answer: nothing waits on it
+    // longer than the call timeout, the event loop keeps running, and the turn asked
+    // for meanwhile is made once it answers, the latest angle winning.
+    void stoppedCompositorHoldsNothingUp()
+    {
+        const pid_t mutter = static_cast<pid_t>(qEnvironmentVariableIntValue("ORVANE_MUTTER_PID"));
+        if (mutter <= 0)
+            QSKIP("ORVANE_MUTTER_PID is not set (run inside tests/harness/gnome-session.sh)");
+        MutterDisplayBackend backend;
+        const std::uint32_t first = byConnector(backend.screens(), QStringLiteral("Meta-0")).number;
+        QList<int> results;
+        connect(&backend, &DisplayBackend::rotationFinished, this,
+                [&](std::uint32_t, int, int result) { results.append(result); });
+
+        int ticks = 0;
+        qint64 longestGapMs = 0;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            ++ticks;
+            longestGapMs = std::max(longestGapMs, sinceTick.restart());
+        });
+        ticker.start(20);
+
+        QVERIFY(::kill(mutter, SIGSTOP) == 0);
+        const auto resume = qScopeGuard([&] { ::kill(mutter, SIGCONT); });
+        QElapsedTimer clock;
+        clock.start();
+        backend.requestRotation(first, 90);
+        QVERIFY(clock.elapsed() < 100); // the request only leaves
+        QTRY_VERIFY_WITH_TIMEOUT(!backend.answering(), 5000);
+        backend.requestRotation(first, 180); // the latest angle wins
+        QCOMPARE(backend.screens().size(), 2); // the last list, from the cache
+        QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() > 2500, 4000);
+        QVERIFY2(longestGapMs < 500, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGapMs)));
+        QVERIFY(ticks > 50);
+        QVERIFY(!results.isEmpty() && results.first() == rotate_result::Unreachable);
+
+        ::kill(mutter, SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(backend.answering(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(currentLayout().value(QStringLiteral("Meta-0")).transform, 2, 5000);
+        QTRY_COMPARE(results.last(), rotate_result::Ok);
+        QTRY_COMPARE(byConnector(backend.screens(), QStringLiteral("Meta-0")).angle, 180);
+        QCOMPARE(currentLayout().value(QStringLiteral("Meta-1")).x, 1280);
     }
 
 private:

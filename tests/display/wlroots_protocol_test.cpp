@@ -155,23 +155,24 @@ private slots:
         const QList<DisplayInfo> screens = backend->screens();
         const std::uint32_t dp = byConnector(screens, QStringLiteral("DP-1")).number;
         const std::uint32_t hdmi = byConnector(screens, QStringLiteral("HDMI-A-1")).number;
-        std::atomic_int failures{0};
+        // Turns asked for from other threads run one at a time on the backend's
+        // thread; each display's last turn wins.
+        QList<int> results;
+        connect(backend.get(), &DisplayBackend::rotationFinished, this,
+                [&](std::uint32_t, int, int result) { results.append(result); });
         std::thread a([&] {
             for (const int angle : {90, 180, 270, 0})
-                failures += backend->rotate(dp, angle) != rotate_result::Ok;
+                backend->requestRotation(dp, angle);
         });
         std::thread b([&] {
             for (const int angle : {270, 0, 90, 180})
-                failures += backend->rotate(hdmi, angle) != rotate_result::Ok;
+                backend->requestRotation(hdmi, angle);
         });
-        // Meanwhile the main thread reads the connection as change events come in.
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents();
-            backend->screens();
-        }
         a.join();
         b.join();
-        QCOMPARE(failures.load(), 0);
+        QTRY_VERIFY(!results.isEmpty() && headNamed(compositor.heads(), QStringLiteral("DP-1")).transform == 0
+                    && headNamed(compositor.heads(), QStringLiteral("HDMI-A-1")).transform == 2);
+        QTRY_COMPARE(results.count(rotate_result::Ok), results.size());
         QCOMPARE(headNamed(compositor.heads(), QStringLiteral("DP-1")).transform, 0);
         QCOMPARE(headNamed(compositor.heads(), QStringLiteral("HDMI-A-1")).transform, 2);
         QVERIFY2(compositor.protocolError().isEmpty(), qPrintable(compositor.protocolError()));
@@ -182,10 +183,13 @@ private slots:
         auto compositor = std::make_unique<FakeOutputManager>(threeHeads());
         const auto backend = WlrootsDisplayBackend::open(compositor->socketName());
         QVERIFY(backend);
-        const std::uint32_t dp = byConnector(backend->screens(), QStringLiteral("DP-1")).number;
+        const QList<DisplayInfo> before = backend->screens();
+        const std::uint32_t dp = byConnector(before, QStringLiteral("DP-1")).number;
         compositor.reset();
         QVERIFY(backend->rotate(dp, 90) != rotate_result::Ok);
-        QTRY_VERIFY(backend->screens().isEmpty());
+        // A lost compositor has not unplugged anything: the last list stays.
+        QTRY_VERIFY(!backend->answering());
+        QCOMPARE(backend->screens().size(), before.size());
     }
 
     void noCompositor()

@@ -64,21 +64,29 @@ private slots:
         const auto backend = X11DisplayBackend::open();
         QVERIFY(backend);
         const std::uint32_t number = backend->screens().value(0).number;
-        std::atomic_int failures{0};
+        QList<int> results;
+        connect(backend.get(), &DisplayBackend::rotationFinished, this,
+                [&](std::uint32_t, int, int result) { results.append(result); });
+        std::atomic_int badListings{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
             threads.emplace_back([&] {
                 for (int i = 0; i < 10; ++i) {
-                    if (backend->rotate(number, 90) != rotate_result::Ok)
-                        ++failures;
+                    backend->requestRotation(number, 90);
                     if (backend->screens().size() != 1)
-                        ++failures;
+                        ++badListings;
                 }
             });
         }
         for (std::thread& t : threads)
             t.join();
-        QCOMPARE(failures.load(), 40); // every turn refused, every listing intact
+        // Turns that wait behind another for the same display are replaced by it, so
+        // fewer than 40 are made; each one is refused and every listing is intact.
+        QTRY_VERIFY(!results.isEmpty());
+        QTest::qWait(200);
+        QVERIFY(results.size() <= 40);
+        QCOMPARE(results.count(rotate_result::Ok), 0);
+        QCOMPARE(badListings.load(), 0);
     }
 
     void reportsRandrChanges()

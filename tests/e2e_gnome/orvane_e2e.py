@@ -15,7 +15,14 @@ with sensors disabled an orientation change turns nothing.
 rotation, so each request fails and goes to the fallback; Orvane keeps running
 and keeps handling reports.
 
-Usage: orvane_e2e.py --session gnome|x11 --orvane PATH --sim PATH [--verbose]
+--session phoc (inside tests/harness/phoc-session.sh), --session xephyr (inside
+tests/harness/xephyr-session.sh) and --session kde (inside
+tests/harness/kwin-session.sh): the sensor takes the first display; codes 2, 1,
+3 and 4 turn it to 90, 180, 270 and back to 0 degrees, read back with
+wlr-randr, xrandr or kscreen-doctor, and every other output stays unturned.
+
+Usage: orvane_e2e.py --session gnome|x11|phoc|xephyr|kde --orvane PATH --sim PATH [--verbose]
+       orvane_e2e.py --self-test   (the helpers alone, no server)
 """
 
 import argparse
@@ -31,6 +38,7 @@ import time
 import dbus
 
 TIMEOUT = 30.0  # seconds for any one condition; registration alone takes about 5 s
+BACKENDS = {"gnome": "mutter", "x11": "x11", "phoc": "wlroots", "xephyr": "x11", "kde": "kde"}
 
 
 class Failure(Exception):
@@ -163,8 +171,17 @@ def adjacent(a, b):
     return (side or stacked) and not (overlap_x and overlap_y)
 
 
+def logged_number(stored):
+    """A stored display ID ("%d", so 2^31 and up are negative) as the log prints it (unsigned)."""
+    try:
+        return str(int(stored) & 0xFFFFFFFF)
+    except ValueError:
+        return stored
+
+
 def stored_links(config_home):
-    """The stored link text as a dict, read from Orvane's settings file."""
+    """The stored links as a dict from sensor ID to display number, written as the log writes
+    numbers (unsigned), read from Orvane's settings file."""
     path = os.path.join(config_home, "Kelvora", "Orvane.conf")
     if not os.path.exists(path):
         return {}
@@ -174,7 +191,8 @@ def stored_links(config_home):
                 text = line.split("=", 1)[1].strip()
                 if len(text) >= 2 and text[0] == '"' and text[-1] == '"':
                     text = text[1:-1]
-                return dict(item.split("=", 1) for item in text.split("#") if "=" in item)
+                return {sensor: logged_number(display) for sensor, display in
+                        (item.split("=", 1) for item in text.split("#") if "=" in item)}
     return {}
 
 
@@ -207,7 +225,7 @@ class Run:
         env.update({
             "QT_QPA_PLATFORM": "offscreen",
             "XDG_CONFIG_HOME": self.config,
-            "ORVANE_DISPLAY_BACKEND": "mutter" if self.args.session == "gnome" else "x11",
+            "ORVANE_DISPLAY_BACKEND": BACKENDS[self.args.session],
             "ORVANE_SYSFS_ROOT": self.sysfs.root,
             "ORVANE_DEV_ROOT": self.sysfs.root,
             "QT_LOGGING_RULES": "orvane.*.debug=true",
@@ -383,9 +401,96 @@ def scenario_x11(run):
     check(orvane.proc.poll() is None, "Orvane still runs")
 
 
+def self_test():
+    """The helpers above on their own, without any server."""
+    with tempfile.TemporaryDirectory(prefix="orvane-e2e-self-") as config:
+        os.makedirs(os.path.join(config, "Kelvora"))
+        with open(os.path.join(config, "Kelvora", "Orvane.conf"), "w", encoding="utf-8") as conf:
+            conf.write("[General]\nSensorDisplayMapList=a010=-1294967296#b020=12345\n")
+        links = stored_links(config)
+        # Display 3000000000 is logged unsigned and stored as "%d" of its 32 bits.
+        check(links == {"a010": "3000000000", "b020": "12345"}, "stored links read back: %r" % links)
+    check(sensor_id("0xA01") == "1a000000", "sensor id of 0xA01: %s" % sensor_id("0xA01"))
+    print("self-test: all checks passed")
+    return 0
+
+
+def wlr_randr_outputs():
+    """wlr-randr's outputs: name -> (x, y, angle)."""
+    text = subprocess.run(["wlr-randr"], capture_output=True, text=True, timeout=10).stdout
+    result, name, x, y = {}, None, 0, 0
+    for line in text.splitlines():
+        head = re.match(r"^(\S+) \"", line)
+        position = re.match(r"^\s+Position: (-?\d+),(-?\d+)", line)
+        transform = re.match(r"^\s+Transform: (\S+)", line)
+        if head:
+            name = head.group(1)
+        elif position:
+            x, y = int(position.group(1)), int(position.group(2))
+        elif transform and name:
+            angle = 0 if transform.group(1) == "normal" else int(transform.group(1))
+            result[name] = (x, y, angle)
+    return result
+
+
+def xrandr_outputs():
+    """xrandr's connected outputs: name -> (x, y, angle), the turn read as a clockwise angle."""
+    text = subprocess.run(["xrandr"], capture_output=True, text=True, timeout=10).stdout
+    angles = {"normal": 0, "left": 90, "inverted": 180, "right": 270}
+    result = {}
+    for match in re.finditer(r"^(\S+) connected (?:primary )?\d+x\d+\+(\d+)\+(\d+) (?:(normal|left|inverted|right) )?\(",
+                             text, re.MULTILINE):
+        result[match.group(1)] = (int(match.group(2)), int(match.group(3)), angles[match.group(4) or "normal"])
+    return result
+
+
+def kscreen_outputs():
+    """kscreen-doctor's outputs: name -> (x, y, angle)."""
+    env = dict(os.environ, KSCREEN_BACKEND="KWayland", KSCREEN_BACKEND_INPROCESS="1", QT_QPA_PLATFORM="wayland")
+    text = subprocess.run(["kscreen-doctor", "-o"], capture_output=True, text=True, timeout=20, env=env).stdout
+    text = re.sub(r"\x1b\[[0-9;]*m", "", text)
+    angles = {1: 0, 2: 90, 4: 180, 8: 270}  # KScreen's None, Left, Inverted, Right
+    result = {}
+    for match in re.finditer(r"Output: \d+ (\S+) .*Geometry: (-?\d+),(-?\d+) \d+x\d+ .*Rotation: (\d+)", text):
+        result[match.group(1)] = (int(match.group(2)), int(match.group(3)), angles.get(int(match.group(4)), -1))
+    return result
+
+
+OUTPUT_READERS = {"phoc": wlr_randr_outputs, "xephyr": xrandr_outputs, "kde": kscreen_outputs}
+
+
+def scenario_turn(run, outputs):
+    initial = wait_for(outputs, "the server's outputs")
+    check(all(o[2] == 0 for o in initial.values()), "outputs start unturned: %r" % initial)
+    a = run.add_sensor("0xA01", "ttyUSB0")
+    orvane = run.start_orvane()
+    displays = wait_for(lambda: len(run.displays(orvane)) == len(initial) and run.displays(orvane),
+                        "a display item per output")
+    number, connector = displays[0]
+    check(connector in initial, "the first display item names an output: %r" % displays)
+    wait_registered(orvane, a)
+    wait_for(lambda: stored_links(run.config) == {sensor_id(a.uid): number},
+             "the stored link %s=%s" % (sensor_id(a.uid), number))
+
+    for code, angle in ((2, 90), (1, 180), (3, 270), (4, 0)):
+        a.send("orient %d" % code)
+        state = wait_for(lambda: outputs().get(connector, (0, 0, -1))[2] == angle and outputs(),
+                         "%s at %d degrees" % (connector, angle))
+        check(all(o[2] == 0 for name, o in state.items() if name != connector),
+              "the other outputs unturned: %r" % state)
+    check(outputs() == initial, "back at 0 degrees, the layout is the first one: %r" % outputs())
+    check(orvane.proc.poll() is None, "Orvane still runs")
+
+
 def main():
+    if sys.argv[1:] == ["--self-test"]:
+        try:
+            return self_test()
+        except Failure as error:
+            print("FAILED: %s" % error)
+            return 1
     parser = argparse.ArgumentParser()
-    parser.add_argument("--session", choices=("gnome", "x11"), default="gnome")
+    parser.add_argument("--session", choices=tuple(BACKENDS), default="gnome")
     parser.add_argument("--orvane", required=True)
     parser.add_argument("--sim", required=True)
     parser.add_argument("--verbose", action="store_true", help="print every log at the end")
@@ -393,8 +498,13 @@ def main():
 
     run = Run(args)
     try:
-        (scenario if args.session == "gnome" else scenario_x11)(run)
-    except (Failure, dbus.DBusException, KeyError) as error:
+        if args.session == "gnome":
+            scenario(run)
+        elif args.session == "x11":
+            scenario_x11(run)
+        else:
+            scenario_turn(run, OUTPUT_READERS[args.session])
+    except (Failure, dbus.DBusException, KeyError, subprocess.SubprocessError) as error:
         print("FAILED: %s: %s" % (type(error).__name__, error))
         print(run.dump())
         run.close()

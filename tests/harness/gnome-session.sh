@@ -8,7 +8,8 @@
 #   1280x720 and 1024x768 (change them with ORVANE_MUTTER_MONITORS="WxH WxH ...").
 # - Waits, with a deadline, until org.gnome.Mutter.DisplayConfig answers GetCurrentState.
 # - Exports WAYLAND_DISPLAY, XDG_RUNTIME_DIR, XDG_CURRENT_DESKTOP=GNOME and
-#   XDG_SESSION_TYPE=wayland (DISPLAY is unset), runs CMD, stops mutter, and exits
+#   XDG_SESSION_TYPE=wayland (DISPLAY is unset) and ORVANE_MUTTER_PID (mutter's pid),
+#   runs CMD, stops mutter, and exits
 #   with CMD's status. mutter's log is printed when CMD fails or mutter does not start.
 # - Exits 77 (ctest SKIP_RETURN_CODE) only when mutter or dbus-run-session is not installed.
 # Works as root; nothing else needs to run beforehand.
@@ -54,6 +55,8 @@ session_wait_until 5 wayland_socket_in "$runtime_dir" ||
   session_fail "mutter made no Wayland socket in $runtime_dir"
 
 export WAYLAND_DISPLAY="$wayland_socket"
+# A test may stop and continue the compositor (SIGSTOP, SIGCONT) to see Orvane cope.
+export ORVANE_MUTTER_PID="$server_pid"
 export XDG_CURRENT_DESKTOP=GNOME
 export XDG_SESSION_TYPE=wayland
 

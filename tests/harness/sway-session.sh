@@ -26,23 +26,7 @@ server_log_tail=200
 session_need_command $#
 session_require sway sway swaymsg
 
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  user="${ORVANE_TEST_USER:-orvane-test}"
-  if ! id -u "$user" >/dev/null 2>&1; then
-    useradd --system --user-group --no-create-home --home-dir /nonexistent \
-      --shell /usr/sbin/nologin "$user" 2>/dev/null || id -u "$user" >/dev/null 2>&1 || {
-      session_log "cannot create the user $user"
-      exit 1
-    }
-  fi
-  uid=$(id -u "$user")
-  gid=$(id -g "$user")
-  as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups --)
-else
-  uid=$(id -u)
-  gid=$(id -g)
-fi
+session_test_user
 
 session_begin sway sway.log
 runtime_dir=$session_dir
@@ -90,27 +74,7 @@ session_wait_until 5 has_two_outputs || session_fail "sway has fewer than two ou
 
 session_wait_until 5 wayland_socket_in "$runtime_dir" || session_fail "sway made no Wayland socket"
 
-command=("$@")
-if [ ${#as_user[@]} -gt 0 ] && [ -f "$1" ] && ! "${as_user[@]}" test -x "$1"; then
-  # The test user cannot reach the build tree (a checkout under /root, say): run a copy.
-  cp "$1" "$runtime_dir/" && chown "$uid:$gid" "$runtime_dir/$(basename "$1")" ||
-    session_fail "cannot copy $1 where $user can run it"
-  command[0]="$runtime_dir/$(basename "$1")"
-fi
-
-# Sanitizer suppression files in such a tree: hand the user copies too.
-sanitizer_env=()
-if [ ${#as_user[@]} -gt 0 ]; then
-  for var in ASAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS UBSAN_OPTIONS; do
-    value=${!var:-}
-    file=$(sed -n -E 's/(^|.*:)suppressions=([^:]*).*/\2/p' <<<"$value")
-    if [ -n "$file" ] && [ -f "$file" ] && ! "${as_user[@]}" test -r "$file"; then
-      copy="$runtime_dir/$var.supp"
-      cp "$file" "$copy" && chown "$uid:$gid" "$copy"
-      sanitizer_env+=("$var=${value//$file/$copy}")
-    fi
-  done
-fi
+session_user_command "$@"
 
 "${as_user[@]}" env -u DISPLAY "${sanitizer_env[@]}" HOME="$runtime_dir" XDG_RUNTIME_DIR="$runtime_dir" \
   XDG_CONFIG_HOME="$runtime_dir" WAYLAND_DISPLAY="$wayland_socket" SWAYSOCK="$swaysock" \

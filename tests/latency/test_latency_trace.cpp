@@ -6,6 +6,7 @@
 
 #include "controller_fixture.h"
 #include "core/latency_trace.h"
+#include "platform/display/rotate_result.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(LatencyTraceTest, OffByDefault)
 TEST_F(LatencyTraceTest, RequestSentAndReturnedInOrder)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("orvane.latency=true"));
-    display.setRotateResult(-1); // a failed request is traced with its result
+    display.setRotateResult(rotate_result::Refused); // a failed request is traced with its result
     controller->ScreenOrientationMessageHandler(2, 0xA01, kConnectionSerial);
 
     const QRegularExpression sent(QStringLiteral("^rotation request .* sent at (\\d+) us$"));
@@ -60,7 +61,7 @@ TEST_F(LatencyTraceTest, RequestSentAndReturnedInOrder)
     const auto r = returned.match(g_latencyLines[1]);
     ASSERT_TRUE(s.hasMatch()) << g_latencyLines[0].toStdString();
     ASSERT_TRUE(r.hasMatch()) << g_latencyLines[1].toStdString();
-    EXPECT_EQ(r.captured(1), QStringLiteral("-1"));
+    EXPECT_EQ(r.captured(1), QString::number(rotate_result::Refused));
     const long long sentAt = s.captured(1).toLongLong();
     const long long returnedAt = r.captured(2).toLongLong();
     EXPECT_LE(sentAt, returnedAt);

@@ -15,6 +15,15 @@ bool unknownPart(const QString& s)
     return t.isEmpty() || t.compare(QLatin1String("unknown"), Qt::CaseInsensitive) == 0;
 }
 
+// Zero in any spelling the compositors use: "0", "0x00000000".
+bool zeroSerial(const QString& s)
+{
+    QString t = s.trimmed();
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        t = t.mid(2);
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c == QLatin1Char('0'); });
+}
+
 QByteArray identityKey(const QString& vendor, const QString& product, const QString& serial)
 {
     return (vendor + QLatin1Char('|') + product + QLatin1Char('|') + serial).toUtf8();
@@ -40,9 +49,9 @@ std::uint32_t fnv1a32(std::string_view bytes)
     return h;
 }
 
-bool identityMissing(const QString& vendor, const QString& product, const QString& serial)
+bool serialMissing(const QString& serial)
 {
-    return unknownPart(vendor) && unknownPart(product) && unknownPart(serial);
+    return unknownPart(serial) || zeroSerial(serial);
 }
 
 std::uint32_t numberFor(const QString& vendor, const QString& product, const QString& serial,
@@ -62,7 +71,8 @@ void assign(QList<DisplayInfo>& displays)
 
     for (DisplayInfo& d : displays) {
         const bool shared = identityCount.value(identityKey(d.vendor, d.product, d.serial)) > 1;
-        const bool mixConnector = shared || identityMissing(d.vendor, d.product, d.serial);
+        // Decided by the monitor's own identity, so its number stays when a twin comes or goes.
+        const bool mixConnector = shared || serialMissing(d.serial);
         d.number = numberFor(d.vendor, d.product, d.serial, mixConnector ? d.connector : QString());
     }
 

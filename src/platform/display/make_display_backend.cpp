@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 
 #include "platform/display/display_log.h"
+#include "platform/display/kde_display_backend.h"
 #include "platform/display/mutter_display_backend.h"
 #include "platform/display/null_display_backend.h"
 #include "platform/display/wlroots_display_backend.h"
@@ -10,13 +11,24 @@
 
 namespace {
 
-bool isGnome(const QString& desktop)
+// XDG_CURRENT_DESKTOP is a colon-separated list, e.g. "ubuntu:GNOME".
+bool desktopIs(const QString& desktop, QLatin1String name)
 {
     for (const QString& part : desktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (part.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0)
+        if (part.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
+}
+
+bool isGnome(const QString& desktop)
+{
+    return desktopIs(desktop, QLatin1String("GNOME"));
+}
+
+bool isKde(const QString& desktop)
+{
+    return desktopIs(desktop, QLatin1String("KDE"));
 }
 
 std::optional<DisplayBackendKind> kindNamed(const QString& name)
@@ -28,6 +40,8 @@ std::optional<DisplayBackendKind> kindNamed(const QString& name)
         return DisplayBackendKind::Wlroots;
     if (n == QLatin1String("x11"))
         return DisplayBackendKind::X11;
+    if (n == QLatin1String("kde"))
+        return DisplayBackendKind::Kde;
     return std::nullopt;
 }
 
@@ -56,6 +70,7 @@ QString displayBackendKindName(DisplayBackendKind kind)
     case DisplayBackendKind::Mutter: return QStringLiteral("mutter");
     case DisplayBackendKind::Wlroots: return QStringLiteral("wlroots");
     case DisplayBackendKind::X11: return QStringLiteral("x11");
+    case DisplayBackendKind::Kde: return QStringLiteral("kde");
     }
     return {};
 }
@@ -65,14 +80,16 @@ QList<DisplayBackendKind> displayBackendCandidates(const DisplaySessionFacts& f)
     if (!f.override.isEmpty()) {
         if (const auto kind = kindNamed(f.override))
             return {*kind};
-        qCWarning(lcDisplay, "ORVANE_DISPLAY_BACKEND=%s is not one of mutter, wlroots, x11; choosing by session",
+        qCWarning(lcDisplay, "ORVANE_DISPLAY_BACKEND=%s is not one of mutter, wlroots, x11, kde; choosing by session",
                   qPrintable(f.override));
     }
     QList<DisplayBackendKind> out;
     if (f.mutterOnBus)
         out.append(DisplayBackendKind::Mutter);
     if (waylandSession(f)) {
-        if (f.waylandDisplay && !isGnome(f.currentDesktop))
+        if (f.waylandDisplay && isKde(f.currentDesktop))
+            out.append(DisplayBackendKind::Kde);
+        else if (f.waylandDisplay && !isGnome(f.currentDesktop))
             out.append(DisplayBackendKind::Wlroots);
     } else if (f.x11Display) {
         out.append(DisplayBackendKind::X11);
@@ -84,8 +101,8 @@ QList<DisplayBackendKind> fallbackDisplayBackendCandidates(DisplayBackendKind pr
 {
     if (!f.override.isEmpty() && kindNamed(f.override))
         return {}; // the user asked for exactly one way
-    if (primary == DisplayBackendKind::X11 && f.mutterOnBus)
-        return {DisplayBackendKind::Mutter};
+    // GNOME on Xorg is the one session with two ways. X11 comes first only where
+    // Mutter does not answer, so under X11 (and Mutter on Wayland, wlroots) there is none.
     if (primary == DisplayBackendKind::Mutter && f.x11Display && !waylandSession(f))
         return {DisplayBackendKind::X11};
     return {};
@@ -102,6 +119,7 @@ std::unique_ptr<DisplayBackend> openDisplayBackend(DisplayBackendKind kind)
         return std::make_unique<MutterDisplayBackend>(QDBusConnection::sessionBus());
     case DisplayBackendKind::Wlroots: return WlrootsDisplayBackend::open();
     case DisplayBackendKind::X11: return X11DisplayBackend::open();
+    case DisplayBackendKind::Kde: return KdeDisplayBackend::open();
     }
     return nullptr;
 }

@@ -2,7 +2,9 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <algorithm>
 
 #include "platform/display/angle_mapping.h"
@@ -16,7 +18,6 @@ namespace {
 const QString kService = QStringLiteral("org.gnome.Mutter.DisplayConfig");
 const QString kPath = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
 const QString kInterface = QStringLiteral("org.gnome.Mutter.DisplayConfig");
-constexpr int kCallTimeoutMs = 10000;
 constexpr uint kMethodTemporary = 1;
 
 QList<DisplayInfo> displaysOf(const MutterState& state)
@@ -50,6 +51,35 @@ bool isStaleSerial(const QDBusMessage& reply)
         && reply.errorMessage().contains(QLatin1String("stale"), Qt::CaseInsensitive);
 }
 
+// No answer in time, or nobody there to answer.
+bool isNoAnswer(const QDBusMessage& reply)
+{
+    static const QStringList names = {
+        QStringLiteral("org.freedesktop.DBus.Error.NoReply"),     QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
+        QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),    QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"), QStringLiteral("org.freedesktop.DBus.Error.Disconnected")};
+    return names.contains(reply.errorName());
+}
+
+// What the state will be once the applied configuration is in place.
+MutterState applied(MutterState state, const QList<MutterLogicalMonitorConfig>& plan)
+{
+    QList<MutterLogicalMonitor> logical;
+    for (const MutterLogicalMonitorConfig& c : plan) {
+        MutterLogicalMonitor lm;
+        lm.x = c.x;
+        lm.y = c.y;
+        lm.scale = c.scale;
+        lm.transform = c.transform;
+        lm.primary = c.primary;
+        for (const MutterMonitorAssignment& m : c.monitors)
+            lm.connectors.append(m.connector);
+        logical.append(lm);
+    }
+    state.logicalMonitors = logical;
+    return state;
+}
+
 } // namespace
 
 MutterDisplayBackend::MutterDisplayBackend(const QDBusConnection& bus, QObject* parent)
@@ -60,6 +90,21 @@ MutterDisplayBackend::MutterDisplayBackend(const QDBusConnection& bus, QObject* 
                        SLOT(onMonitorsChanged())))
         qCWarning(lcDisplay, "Mutter: cannot listen for MonitorsChanged: %s",
                   qPrintable(m_bus.lastError().message()));
+    m_owner = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) { onOwnerChanged(newOwner); });
+    m_probe.setInterval(callTimeoutMs());
+    connect(&m_probe, &QTimer::timeout, this, [this] {
+        if (!m_readInFlight)
+            readState();
+    });
+
+    // The first state, waited for within the short bound: the display table is
+    // built from it right after start.
+    const QDBusMessage reply = m_bus.call(
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCurrentState")), QDBus::Block,
+        callTimeoutMs());
+    takeStateReply(reply);
 }
 
 bool MutterDisplayBackend::available(const QDBusConnection& bus)
@@ -81,109 +126,213 @@ void MutterDisplayBackend::setBeforeApplyHook(std::function<void(std::uint32_t&)
     m_beforeApply = std::move(hook);
 }
 
+QList<DisplayInfo> MutterDisplayBackend::screens()
+{
+    const std::lock_guard lock(m_stateLock);
+    return m_displays;
+}
+
 void MutterDisplayBackend::onMonitorsChanged()
 {
     qCDebug(lcDisplay, "Mutter: monitors changed");
-    emit screensChanged();
+    readState();
 }
 
-std::optional<MutterState> MutterDisplayBackend::readState(QString* error) const
+void MutterDisplayBackend::onOwnerChanged(const QString& newOwner)
 {
+    if (newOwner.isEmpty()) {
+        qCWarning(lcDisplay, "Mutter: %s left the bus; keeping its last %lld monitors until it is back",
+                  qPrintable(kService), static_cast<long long>(screens().size()));
+        setAnswering(false);
+        m_probe.stop();
+        return;
+    }
+    qCInfo(lcDisplay, "Mutter: %s is owned by %s now; reading its monitors", qPrintable(kService),
+           qPrintable(newOwner));
+    readState();
+}
+
+void MutterDisplayBackend::readState(std::function<void()> then)
+{
+    if (then)
+        m_afterNextRead.push_back(std::move(then));
+    if (m_readInFlight) {
+        m_readAgain = true;
+        return;
+    }
+    m_readInFlight = true;
+    m_afterRead = std::exchange(m_afterNextRead, {});
     const QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCurrentState"));
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        *error = QStringLiteral("GetCurrentState failed: %1 (%2)").arg(reply.errorMessage(), reply.errorName());
-        return std::nullopt;
-    }
-    return mutter_state::parse(reply, error);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs()), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        m_readInFlight = false;
+        const std::vector<std::function<void()>> waiting = std::exchange(m_afterRead, {});
+        takeStateReply(w->reply());
+        if (m_readAgain) {
+            m_readAgain = false;
+            readState();
+        }
+        for (const auto& f : waiting)
+            f();
+    });
 }
 
-QList<DisplayInfo> MutterDisplayBackend::screens()
+void MutterDisplayBackend::takeStateReply(const QDBusMessage& reply)
 {
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        if (isNoAnswer(reply)) {
+            noteNoAnswer(reply, "GetCurrentState");
+        } else {
+            qCWarning(lcDisplay, "Mutter: cannot list monitors: GetCurrentState failed: %s (%s)",
+                      qPrintable(reply.errorMessage()), qPrintable(reply.errorName()));
+        }
+        return;
+    }
     QString error;
-    const std::optional<MutterState> state = readState(&error);
+    const std::optional<MutterState> state = mutter_state::parse(reply, &error);
     if (!state) {
         qCWarning(lcDisplay, "Mutter: cannot list monitors: %s", qPrintable(error));
-        return {};
+        return;
     }
-    return displaysOf(*state);
+    setState(*state);
+    m_probe.stop();
+    emit screensChanged();
+    setAnswering(true);
 }
 
-int MutterDisplayBackend::rotate(std::uint32_t number, int angle)
+void MutterDisplayBackend::setState(const MutterState& state)
+{
+    QList<DisplayInfo> displays = displaysOf(state);
+    const std::lock_guard lock(m_stateLock);
+    m_state = state;
+    m_displays = std::move(displays);
+}
+
+void MutterDisplayBackend::noteNoAnswer(const QDBusMessage& reply, const char* what)
+{
+    if (answering())
+        qCWarning(lcDisplay, "Mutter: %s got no answer (%s: %s); keeping the last %lld monitors and asking again "
+                             "every %d ms",
+                  what, qPrintable(reply.errorName()), qPrintable(reply.errorMessage()),
+                  static_cast<long long>(screens().size()), callTimeoutMs());
+    setAnswering(false);
+    if (!m_probe.isActive())
+        m_probe.start();
+}
+
+int MutterDisplayBackend::startRotation(std::uint32_t number, int angle)
+{
+    return sendApply(number, angle, 0);
+}
+
+int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt)
 {
     const std::optional<int> target = angle_mapping::normalizedAngle(angle);
     if (!target) {
         qCWarning(lcDisplay, "Mutter: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
         return rotate_result::BadAngle;
     }
-
-    const std::lock_guard apply(m_applyLock);
-    for (int attempt = 0;; ++attempt) {
-        QString error;
-        const std::optional<MutterState> state = readState(&error);
-        if (!state) {
-            qCWarning(lcDisplay, "Mutter: display %u: cannot rotate: %s", number, qPrintable(error));
-            return rotate_result::Unreachable;
-        }
-        const QList<DisplayInfo> displays = displaysOf(*state);
-        const auto it = std::find_if(displays.begin(), displays.end(),
-                                     [&](const DisplayInfo& d) { return d.number == number; });
-        if (it == displays.end()) {
-            qCWarning(lcDisplay, "Mutter: display %u is not attached, not rotating", number);
-            return rotate_result::NoSuchDisplay;
-        }
-        const DisplayInfo& display = *it;
-        if (display.angle == *target) {
-            qCInfo(lcDisplay, "Mutter: display %u (%s) is already at %d degrees", number,
-                   qPrintable(display.connector), *target);
-            return rotate_result::Ok;
-        }
-
-        QString why;
-        const auto plan = mutter_state::planRotation(*state, display.connector,
-                                                     *angle_mapping::transformForAngle(*target), &why);
-        if (!plan) {
-            qCWarning(lcDisplay, "Mutter: display %u (%s): cannot rotate: %s", number,
-                      qPrintable(display.connector), qPrintable(why));
-            return rotate_result::Unsupported;
-        }
-
-        std::uint32_t serial = state->serial;
-        if (attempt == 0) {
-            std::function<void(std::uint32_t&)> hook;
-            {
-                const std::lock_guard lock(m_hookLock);
-                hook = m_beforeApply;
-            }
-            if (hook)
-                hook(serial);
-        }
-
-        QVariantMap properties;
-        if (state->supportsChangingLayoutMode)
-            properties.insert(QStringLiteral("layout-mode"), QVariant::fromValue(uint(state->layoutMode)));
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                           QStringLiteral("ApplyMonitorsConfig"));
-        call << QVariant::fromValue(uint(serial)) << QVariant::fromValue(kMethodTemporary)
-             << QVariant::fromValue(*plan) << properties;
-        const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
-        if (reply.type() != QDBusMessage::ErrorMessage) {
-            qCInfo(lcDisplay, "Mutter: display %u (%s) rotated from %d to %d degrees", number,
-                   qPrintable(display.connector), display.angle, *target);
-            return rotate_result::Ok;
-        }
-        if (isStaleSerial(reply) && attempt == 0) {
-            qCInfo(lcDisplay, "Mutter: display %u (%s): configuration %u was stale, reading it again", number,
-                   qPrintable(display.connector), serial);
-            continue;
-        }
-        qCWarning(lcDisplay, "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)", number,
-                  qPrintable(display.connector), display.angle, *target, qPrintable(reply.errorMessage()),
-                  qPrintable(reply.errorName()));
-        return reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")
-                || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-            ? rotate_result::Unreachable
-            : rotate_result::Refused;
+    if (!answering()) {
+        qCWarning(lcDisplay, "Mutter: display %u: the display service is not answering, not rotating now", number);
+        return rotate_result::Unreachable;
     }
+    std::optional<MutterState> state;
+    QList<DisplayInfo> displays;
+    {
+        const std::lock_guard lock(m_stateLock);
+        state = m_state;
+        displays = m_displays;
+    }
+    if (!state) {
+        qCWarning(lcDisplay, "Mutter: display %u: no monitor list yet, cannot rotate", number);
+        return rotate_result::Unreachable;
+    }
+    const auto it = std::find_if(displays.cbegin(), displays.cend(),
+                                 [&](const DisplayInfo& d) { return d.number == number; });
+    if (it == displays.cend()) {
+        qCWarning(lcDisplay, "Mutter: display %u is not attached, not rotating", number);
+        return rotate_result::NoSuchDisplay;
+    }
+    const DisplayInfo display = *it;
+    if (display.angle == *target) {
+        qCInfo(lcDisplay, "Mutter: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
+               *target);
+        return rotate_result::Ok;
+    }
+
+    QString why;
+    const auto plan =
+        mutter_state::planRotation(*state, display.connector, *angle_mapping::transformForAngle(*target), &why);
+    if (!plan) {
+        qCWarning(lcDisplay, "Mutter: display %u (%s): cannot rotate: %s", number, qPrintable(display.connector),
+                  qPrintable(why));
+        return rotate_result::Unsupported;
+    }
+
+    std::uint32_t serial = state->serial;
+    if (attempt == 0) {
+        std::function<void(std::uint32_t&)> hook;
+        {
+            const std::lock_guard lock(m_hookLock);
+            hook = m_beforeApply;
+        }
+        if (hook)
+            hook(serial);
+    }
+
+    QVariantMap properties;
+    if (state->supportsChangingLayoutMode)
+        properties.insert(QStringLiteral("layout-mode"), QVariant::fromValue(uint(state->layoutMode)));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ApplyMonitorsConfig"));
+    call << QVariant::fromValue(uint(serial)) << QVariant::fromValue(kMethodTemporary) << QVariant::fromValue(*plan)
+         << properties;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs()), this);
+    noteRequestSent(number, *target);
+    const int from = display.angle;
+    const QString connector = display.connector;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, number, angle, attempt, plan = *plan, from, connector, serial](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusMessage reply = w->reply();
+                if (reply.type() != QDBusMessage::ErrorMessage) {
+                    qCInfo(lcDisplay, "Mutter: display %u (%s) rotated from %d to %d degrees", number,
+                           qPrintable(connector), from, angle);
+                    // Mutter's MonitorsChanged follows; until its state is read, the
+                    // next turn plans from what was just applied.
+                    std::optional<MutterState> now;
+                    {
+                        const std::lock_guard lock(m_stateLock);
+                        now = m_state;
+                    }
+                    if (now)
+                        setState(applied(*now, plan));
+                    finishRotation(rotate_result::Ok);
+                    return;
+                }
+                if (isStaleSerial(reply) && attempt == 0) {
+                    qCInfo(lcDisplay, "Mutter: display %u (%s): configuration %u was stale, reading it again",
+                           number, qPrintable(connector), serial);
+                    readState([this, number, angle] {
+                        const int result = sendApply(number, angle, 1);
+                        if (result != Pending)
+                            finishRotation(result);
+                    });
+                    return;
+                }
+                if (isNoAnswer(reply)) {
+                    qCWarning(lcDisplay, "Mutter: display %u (%s): no answer to the rotation from %d to %d degrees",
+                              number, qPrintable(connector), from, angle);
+                    noteNoAnswer(reply, "ApplyMonitorsConfig");
+                    finishRotation(rotate_result::Unreachable);
+                    return;
+                }
+                qCWarning(lcDisplay, "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)",
+                          number, qPrintable(connector), from, angle, qPrintable(reply.errorMessage()),
+                          qPrintable(reply.errorName()));
+                finishRotation(rotate_result::Refused);
+            });
+    return Pending;
 }

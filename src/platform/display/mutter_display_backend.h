@@ -1,43 +1,81 @@
 // Displays of a GNOME session through org.gnome.Mutter.DisplayConfig on the session bus.
+//
+// The state is read when the backend starts and again at every MonitorsChanged,
+// without blocking; screens() and turns work from it. Every call has a short
+// timeout: a compositor that holds its name but does not answer (stopped, hung)
+// marks the service not answering until a probe gets an answer again. The name's
+// owner is followed, so a restarted compositor is picked up by itself.
 #pragma once
 
 #include <QDBusConnection>
+#include <QTimer>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/display/mutter_state.h"
 #include "platform/display_backend.h"
 
+class QDBusMessage;
+class QDBusServiceWatcher;
+
 class MutterDisplayBackend : public DisplayBackend {
     Q_OBJECT
 public:
-    // Listens for MonitorsChanged on the bus; create it on the main thread.
+    // Listens for MonitorsChanged and the name's owner and reads the state once
+    // (waiting at most callTimeoutMs()); create it on the main thread.
     explicit MutterDisplayBackend(const QDBusConnection& bus = QDBusConnection::sessionBus(),
                                   QObject* parent = nullptr);
 
     // True when something owns org.gnome.Mutter.DisplayConfig on the bus.
     static bool available(const QDBusConnection& bus = QDBusConnection::sessionBus());
+    // How long any call may take before the service counts as not answering.
+    static constexpr int callTimeoutMs() { return 1000; }
 
     QString name() const override;
     QList<DisplayInfo> screens() override;
-    // Applies with the temporary method: the persistent one asks the user to confirm
-    // and reverts after 20 s. A configuration refused as stale is re-read and sent once more.
-    int rotate(std::uint32_t number, int angle) override;
 
-    // Runs between reading the state and the first apply of a rotate(), with the
+    // Runs between reading the state and the first apply of a turn, with the
     // serial about to be sent. Lets a test change the configuration underneath or
     // make the serial outdated, so the apply meets a refusal as stale.
     void setBeforeApplyHook(std::function<void(std::uint32_t& serial)> hook);
+
+protected:
+    // Applies with the temporary method: the persistent one asks the user to confirm
+    // and reverts after 20 s. A configuration refused as stale is re-read and sent once more.
+    int startRotation(std::uint32_t number, int angle) override;
 
 private slots:
     void onMonitorsChanged();
 
 private:
-    std::optional<MutterState> readState(QString* error) const;
+    // Reads the state without waiting; `then` runs once a read that started after
+    // this call has answered (or failed).
+    void readState(std::function<void()> then = {});
+    void takeStateReply(const QDBusMessage& reply);
+    void setState(const MutterState& state);
+    void noteNoAnswer(const QDBusMessage& reply, const char* what);
+    void onOwnerChanged(const QString& newOwner);
+
+    // The turn in flight: sends the apply (attempt 0, or 1 after a stale serial).
+    int sendApply(std::uint32_t number, int angle, int attempt);
+    void takeApplyReply(const QDBusMessage& reply, std::uint32_t number, int angle, int attempt,
+                        const QList<MutterLogicalMonitorConfig>& plan);
 
     QDBusConnection m_bus;
-    std::mutex m_applyLock; // one apply in flight at a time
+    QDBusServiceWatcher* m_owner = nullptr;
+    QTimer m_probe; // while the owner is there but does not answer
+
+    mutable std::mutex m_stateLock; // screens() may be called from any thread
+    std::optional<MutterState> m_state;
+    QList<DisplayInfo> m_displays;
+
+    bool m_readInFlight = false;
+    bool m_readAgain = false;
+    std::vector<std::function<void()>> m_afterRead;     // for the read in flight
+    std::vector<std::function<void()>> m_afterNextRead; // for the next read
+
     std::mutex m_hookLock;
     std::function<void(std::uint32_t&)> m_beforeApply;
 };

@@ -151,6 +151,8 @@ std::optional<MutterState> parse(const QDBusMessage& reply, QString* error)
         monitors >> props;
         monitors.endStructure();
         m.displayName = props.value(QStringLiteral("display-name")).toString();
+        if (const auto it = props.constFind(QStringLiteral("is-underscanning")); it != props.constEnd())
+            m.underscanning = it->toBool();
         state.monitors.append(m);
     }
     monitors.endArray();
@@ -220,7 +222,11 @@ std::optional<QList<MutterLogicalMonitorConfig>> planRotation(const MutterState&
             }
             if (modeSize.isEmpty())
                 modeSize = QSize(mode->width, mode->height);
-            c.monitors.append({name, mode->id, {}});
+            // A configuration without it switches underscanning off: send back what the monitor has.
+            QVariantMap properties;
+            if (m->underscanning)
+                properties.insert(QStringLiteral("enable_underscanning"), *m->underscanning);
+            c.monitors.append({name, mode->id, properties});
         }
         current.append(QRect(QPoint(lm.x, lm.y), monitor_layout::logicalSize(modeSize, lm.transform, lm.scale,
                                                                               state.logicalLayout())));

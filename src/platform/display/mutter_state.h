@@ -30,6 +30,8 @@ struct MutterMonitor {
     QString serial;
     QList<MutterMode> modes;
     QString displayName;
+    // "is-underscanning", reported only where the monitor can underscan at all.
+    std::optional<bool> underscanning;
 
     const MutterMode* currentMode() const;
 };

@@ -12,7 +12,9 @@ public:
     QString name() const override { return QStringLiteral("none"); }
     bool usable() const override { return false; }
     QList<DisplayInfo> screens() override { return {}; }
-    int rotate(std::uint32_t number, int angle) override
+
+protected:
+    int startRotation(std::uint32_t number, int angle) override
     {
         qCWarning(lcDisplay, "display %u: no display service in this session, cannot turn it to %d degrees", number,
                   angle);

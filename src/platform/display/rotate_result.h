@@ -1,4 +1,4 @@
-// The non-zero results of DisplayBackend::rotate(); 0 means the display turned.
+// The non-zero results of a turn (DisplayBackend::rotationFinished); 0 means the display turned.
 #pragma once
 
 namespace rotate_result {

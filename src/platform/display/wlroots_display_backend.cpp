@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uint32_t kMaxVersion = 4;
 constexpr int kConnectTimeoutMs = 5000;
-constexpr int kApplyTimeoutMs = 5000;
+constexpr int kApplyTimeoutMs = 1000; // the main thread waits no longer for an answer
 
 using Backend = WlrootsDisplayBackend;
 
@@ -244,6 +244,7 @@ void WlrootsDisplayBackend::onDone(std::uint32_t serial)
 {
     m_serial = serial;
     ++m_doneCount;
+    m_lastDisplays = displaysLocked();
     if (m_doneCount > 1)
         notifyChanged();
 }
@@ -332,8 +333,10 @@ bool WlrootsDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>
         if (left <= 0)
             return false;
         if (!readAndDispatch(static_cast<int>(left))) {
-            if (!m_broken)
+            if (!m_broken) {
                 qCWarning(lcDisplay, "wlroots: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
+                QMetaObject::invokeMethod(this, &WlrootsDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
+            }
             m_broken = true;
             return false;
         }
@@ -362,8 +365,15 @@ void WlrootsDisplayBackend::onReadable()
         qCWarning(lcDisplay, "wlroots: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
         m_broken = true;
         m_notifier->setEnabled(false);
-        notifyChanged();
+        QMetaObject::invokeMethod(this, &WlrootsDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
     }
+}
+
+void WlrootsDisplayBackend::noteConnectionLost()
+{
+    qCWarning(lcDisplay, "wlroots: lost the compositor; keeping its last %lld outputs",
+              static_cast<long long>(screens().size()));
+    setAnswering(false);
 }
 
 QList<DisplayInfo> WlrootsDisplayBackend::displaysLocked() const
@@ -391,12 +401,15 @@ QList<DisplayInfo> WlrootsDisplayBackend::screens()
 {
     const std::lock_guard lock(m_lock);
     if (m_broken || !m_manager)
-        return {};
+        return m_lastDisplays;
     readAndDispatch(0); // take in changes not yet read
-    return displaysLocked();
+    if (m_broken || !m_manager)
+        return m_lastDisplays;
+    m_lastDisplays = displaysLocked();
+    return m_lastDisplays;
 }
 
-int WlrootsDisplayBackend::rotate(std::uint32_t number, int angle)
+int WlrootsDisplayBackend::startRotation(std::uint32_t number, int angle)
 {
     const std::optional<int> target = angle_mapping::normalizedAngle(angle);
     if (!target) {
@@ -453,6 +466,7 @@ int WlrootsDisplayBackend::rotate(std::uint32_t number, int angle)
         Outcome outcome = Outcome::Pending;
         zwlr_output_configuration_v1* config = zwlr_output_manager_v1_create_configuration(m_manager, m_serial);
         zwlr_output_configuration_v1_add_listener(config, &kConfigListener, &outcome);
+        std::vector<zwlr_output_configuration_head_v1*> configHeads;
         for (const auto& h : m_heads) {
             const auto pos = std::find(enabled.begin(), enabled.end(), h.get());
             if (pos == enabled.end()) {
@@ -460,6 +474,7 @@ int WlrootsDisplayBackend::rotate(std::uint32_t number, int angle)
                 continue;
             }
             zwlr_output_configuration_head_v1* ch = zwlr_output_configuration_v1_enable_head(config, h->proxy);
+            configHeads.push_back(ch);
             if (sizesKnown) {
                 const QPoint p = positions.at(static_cast<int>(pos - enabled.begin()));
                 zwlr_output_configuration_head_v1_set_position(ch, p.x(), p.y());
@@ -468,10 +483,15 @@ int WlrootsDisplayBackend::rotate(std::uint32_t number, int angle)
                 zwlr_output_configuration_head_v1_set_transform(ch, static_cast<int32_t>(newTransform));
         }
         zwlr_output_configuration_v1_apply(config);
+        wl_display_flush(m_display);
+        noteRequestSent(number, *target);
         const std::uint64_t donesBefore = m_doneCount;
         waitUntil(kApplyTimeoutMs, [&] { return m_broken || outcome != Outcome::Pending; });
-        // The configuration heads go with the configuration.
+        // The compositor drops the configuration heads with the configuration; their
+        // proxies, which have no destructor request, are freed here.
         zwlr_output_configuration_v1_destroy(config);
+        for (zwlr_output_configuration_head_v1* ch : configHeads)
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(ch));
 
         switch (outcome) {
         case Outcome::Succeeded:

@@ -28,10 +28,8 @@ public:
     ~WlrootsDisplayBackend() override;
 
     QString name() const override;
+    // The heads as the last done left them; the last list stays when the connection is lost.
     QList<DisplayInfo> screens() override;
-    // Sends a configuration with the new transform and every head's position, and
-    // waits for the compositor's answer on this connection (no event loop runs).
-    int rotate(std::uint32_t number, int angle) override;
 
     // Kept public for the C listeners; not part of the interface.
     struct Head;
@@ -65,8 +63,14 @@ public:
     void onRegistryGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
     std::uint32_t version() const { return m_version; }
 
+protected:
+    // Sends a configuration with the new transform and every head's position, and
+    // waits for the compositor's answer on this connection (no event loop runs).
+    int startRotation(std::uint32_t number, int angle) override;
+
 private:
     explicit WlrootsDisplayBackend(wl_display* display);
+    void noteConnectionLost(); // main thread
     bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
     bool readAndDispatch(int timeoutMs);                               // m_lock held
     bool roundtrip(int timeoutMs);                                     // m_lock held
@@ -83,6 +87,7 @@ private:
     std::uint64_t m_doneCount = 0;
     bool m_broken = false;
     std::vector<std::unique_ptr<Head>> m_heads;
+    QList<DisplayInfo> m_lastDisplays;
     std::mutex m_lock; // guards the connection and everything above; one apply at a time
     QSocketNotifier* m_notifier = nullptr;
     std::atomic_bool m_changeQueued{false};

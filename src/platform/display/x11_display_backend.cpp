@@ -139,6 +139,11 @@ Snapshot snapshot(Display* display)
     Snapshot s;
     const Window root = DefaultRootWindow(display);
     s.resources.reset(XRRGetScreenResourcesCurrent(display, root));
+    if (s.resources && s.resources->noutput == 0) {
+        // A server that emulates RandR 1.2 (Xephyr) makes its output and CRTC only
+        // when someone asks it to probe.
+        s.resources.reset(XRRGetScreenResources(display, root));
+    }
     if (!s.resources)
         return s;
     XRRScreenResources* res = s.resources.get();
@@ -239,6 +244,10 @@ X11DisplayBackend::X11DisplayBackend(_XDisplay* display, int eventBase)
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask
                        | RROutputPropertyNotifyMask);
     XFlush(m_display);
+    {
+        const std::lock_guard guard(m_lock);
+        readDisplays();
+    }
     m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11DisplayBackend::readEvents);
 }
@@ -276,6 +285,10 @@ void X11DisplayBackend::readEvents()
     }
     if (changed) {
         qCDebug(lcDisplay, "X11: RandR configuration changed");
+        {
+            const std::lock_guard lock(m_lock);
+            readDisplays();
+        }
         emit screensChanged();
     }
 }
@@ -288,17 +301,23 @@ void X11DisplayBackend::scheduleReadEvents()
         QMetaObject::invokeMethod(this, &X11DisplayBackend::readEvents, Qt::QueuedConnection);
 }
 
-QList<DisplayInfo> X11DisplayBackend::screens()
+void X11DisplayBackend::readDisplays()
 {
-    const std::lock_guard lock(m_lock);
     ErrorTrap trap(m_display);
-    const Snapshot s = snapshot(m_display);
+    Snapshot s = snapshot(m_display);
     trap.sync();
     scheduleReadEvents();
-    return s.displays;
+    const std::lock_guard lock(m_displaysLock);
+    m_displays = std::move(s.displays);
 }
 
-int X11DisplayBackend::rotate(std::uint32_t number, int angle)
+QList<DisplayInfo> X11DisplayBackend::screens()
+{
+    const std::lock_guard lock(m_displaysLock);
+    return m_displays;
+}
+
+int X11DisplayBackend::startRotation(std::uint32_t number, int angle)
 {
     const std::optional<int> target = angle_mapping::normalizedAngle(angle);
     if (!target) {
@@ -307,6 +326,17 @@ int X11DisplayBackend::rotate(std::uint32_t number, int angle)
     }
 
     const std::lock_guard lock(m_lock);
+    for (int attempt = 0;; ++attempt) {
+        bool stale = false;
+        const int result = rotateLocked(number, *target, attempt == 0, &stale);
+        if (!stale || attempt > 0)
+            return result;
+        qCInfo(lcDisplay, "X11: display %u: the configuration changed since it was read, reading it again", number);
+    }
+}
+
+int X11DisplayBackend::rotateLocked(std::uint32_t number, int target, bool firstTry, bool* stale)
+{
     ErrorTrap queryTrap(m_display);
     const Snapshot s = snapshot(m_display);
     queryTrap.sync();
@@ -320,16 +350,16 @@ int X11DisplayBackend::rotate(std::uint32_t number, int angle)
     }
     const DisplayInfo& display = s.displays.at(index);
     const Crtc& crtc = s.crtcs.at(static_cast<std::size_t>(s.crtcOfDisplay.at(index)));
-    if (display.angle == *target) {
+    if (display.angle == target) {
         qCInfo(lcDisplay, "X11: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
-               *target);
+               target);
         scheduleReadEvents();
         return rotate_result::Ok;
     }
-    const Rotation turn = *angle_mapping::randrRotationForAngle(*target);
+    const Rotation turn = *angle_mapping::randrRotationForAngle(target);
     if (!(crtc.rotations & turn)) {
         qCWarning(lcDisplay, "X11: display %u (%s) cannot be turned to %d degrees (its CRTC offers 0x%x)", number,
-                  qPrintable(display.connector), *target, unsigned(crtc.rotations));
+                  qPrintable(display.connector), target, unsigned(crtc.rotations));
         scheduleReadEvents();
         return rotate_result::Unsupported;
     }
@@ -343,7 +373,7 @@ int X11DisplayBackend::rotate(std::uint32_t number, int angle)
         current.append(QRect(c.x, c.y, static_cast<int>(c.width), static_cast<int>(c.height)));
         if (c.id == crtc.id) {
             const QSize mode = modeSize(res, c.mode);
-            next.append(angle_mapping::transformSwapsSize(*angle_mapping::transformForAngle(*target))
+            next.append(angle_mapping::transformSwapsSize(*angle_mapping::transformForAngle(target))
                             ? mode.transposed()
                             : mode);
         } else {
@@ -383,6 +413,7 @@ int X11DisplayBackend::rotate(std::uint32_t number, int angle)
     };
     Status status = RRSetConfigSuccess;
     ErrorTrap applyTrap(dpy);
+    noteRequestSent(number, target);
     XGrabServer(dpy);
     const bool resize = newWidth != oldWidth || newHeight != oldHeight;
     std::vector<const CrtcPlan*> touched;
@@ -410,7 +441,7 @@ int X11DisplayBackend::rotate(std::uint32_t number, int angle)
 
     if (status == RRSetConfigSuccess && error == Success) {
         qCInfo(lcDisplay, "X11: display %u (%s) rotated from %d to %d degrees", number,
-               qPrintable(display.connector), display.angle, *target);
+               qPrintable(display.connector), display.angle, target);
         scheduleReadEvents();
         return rotate_result::Ok;
     }
@@ -433,8 +464,15 @@ int X11DisplayBackend::rotate(std::uint32_t number, int angle)
             qCWarning(lcDisplay, "X11: display %u (%s): could not fully restore the previous layout (X error %d)",
                       number, qPrintable(display.connector), restoreError);
     }
+    if (status == RRSetConfigInvalidConfigTime && firstTry) {
+        // Another client changed the configuration since our read: read it again. (X.Org
+        // checks this only for the RandR 1.0 request; other servers may for this one.)
+        *stale = true;
+        scheduleReadEvents();
+        return rotate_result::Refused;
+    }
     qCWarning(lcDisplay, "X11: display %u (%s): rotation from %d to %d degrees refused (status %d, X error %d)",
-              number, qPrintable(display.connector), display.angle, *target, int(status), error);
+              number, qPrintable(display.connector), display.angle, target, int(status), error);
     scheduleReadEvents();
     return rotate_result::Refused;
 }

@@ -1,0 +1,491 @@
+#include "platform/display/kde_display_backend.h"
+
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+
+#include "platform/display/angle_mapping.h"
+#include "platform/display/display_log.h"
+#include "platform/display/display_number.h"
+#include "platform/display/edid_identity.h"
+#include "platform/display/monitor_layout.h"
+#include "platform/display/rotate_result.h"
+
+#include "kde-output-device-v2-client-protocol.h"
+#include "kde-output-management-v2-client-protocol.h"
+#include <wayland-client.h>
+
+namespace {
+
+constexpr std::uint32_t kDeviceVersion = 2;
+constexpr std::uint32_t kManagementVersion = 3;
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kApplyTimeoutMs = 1000; // the main thread waits no longer for an answer
+
+using Backend = KdeDisplayBackend;
+
+QString text(const char* s)
+{
+    return QString::fromUtf8(s ? s : "");
+}
+
+// ---- modes ----
+Backend::Mode* modeOf(void* data)
+{
+    return static_cast<Backend::Mode*>(data);
+}
+void modeSize(void* data, kde_output_device_mode_v2*, int32_t w, int32_t h)
+{
+    modeOf(data)->width = w;
+    modeOf(data)->height = h;
+}
+void modeRefresh(void*, kde_output_device_mode_v2*, int32_t) {}
+void modePreferred(void*, kde_output_device_mode_v2*) {}
+void modeRemoved(void* data, kde_output_device_mode_v2*)
+{
+    Backend::Mode* m = modeOf(data);
+    m->device->owner->onModeRemoved(m);
+}
+const kde_output_device_mode_v2_listener kModeListener = {modeSize, modeRefresh, modePreferred, modeRemoved};
+
+// ---- devices ----
+Backend::Device* deviceOf(void* data)
+{
+    return static_cast<Backend::Device*>(data);
+}
+void deviceGeometry(void* data, kde_output_device_v2*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                    const char* make, const char* model, int32_t transform)
+{
+    Backend::Device* d = deviceOf(data);
+    d->x = x;
+    d->y = y;
+    d->make = text(make);
+    d->model = text(model);
+    d->transform = transform;
+}
+void deviceCurrentMode(void* data, kde_output_device_v2*, kde_output_device_mode_v2* proxy)
+{
+    Backend::Device* d = deviceOf(data);
+    d->currentMode = nullptr;
+    for (const auto& m : d->modes) {
+        if (m->proxy == proxy)
+            d->currentMode = m.get();
+    }
+}
+void deviceMode(void* data, kde_output_device_v2*, kde_output_device_mode_v2* proxy)
+{
+    Backend::Device* d = deviceOf(data);
+    auto mode = std::make_unique<Backend::Mode>();
+    mode->device = d;
+    mode->proxy = proxy;
+    kde_output_device_mode_v2_add_listener(proxy, &kModeListener, mode.get());
+    d->modes.push_back(std::move(mode));
+}
+void deviceDone(void* data, kde_output_device_v2*)
+{
+    Backend::Device* d = deviceOf(data);
+    d->owner->onDeviceDone(d);
+}
+void deviceScale(void* data, kde_output_device_v2*, wl_fixed_t factor)
+{
+    deviceOf(data)->scale = wl_fixed_to_double(factor);
+}
+void deviceEdid(void* data, kde_output_device_v2*, const char* raw)
+{
+    deviceOf(data)->edid = QByteArray::fromBase64(QByteArray(raw ? raw : ""));
+}
+void deviceEnabled(void* data, kde_output_device_v2*, int32_t enabled)
+{
+    deviceOf(data)->enabled = enabled != 0;
+}
+void deviceUuid(void* data, kde_output_device_v2*, const char* uuid)
+{
+    deviceOf(data)->uuid = text(uuid);
+}
+// The EDID carries these too, in the form the other backends use.
+void deviceSerialNumber(void*, kde_output_device_v2*, const char*) {}
+void deviceEisaId(void*, kde_output_device_v2*, const char*) {}
+void deviceCapabilities(void*, kde_output_device_v2*, uint32_t) {}
+void deviceOverscan(void*, kde_output_device_v2*, uint32_t) {}
+void deviceVrrPolicy(void*, kde_output_device_v2*, uint32_t) {}
+void deviceRgbRange(void*, kde_output_device_v2*, uint32_t) {}
+void deviceName(void* data, kde_output_device_v2*, const char* name)
+{
+    deviceOf(data)->name = text(name);
+}
+const kde_output_device_v2_listener kDeviceListener = {
+    deviceGeometry, deviceCurrentMode,  deviceMode,     deviceDone,     deviceScale,
+    deviceEdid,     deviceEnabled,      deviceUuid,     deviceSerialNumber, deviceEisaId,
+    deviceCapabilities, deviceOverscan, deviceVrrPolicy, deviceRgbRange, deviceName};
+
+// ---- a configuration's answer ----
+void configApplied(void* data, kde_output_configuration_v2*)
+{
+    *static_cast<Backend::Outcome*>(data) = Backend::Outcome::Applied;
+}
+void configFailed(void* data, kde_output_configuration_v2*)
+{
+    *static_cast<Backend::Outcome*>(data) = Backend::Outcome::Failed;
+}
+const kde_output_configuration_v2_listener kConfigListener = {configApplied, configFailed};
+
+// ---- registry ----
+void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+{
+    static_cast<Backend*>(data)->onRegistryGlobal(registry, name, interface, version);
+}
+void registryGlobalRemove(void* data, wl_registry*, uint32_t name)
+{
+    static_cast<Backend*>(data)->onRegistryGlobalRemove(name);
+}
+const wl_registry_listener kRegistryListener = {registryGlobal, registryGlobalRemove};
+
+} // namespace
+
+DisplayInfo KdeDisplayBackend::identity(const QByteArray& edid, const QString& name, const QString& make,
+                                        const QString& model, const QString& uuid)
+{
+    DisplayInfo d;
+    d.connector = name.isEmpty() ? uuid : name;
+    if (const auto id = parseEdidIdentity(edid)) {
+        d.vendor = id->vendor;
+        d.product = id->product;
+        d.serial = id->serial;
+    } else {
+        d.vendor = make;
+        d.product = model;
+        d.serial = uuid;
+    }
+    return d;
+}
+
+std::unique_ptr<KdeDisplayBackend> KdeDisplayBackend::open(const QByteArray& socketName)
+{
+    wl_display* display = wl_display_connect(socketName.isEmpty() ? nullptr : socketName.constData());
+    if (!display) {
+        qCInfo(lcDisplay, "KDE: cannot connect to the Wayland compositor %s",
+               socketName.isEmpty() ? qgetenv("WAYLAND_DISPLAY").constData() : socketName.constData());
+        return nullptr;
+    }
+    std::unique_ptr<KdeDisplayBackend> backend(new KdeDisplayBackend(display));
+    {
+        const std::lock_guard lock(backend->m_lock);
+        backend->m_registry = wl_display_get_registry(display);
+        wl_registry_add_listener(backend->m_registry, &kRegistryListener, backend.get());
+        // Globals first, then every device's first done.
+        if (!backend->roundtrip(kConnectTimeoutMs) || !backend->m_management) {
+            qCInfo(lcDisplay, "KDE: the compositor offers no kde_output_management_v2");
+            return nullptr;
+        }
+        const auto allDone = [&] {
+            return backend->m_broken
+                || std::all_of(backend->m_devices.begin(), backend->m_devices.end(),
+                               [](const auto& d) { return d->doneCount > 0; });
+        };
+        if (!backend->waitUntil(kConnectTimeoutMs, allDone) || backend->m_broken) {
+            qCWarning(lcDisplay, "KDE: the output devices sent no state");
+            return nullptr;
+        }
+        backend->m_ready = true;
+        backend->m_lastDisplays = backend->displaysLocked();
+        qCInfo(lcDisplay, "KDE: output management version %u, %zu output devices",
+               kde_output_management_v2_get_version(backend->m_management), backend->m_devices.size());
+    }
+    backend->m_notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, backend.get());
+    connect(backend->m_notifier, &QSocketNotifier::activated, backend.get(), &KdeDisplayBackend::onReadable);
+    return backend;
+}
+
+KdeDisplayBackend::KdeDisplayBackend(wl_display* display) : m_display(display) {}
+
+KdeDisplayBackend::~KdeDisplayBackend()
+{
+    delete m_notifier;
+    const std::lock_guard lock(m_lock);
+    while (!m_devices.empty())
+        removeDevice(m_devices.back().get());
+    if (m_management)
+        kde_output_management_v2_destroy(m_management);
+    if (m_registry)
+        wl_registry_destroy(m_registry);
+    wl_display_flush(m_display);
+    wl_display_disconnect(m_display);
+}
+
+QString KdeDisplayBackend::name() const
+{
+    return QStringLiteral("kde");
+}
+
+void KdeDisplayBackend::onRegistryGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
+                                         std::uint32_t version)
+{
+    if (std::strcmp(interface, kde_output_device_v2_interface.name) == 0) {
+        auto device = std::make_unique<Device>();
+        device->owner = this;
+        device->registryName = name;
+        device->proxy = static_cast<kde_output_device_v2*>(
+            wl_registry_bind(registry, name, &kde_output_device_v2_interface, std::min(version, kDeviceVersion)));
+        kde_output_device_v2_add_listener(device->proxy, &kDeviceListener, device.get());
+        m_devices.push_back(std::move(device));
+    } else if (!m_management && std::strcmp(interface, kde_output_management_v2_interface.name) == 0) {
+        m_managementName = name;
+        m_management = static_cast<kde_output_management_v2*>(wl_registry_bind(
+            registry, name, &kde_output_management_v2_interface, std::min(version, kManagementVersion)));
+    }
+}
+
+void KdeDisplayBackend::onRegistryGlobalRemove(std::uint32_t name)
+{
+    if (m_management && name == m_managementName) {
+        qCWarning(lcDisplay, "KDE: the compositor withdrew its output management; displays cannot be turned");
+        kde_output_management_v2_destroy(m_management);
+        m_management = nullptr;
+        notifyChanged();
+        return;
+    }
+    const auto it = std::find_if(m_devices.begin(), m_devices.end(),
+                                 [&](const auto& d) { return d->registryName == name; });
+    if (it == m_devices.end())
+        return;
+    qCInfo(lcDisplay, "KDE: output %s is gone", qPrintable((*it)->name));
+    removeDevice(it->get());
+    m_lastDisplays = displaysLocked();
+    notifyChanged();
+}
+
+void KdeDisplayBackend::onDeviceDone(Device* device)
+{
+    ++device->doneCount;
+    m_lastDisplays = displaysLocked();
+    if (m_ready)
+        notifyChanged();
+}
+
+void KdeDisplayBackend::onModeRemoved(Mode* mode)
+{
+    Device* device = mode->device;
+    if (device->currentMode == mode)
+        device->currentMode = nullptr;
+    kde_output_device_mode_v2_destroy(mode->proxy);
+    std::erase_if(device->modes, [&](const std::unique_ptr<Mode>& m) { return m.get() == mode; });
+}
+
+void KdeDisplayBackend::removeDevice(Device* device)
+{
+    for (const auto& m : device->modes)
+        kde_output_device_mode_v2_destroy(m->proxy);
+    // The interface has no destructor request: the proxy is only freed here.
+    kde_output_device_v2_destroy(device->proxy);
+    std::erase_if(m_devices, [&](const std::unique_ptr<Device>& d) { return d.get() == device; });
+}
+
+void KdeDisplayBackend::notifyChanged()
+{
+    // Listeners run on whichever thread dispatches; the signal belongs to the main thread.
+    if (!m_changeQueued.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_changeQueued = false;
+                emit screensChanged();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool KdeDisplayBackend::readAndDispatch(int timeoutMs)
+{
+    while (wl_display_prepare_read(m_display) != 0) {
+        if (wl_display_dispatch_pending(m_display) < 0)
+            return false;
+    }
+    if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(m_display);
+        return false;
+    }
+    pollfd fd{wl_display_get_fd(m_display), POLLIN, 0};
+    const int ready = poll(&fd, 1, timeoutMs);
+    if (ready <= 0) {
+        wl_display_cancel_read(m_display);
+        return ready == 0 || errno == EINTR;
+    }
+    if (wl_display_read_events(m_display) < 0)
+        return false;
+    return wl_display_dispatch_pending(m_display) >= 0;
+}
+
+bool KdeDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        if (!readAndDispatch(static_cast<int>(left))) {
+            if (!m_broken) {
+                qCWarning(lcDisplay, "KDE: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
+                if (m_ready)
+                    QMetaObject::invokeMethod(this, &KdeDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
+            }
+            m_broken = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KdeDisplayBackend::roundtrip(int timeoutMs)
+{
+    bool answered = false;
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback* callback = wl_display_sync(m_display);
+    wl_callback_add_listener(callback, &listener, &answered);
+    const bool ok = waitUntil(timeoutMs, [&] { return m_broken || answered; }) && answered;
+    wl_callback_destroy(callback);
+    return ok;
+}
+
+void KdeDisplayBackend::onReadable()
+{
+    const std::lock_guard lock(m_lock);
+    if (m_broken)
+        return;
+    if (!readAndDispatch(0)) {
+        qCWarning(lcDisplay, "KDE: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
+        m_broken = true;
+        m_notifier->setEnabled(false);
+        QMetaObject::invokeMethod(this, &KdeDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
+    }
+}
+
+void KdeDisplayBackend::noteConnectionLost()
+{
+    qCWarning(lcDisplay, "KDE: lost the compositor; keeping its last %lld outputs",
+              static_cast<long long>(screens().size()));
+    setAnswering(false);
+}
+
+QList<DisplayInfo> KdeDisplayBackend::displaysLocked() const
+{
+    QList<DisplayInfo> out;
+    for (const auto& dev : m_devices) {
+        if (!dev->enabled || dev->doneCount == 0)
+            continue;
+        DisplayInfo d = identity(dev->edid, dev->name, dev->make, dev->model, dev->uuid);
+        const QSize mode = dev->currentMode ? QSize(dev->currentMode->width, dev->currentMode->height) : QSize();
+        d.geometry = QRect(QPoint(dev->x, dev->y), monitor_layout::logicalSize(
+                                                       mode, static_cast<std::uint32_t>(dev->transform), dev->scale, true));
+        d.angle = angle_mapping::angleForTransform(static_cast<std::uint32_t>(dev->transform)).value_or(0);
+        out.append(d);
+    }
+    display_number::assign(out);
+    return out;
+}
+
+QList<DisplayInfo> KdeDisplayBackend::screens()
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_broken && m_management)
+        readAndDispatch(0); // take in changes not yet read
+    return m_lastDisplays;
+}
+
+int KdeDisplayBackend::startRotation(std::uint32_t number, int angle)
+{
+    const std::optional<int> target = angle_mapping::normalizedAngle(angle);
+    if (!target) {
+        qCWarning(lcDisplay, "KDE: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
+        return rotate_result::BadAngle;
+    }
+
+    const std::lock_guard lock(m_lock);
+    if (m_broken || !m_management) {
+        qCWarning(lcDisplay, "KDE: display %u: the output management is gone, not rotating", number);
+        return rotate_result::Unreachable;
+    }
+    readAndDispatch(0);
+    const QList<DisplayInfo> displays = displaysLocked();
+    const auto it = std::find_if(displays.begin(), displays.end(), [&](const DisplayInfo& d) { return d.number == number; });
+    if (it == displays.end()) {
+        qCWarning(lcDisplay, "KDE: display %u is not attached, not rotating", number);
+        return rotate_result::NoSuchDisplay;
+    }
+    const DisplayInfo display = *it;
+    if (display.angle == *target) {
+        qCInfo(lcDisplay, "KDE: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
+               *target);
+        return rotate_result::Ok;
+    }
+
+    // KWin accepts gaps and overlaps and moves nothing: every enabled output gets the
+    // position the layout rule gives it.
+    std::vector<Device*> enabled;
+    QList<QRect> current;
+    QList<QSize> next;
+    Device* turned = nullptr;
+    std::uint32_t newTransform = 0;
+    for (const auto& dev : m_devices) {
+        if (!dev->enabled || dev->doneCount == 0)
+            continue;
+        const auto t = static_cast<std::uint32_t>(dev->transform);
+        std::uint32_t nt = t;
+        if (identity(dev->edid, dev->name, dev->make, dev->model, dev->uuid).connector == display.connector) {
+            turned = dev.get();
+            nt = newTransform = angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(*target));
+        }
+        const QSize mode = dev->currentMode ? QSize(dev->currentMode->width, dev->currentMode->height) : QSize();
+        enabled.push_back(dev.get());
+        current.append(QRect(QPoint(dev->x, dev->y), monitor_layout::logicalSize(mode, t, dev->scale, true)));
+        next.append(monitor_layout::logicalSize(mode, nt, dev->scale, true));
+    }
+    if (!turned) {
+        qCWarning(lcDisplay, "KDE: display %u (%s) has no output device, not rotating", number,
+                  qPrintable(display.connector));
+        return rotate_result::NoSuchDisplay;
+    }
+    const QList<QPoint> positions = monitor_layout::relayout(current, next);
+
+    Outcome outcome = Outcome::Pending;
+    kde_output_configuration_v2* config = kde_output_management_v2_create_configuration(m_management);
+    kde_output_configuration_v2_add_listener(config, &kConfigListener, &outcome);
+    for (std::size_t i = 0; i < enabled.size(); ++i) {
+        const QPoint p = positions.at(static_cast<int>(i));
+        kde_output_configuration_v2_position(config, enabled[i]->proxy, p.x(), p.y());
+    }
+    kde_output_configuration_v2_transform(config, turned->proxy, static_cast<int32_t>(newTransform));
+    kde_output_configuration_v2_apply(config);
+    wl_display_flush(m_display);
+    noteRequestSent(number, *target);
+    const std::uint64_t donesBefore = turned->doneCount;
+    waitUntil(kApplyTimeoutMs, [&] { return m_broken || outcome != Outcome::Pending; });
+    kde_output_configuration_v2_destroy(config);
+
+    switch (outcome) {
+    case Outcome::Applied:
+        // The new state follows with the device's done; take it in so screens() shows it at once.
+        waitUntil(kApplyTimeoutMs, [&] {
+            return m_broken || std::find_if(m_devices.begin(), m_devices.end(), [&](const auto& d) {
+                                   return d.get() == turned;
+                               }) == m_devices.end()
+                || (turned->doneCount > donesBefore && turned->transform == static_cast<int>(newTransform));
+        });
+        qCInfo(lcDisplay, "KDE: display %u (%s) rotated from %d to %d degrees", number, qPrintable(display.connector),
+               display.angle, *target);
+        return rotate_result::Ok;
+    case Outcome::Failed:
+        qCWarning(lcDisplay, "KDE: display %u (%s): rotation from %d to %d degrees refused by the compositor", number,
+                  qPrintable(display.connector), display.angle, *target);
+        return rotate_result::Refused;
+    case Outcome::Pending:
+        break;
+    }
+    qCWarning(lcDisplay, "KDE: display %u (%s): the compositor did not answer the rotation", number,
+              qPrintable(display.connector));
+    return rotate_result::Unreachable;
+}
