@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <chrono>
 
+#include "core/controller_guard.h"
 #include "core/process_values.h"
 #include "platform/display_backend.h"
 #include "platform/notifier.h"
@@ -12,12 +13,13 @@
 Q_LOGGING_CATEGORY(lcCore, "orvane.core")
 
 ViewController::ViewController(Platform platform, QObject* parent)
-    : QObject(parent), m_platform(platform)
+    : QObject(parent), m_platform(platform), m_guard(std::make_shared<ControllerGuard>(this))
 {
 }
 
 ViewController::~ViewController()
 {
+    m_guard->clear();
     if (process::currentController() == this)
         process::setCurrentController(nullptr);
 }

@@ -25,7 +25,9 @@
 #include "platform/serial_port.h"
 
 class CommClass;
+class ControllerGuard;
 class DisplayBackend;
+class LinkClock;
 class Notifier;
 class UrlOpener;
 
@@ -47,6 +49,7 @@ public:
         SerialPortManager* serialPortManager = nullptr;
         Notifier* notifier = nullptr;
         UrlOpener* urlOpener = nullptr;
+        std::shared_ptr<LinkClock> linkClock; // the serial links' clock; null: the real one
     };
 
     explicit ViewController(Platform platform, QObject* parent = nullptr);
@@ -160,6 +163,8 @@ private:
     void noteSerialPortAccess(const SerialPort& port, bool denied);
 
     Platform m_platform;
+    // The links' threads reach the controller through it; cleared when it goes.
+    std::shared_ptr<ControllerGuard> m_guard;
     QSet<QString> m_portsWithoutAccess; // device paths; the status line says so while any is left
     std::uint16_t m_moduleFunctions = 0;
     QSizeF m_viewSize{600, 400};
