@@ -8,6 +8,7 @@
 #include "platform/display_backend.h"
 #include "platform/notifier.h"
 #include "settings/global_params.h"
+#include "settings/settings_store.h"
 #include "status/error_msg_maner.h"
 
 Q_LOGGING_CATEGORY(lcCore, "orvane.core")
@@ -41,6 +42,8 @@ void ViewController::viewDidLoad()
     process::setErrorMsgManer(&errorTable);
     LoadIniParam();
     errorTable.MyIni();
+    settings::showStoreProblems(); // a file that could not be read at load says so
+
     // The saved BLE sensors load here once BLE support exists. The rounded
     // corners of the view are the window's (MyCustomWindow).
 

@@ -10,6 +10,8 @@ namespace error_code {
 inline constexpr int NoSensor = 7;
 inline constexpr int SerialPermission = 101;  // a sensor port could not be opened: no access
 inline constexpr int DisplaysUnavailable = 102; // no display backend for this session
+inline constexpr int SettingsUnavailable = 110; // the settings file cannot be written or read
+inline constexpr int SettingsDamaged = 111;     // the settings file was damaged; what could be read is kept
 } // namespace error_code
 
 class ErrorMsgManer {
