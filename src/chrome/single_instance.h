@@ -23,6 +23,13 @@ public:
     // Claims the name, or asks its owner to come forward.
     Role claim();
 
+    // Who holds the name, for the user: "process 1234, python3", or empty
+    // when the bus does not say.
+    QString holderDescription() const;
+
+    // What the user is told when the holder does not answer.
+    QString unreachableText() const;
+
 public slots:
     // Called by a second start: come forward.
     Q_SCRIPTABLE void Activate();
