@@ -46,16 +46,23 @@ QVariant asStored(const Key& key, QVariant value)
     return value;
 }
 
-// Why the file cannot be used, in the system's words where it has some.
-QString whyUnusable(const QString& path)
+// Why the file cannot be used: in English for the log, in the user's
+// language for the status line, in the system's words where it has some.
+struct Reason {
+    QString logged;
+    QString shown;
+};
+
+Reason whyUnusable(const QString& path)
 {
     const QFileInfo file(path);
     if (file.isDir())
-        return tr("它是一个文件夹");
+        return {QStringLiteral("it is a folder"), tr("它是一个文件夹")};
     for (QFileInfo up(file.absolutePath());; up = QFileInfo(up.absolutePath())) {
         if (up.exists()) {
             if (!up.isDir())
-                return tr("%1 是一个文件，而不是文件夹").arg(up.filePath());
+                return {QStringLiteral("%1 is a file, not a folder").arg(up.filePath()),
+                        tr("%1 是一个文件，而不是文件夹").arg(up.filePath())};
             break;
         }
         if (up.isRoot())
@@ -63,13 +70,15 @@ QString whyUnusable(const QString& path)
     }
     QFile probe(file.absolutePath() + QStringLiteral("/.Orvane.conf.probe"));
     if (!probe.open(QIODevice::WriteOnly))
-        return probe.errorString();
+        return {probe.errorString(), probe.errorString()};
     const QByteArray block(4096, '\n');
     const bool written = probe.write(block) == block.size() && probe.flush();
     const QString reason = probe.errorString();
     probe.close();
     probe.remove();
-    return written ? tr("无法写入该文件") : reason;
+    if (!written)
+        return {reason, reason};
+    return {QStringLiteral("it cannot be written"), tr("无法写入该文件")};
 }
 
 void publish(int code, const QString& message)
@@ -85,12 +94,12 @@ void reportUnusable(Memory& m, const QString& path)
 {
     if (!m.accessMessage.isEmpty())
         return;
-    const QString reason = whyUnusable(path);
+    const Reason reason = whyUnusable(path);
     qCWarning(lcStore).nospace().noquote()
-        << "Settings file " << path << " cannot be used (" << reason
+        << "Settings file " << path << " cannot be used (" << reason.logged
         << "); settings are kept in memory and written again once it can be";
-    m.accessMessage =
-        tr("无法保存设置文件 %1（%2）。设置暂存于内存中，可以写入后会重新保存。").arg(path, reason);
+    m.accessMessage = tr("无法保存设置文件 %1（%2）。设置暂存于内存中，可以写入后会重新保存。")
+                          .arg(path, reason.shown);
     publish(error_code::SettingsUnavailable, m.accessMessage);
 }
 

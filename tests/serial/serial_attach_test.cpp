@@ -6,16 +6,14 @@
 #include <QFile>
 #include <QMutex>
 #include <QTest>
-#include <linux/capability.h>
 #include <memory>
 #include <set>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "core/process_values.h"
 #include "core/sensor_id.h"
 #include "core/view_controller.h"
 #include "fake_sysfs.h"
+#include "file_modes_obeyed.h"
 #include "links/comm_class.h"
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/serial/sysfs_serial_port_manager.h"
@@ -54,37 +52,6 @@ qsizetype firstLineWith(const QString& text)
             return i;
     return -1;
 }
-
-// Root opens any node whatever its mode. For as long as this lives, the calling
-// thread (the one that opens the ports) gives up the right to ignore modes.
-class FileModesObeyed {
-public:
-    FileModesObeyed()
-    {
-        if (::geteuid() != 0) {
-            m_ok = true; // modes apply already
-            return;
-        }
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_ok = m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~FileModesObeyed()
-    {
-        if (m_dropped)
-            ::syscall(SYS_capset, &m_header, m_saved);
-    }
-    explicit operator bool() const { return m_ok; }
-
-private:
-    __user_cap_header_struct m_header{};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_ok = false;
-    bool m_dropped = false;
-};
 
 bool hasError(int code)
 {

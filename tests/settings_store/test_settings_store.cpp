@@ -8,9 +8,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/mount.h>
 
 #include "core/process_values.h"
+#include "file_modes_obeyed.h"
 #include "core/view_controller.h"
 #include "settings/device_key_setting.h"
 #include "settings/settings_store.h"
@@ -86,11 +88,12 @@ protected:
     QtMessageHandler m_previous = nullptr;
 };
 
-enum class Breakage { KelvoraIsAFile, ConfIsAFolder, DiskFull };
+enum class Breakage { KelvoraIsAFile, ConfIsAFolder, DiskFull, ReadOnlyFolder };
 
 struct BreakCase {
     const char* name;
     Breakage breakage;
+    const char* reason; // what the log line says is wrong
 };
 
 class UnusableStoreTest : public SettingsStoreTest,
@@ -122,6 +125,14 @@ protected:
             }
             return true;
         }
+        case Breakage::ReadOnlyFolder:
+            m_modes = std::make_unique<FileModesObeyed>();
+            if (!*m_modes) {
+                whyNot = QStringLiteral("cannot give up root's right to ignore file modes");
+                return false;
+            }
+            return QDir().mkpath(folder()) &&
+                   QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
         }
         return false;
     }
@@ -138,8 +149,19 @@ protected:
         case Breakage::DiskFull:
             QFile::remove(folder() + QStringLiteral("/filler"));
             break;
+        case Breakage::ReadOnlyFolder:
+            QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            break;
         }
     }
+
+    void TearDown() override
+    {
+        m_modes.reset();
+        SettingsStoreTest::TearDown();
+    }
+
+    std::unique_ptr<FileModesObeyed> m_modes;
 };
 
 TEST_P(UnusableStoreTest, IsReportedOnceKeptInMemoryAndWrittenAgainOnceItCan)
@@ -158,6 +180,8 @@ TEST_P(UnusableStoreTest, IsReportedOnceKeptInMemoryAndWrittenAgainOnceItCan)
 
     ASSERT_EQ(warnings().size(), 1) << warnings().join('\n').toStdString();
     EXPECT_TRUE(warnings().front().contains(file())) << warnings().front().toStdString();
+    EXPECT_TRUE(warnings().front().contains(QLatin1String(GetParam().reason)))
+        << warnings().front().toStdString();
     ASSERT_TRUE(hasError(error_code::SettingsUnavailable));
     EXPECT_TRUE(errorText(error_code::SettingsUnavailable).contains(file()))
         << errorText(error_code::SettingsUnavailable).toStdString();
@@ -172,9 +196,14 @@ TEST_P(UnusableStoreTest, IsReportedOnceKeptInMemoryAndWrittenAgainOnceItCan)
 }
 
 INSTANTIATE_TEST_SUITE_P(Breakages, UnusableStoreTest,
-                         testing::Values(BreakCase{"KelvoraIsAFile", Breakage::KelvoraIsAFile},
-                                         BreakCase{"ConfIsAFolder", Breakage::ConfIsAFolder},
-                                         BreakCase{"DiskFull", Breakage::DiskFull}),
+                         testing::Values(BreakCase{"KelvoraIsAFile", Breakage::KelvoraIsAFile,
+                                                   "Kelvora is a file, not a folder"},
+                                         BreakCase{"ConfIsAFolder", Breakage::ConfIsAFolder,
+                                                   "(it is a folder)"},
+                                         BreakCase{"DiskFull", Breakage::DiskFull,
+                                                   "No space left on device"},
+                                         BreakCase{"ReadOnlyFolder", Breakage::ReadOnlyFolder,
+                                                   "Permission denied"}),
                          [](const testing::TestParamInfo<BreakCase>& breakCase) { return std::string(breakCase.param.name); });
 
 // A file the store cannot read at all is said as well, once.
