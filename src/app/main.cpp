@@ -20,6 +20,7 @@
 #include "chrome/orvane_resources.h"
 #include "chrome/orvane_tray_icon.h"
 #include "chrome/single_instance.h"
+#include "chrome/startup_alert.h"
 #include "platform/url/desktop_url_opener.h"
 #include "settings/dialog/settings_dialog_opener.h"
 #include "settings/login_launcher.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     // Orvane quits only when asked; hiding its window to the tray is not quitting.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    installAppTranslations();
+
     // A second start brings the running Orvane forward instead.
     SingleInstance singleInstance(QDBusConnection::sessionBus());
     const char* atLogin = login_launcher::startedAtLoginVariable;
@@ -45,10 +48,11 @@ int main(int argc, char** argv)
     switch (singleInstance.claim()) {
     case SingleInstance::Role::First: break;
     case SingleInstance::Role::Second: return 0;
-    case SingleInstance::Role::Unreachable: return 1;
+    case SingleInstance::Role::Unreachable:
+        // No window of ours is up to say it in.
+        showStartupAlert(singleInstance.unreachableText());
+        return 1;
     }
-
-    installAppTranslations();
 
     SysfsSerialPortManager serialPorts;
     FreedesktopNotifier notifier;

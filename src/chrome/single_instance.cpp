@@ -1,7 +1,10 @@
 #include "chrome/single_instance.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
+#include <QFile>
 #include <QLoggingCategory>
 
 #include "settings/login_launcher.h"
@@ -80,4 +83,28 @@ void SingleInstance::Activate()
 {
     qCInfo(lcInstance, "A second start asked Orvane to come forward");
     emit activateRequested();
+}
+
+QString SingleInstance::holderDescription() const
+{
+    QDBusConnectionInterface* bus = m_bus.interface();
+    if (!bus)
+        return {};
+    const QDBusReply<uint> pid = bus->servicePid(QLatin1String(serviceName));
+    if (!pid.isValid())
+        return {};
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+    const QString program =
+        comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+    return program.isEmpty() ? tr("进程 %1").arg(pid.value())
+                             : tr("进程 %1，%2").arg(pid.value()).arg(program);
+}
+
+QString SingleInstance::unreachableText() const
+{
+    QString holder = holderDescription();
+    if (holder.isEmpty())
+        holder = tr("未知进程");
+    return tr("另一个程序（%1）占用了会话总线上的名称 %2，但没有应答。Orvane 无法启动：请关闭该程序，然后再次启动 Orvane。")
+        .arg(holder, QLatin1String(serviceName));
 }

@@ -26,6 +26,13 @@ public:
     // Started by the login helper: when another Orvane runs, leave it as it is.
     void setStartedAtLogin(bool atLogin) { m_startedAtLogin = atLogin; }
 
+    // Who holds the name, for the user: "process 1234, python3", or empty
+    // when the bus does not say.
+    QString holderDescription() const;
+
+    // What the user is told when the holder does not answer.
+    QString unreachableText() const;
+
 public slots:
     // Called by a second start: come forward.
     Q_SCRIPTABLE void Activate();

@@ -3,22 +3,25 @@
 #include <QLoggingCategory>
 #include <chrono>
 
+#include "core/controller_guard.h"
 #include "core/process_values.h"
 #include "links/ble_manager.h"
 #include "platform/display_backend.h"
 #include "platform/notifier.h"
 #include "settings/global_params.h"
+#include "settings/settings_store.h"
 #include "status/error_msg_maner.h"
 
 Q_LOGGING_CATEGORY(lcCore, "orvane.core")
 
 ViewController::ViewController(Platform platform, QObject* parent)
-    : QObject(parent), m_platform(platform)
+    : QObject(parent), m_platform(platform), m_guard(std::make_shared<ControllerGuard>(this))
 {
 }
 
 ViewController::~ViewController()
 {
+    m_guard->clear();
     if (process::currentController() == this)
         process::setCurrentController(nullptr);
     // First, while the tables still exist: "centralQueue" ends after its current event.
@@ -47,6 +50,7 @@ void ViewController::viewDidLoad()
     process::setErrorMsgManer(&errorTable);
     LoadIniParam();
     errorTable.MyIni();
+    settings::showStoreProblems(); // a file that could not be read at load says so
     RefreshBLEDeviceList();
     // The rounded corners of the view are the window's (MyCustomWindow).
 

@@ -30,8 +30,10 @@
 class BLEManager;
 class AlertPresenter;
 class CommClass;
+class ControllerGuard;
 class DisplayBackend;
 class LoginItemsList;
+class LinkClock;
 class Notifier;
 class UrlOpener;
 
@@ -59,6 +61,7 @@ public:
         AlertPresenter* alertPresenter = nullptr; // modal alerts; without one they are logged
         // The programs start at login runs; empty paths mean those of the running Orvane.
         LoginPrograms loginPrograms;
+        std::shared_ptr<LinkClock> linkClock; // the serial links' clock; null: the real one
     };
 
     explicit ViewController(Platform platform, QObject* parent = nullptr);
@@ -228,6 +231,8 @@ private:
     Platform m_platform;
     std::unique_ptr<BLEManager> m_bleManager;
     bool m_bleIndicatorVisible = false;
+    // The links' threads reach the controller through it; cleared when it goes.
+    std::shared_ptr<ControllerGuard> m_guard;
     QSet<QString> m_portsWithoutAccess; // device paths; the status line says so while any is left
     std::map<std::uint32_t, int> m_displaysNotTurned; // display -> angle; main thread
     std::uint16_t m_moduleFunctions = 0;

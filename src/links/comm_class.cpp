@@ -1,6 +1,7 @@
 #include "links/comm_class.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <array>
 
 #include "core/process_values.h"
@@ -37,6 +38,7 @@ void onDeviceInfo(void* owner, std::uint8_t)
     param.uid = link->GetUid();
     param.edition = link->GetEdtion();
     param.moduleFunctions = link->GetFunctions();
+    link->noteRegisteredUid(param.uid);
     controller->CreateSensorDevice(param);
 }
 
@@ -113,8 +115,12 @@ std::int64_t CommClass::GetUid() const { return m_pReceiveProcess_Param->uid; }
 void CommClass::MyExit()
 {
     m_stopFlg.store(true);
-    if (ViewController* controller = process::currentController())
-        controller->OnDeviceRemoved(GetDeviceIntanceID(), GetUid());
+    // Every record this link made goes with it, not only the last one.
+    noteRegisteredUid(GetUid());
+    if (ViewController* controller = process::currentController()) {
+        for (const std::int64_t uid : m_registeredUids)
+            controller->OnDeviceRemoved(GetDeviceIntanceID(), uid);
+    }
     stopControlThread();
     stopSendThread();
 
@@ -128,6 +134,12 @@ void CommClass::MyExit()
     if (port)
         port->close();
     qCDebug(lcLink) << "Link" << GetDeviceIntanceID() << "stopped";
+}
+
+void CommClass::noteRegisteredUid(std::int64_t uid)
+{
+    if (std::find(m_registeredUids.cbegin(), m_registeredUids.cend(), uid) == m_registeredUids.cend())
+        m_registeredUids.push_back(uid);
 }
 
 void CommClass::startControlThread()

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "codec/protocol.h"
 #include "links/link_clock.h"
@@ -66,6 +67,10 @@ public:
 
     bool stopping() const { return m_stopFlg.load(); }
 
+    // The UIDs this link registered, in order (one port may report several);
+    // MyExit removes every one of them. Main thread.
+    void noteRegisteredUid(std::int64_t uid);
+
 private:
     void myControlThread();
     void sendThread();
@@ -77,6 +82,7 @@ private:
     SendQueue m_sendQueue;
     std::uint64_t begingTimte = 0;
     std::atomic<bool> m_deviceInfoGetOK{false};
+    std::vector<std::int64_t> m_registeredUids;
 
     mutable std::mutex m_portLock; // serialPort and the time-out handler
     SerialPortPtr m_serialPort;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "core/controller_guard.h"
 #include "core/latency_trace.h"
 #include "core/view_controller.h"
 #include "links/comm_class.h"
@@ -86,17 +87,18 @@ void ViewController::postUserNotificationForConnectedPorts(const QList<SerialPor
         if (pPortCommClassMap.count(port.get()) != 0)
             continue; // reported twice: it already has its link
 
-        const std::shared_ptr<CommClass> link = CommClass::create();
+        const std::shared_ptr<CommClass> link = CommClass::create(m_platform.linkClock);
         link->MyIni();
         link->setSerialPort(port);
 
         // A silent sensor's port is closed by its link; a port that never opened
-        // reports no closure, so the time-out tears the link down as well.
+        // reports no closure, so the time-out tears the link down as well. The
+        // time-out runs on the link's thread and may come after the controller
+        // is gone (at quit): it reaches the controller only through the guard.
         const std::weak_ptr<CommClass> weakLink = link;
         const std::weak_ptr<SerialPort> weakPort = port;
-        link->setTimedOutHandler([this, weakLink, weakPort] {
-            QMetaObject::invokeMethod(
-                this,
+        link->setTimedOutHandler([guard = m_guard, this, weakLink, weakPort] {
+            guard->post(
                 [this, weakLink, weakPort] {
                     const SerialPortPtr timedOutPort = weakPort.lock();
                     if (!timedOutPort)
@@ -108,21 +110,19 @@ void ViewController::postUserNotificationForConnectedPorts(const QList<SerialPor
                     qCInfo(lcAttach).nospace().noquote() << "Serial port " << timedOutPort->name()
                                                << " never opened; its link is removed";
                     serialPortWasClosed(timedOutPort.get());
-                },
-                Qt::QueuedConnection);
+                });
         });
 
+        setSerialPort(port);
+        pPortCommClassMap[port.get()] = {port, link};
         if (port->open()) {
             qCInfo(lcAttach).nospace().noquote() << "Serial port " << port->name() << " attached as link "
                                        << link->GetDeviceIntanceID();
-            noteSerialPortAccess(*port, false);
         } else {
             logOpenFailure(*port);
             noteSerialPortAccess(*port,
                                  port->openFailure() == SerialPort::OpenFailure::PermissionDenied);
         }
-        setSerialPort(port);
-        pPortCommClassMap[port.get()] = {port, link};
     }
 }
 
@@ -158,7 +158,13 @@ void ViewController::setSerialPort(const SerialPortPtr& port)
             [this, p](const QString& error) { serialPortDidEncounterError(p, error); });
 }
 
-void ViewController::serialPortWasOpened(SerialPort*) {}
+// A port that refused us at first and opened later (its group came with udev).
+void ViewController::serialPortWasOpened(SerialPort* port)
+{
+    if (pPortCommClassMap.count(port) == 0)
+        return;
+    noteSerialPortAccess(*port, false);
+}
 
 void ViewController::serialPortWasClosed(SerialPort* port)
 {

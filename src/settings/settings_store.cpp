@@ -1,16 +1,202 @@
 #include "settings/settings_store.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSettings>
+#include <memory>
+#include <mutex>
+
+#include "status/error_msg_maner.h"
 
 namespace settings {
 namespace {
-QSettings open() { return QSettings(QStringLiteral("Kelvora"), QStringLiteral("Orvane")); }
+
+Q_LOGGING_CATEGORY(lcStore, "orvane.settings")
+
+// What the store keeps while its file cannot take it, and what it has said.
+struct Memory {
+    std::mutex lock;
+    QMap<QString, QVariant> unsaved; // values the file does not hold yet
+    QString accessMessage;           // set while the file cannot be used
+    QString damageMessage;           // set once a damaged file was found
+};
+
+Memory& memory()
+{
+    static Memory instance;
+    return instance;
+}
+
+std::unique_ptr<QSettings> openFile()
+{
+    return std::make_unique<QSettings>(QStringLiteral("Kelvora"), QStringLiteral("Orvane"));
+}
+
+QString tr(const char* text) { return QCoreApplication::translate("SettingsStore", text); }
+
+// QSettings reads an unquoted comma as a list separator; a text setting is
+// one text, so the parts are joined again.
+QVariant asStored(const Key& key, QVariant value)
+{
+    if (key.defaultValue.typeId() == QMetaType::QString && value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value;
+}
+
+// Why the file cannot be used: in English for the log, in the user's
+// language for the status line, in the system's words where it has some.
+struct Reason {
+    QString logged;
+    QString shown;
+};
+
+Reason whyUnusable(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        return {QStringLiteral("it is a folder"), tr("它是一个文件夹")};
+    for (QFileInfo up(file.absolutePath());; up = QFileInfo(up.absolutePath())) {
+        if (up.exists()) {
+            if (!up.isDir())
+                return {QStringLiteral("%1 is a file, not a folder").arg(up.filePath()),
+                        tr("%1 是一个文件，而不是文件夹").arg(up.filePath())};
+            break;
+        }
+        if (up.isRoot())
+            break;
+    }
+    QFile probe(file.absolutePath() + QStringLiteral("/.Orvane.conf.probe"));
+    if (!probe.open(QIODevice::WriteOnly))
+        return {probe.errorString(), probe.errorString()};
+    const QByteArray block(4096, '\n');
+    const bool written = probe.write(block) == block.size() && probe.flush();
+    const QString reason = probe.errorString();
+    probe.close();
+    probe.remove();
+    if (!written)
+        return {reason, reason};
+    return {QStringLiteral("it cannot be written"), tr("无法写入该文件")};
+}
+
+void publish(int code, const QString& message)
+{
+    if (message.isEmpty())
+        ErrorMsgManer::RemoveErrorMsg(code);
+    else
+        ErrorMsgManer::AddErrorMsg(code, message);
+}
+
+// Under the lock. Says once that the file cannot be used.
+void reportUnusable(Memory& m, const QString& path)
+{
+    if (!m.accessMessage.isEmpty())
+        return;
+    const Reason reason = whyUnusable(path);
+    qCWarning(lcStore).nospace().noquote()
+        << "Settings file " << path << " cannot be used (" << reason.logged
+        << "); settings are kept in memory and written again once it can be";
+    m.accessMessage = tr("无法保存设置文件 %1（%2）。设置暂存于内存中，可以写入后会重新保存。")
+                          .arg(path, reason.shown);
+    publish(error_code::SettingsUnavailable, m.accessMessage);
+}
+
+// Under the lock. The file holds everything again.
+void reportUsable(Memory& m, const QString& path)
+{
+    if (m.accessMessage.isEmpty())
+        return;
+    qCInfo(lcStore).nospace().noquote() << "Settings file " << path
+                              << " can be written again; every setting kept in memory was written";
+    m.accessMessage.clear();
+    publish(error_code::SettingsUnavailable, QString());
+}
+
+// A key name as the program writes them; anything else in a damaged file is junk.
+bool isPlainName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+// Under the lock. Keeps every key of a damaged file that can be read (also one
+// that a broken section header put in a section of its own), sets the damaged
+// file aside and starts a clean one, which the next flush fills.
+std::unique_ptr<QSettings> replaceDamaged(Memory& m, std::unique_ptr<QSettings> damaged)
+{
+    const QString path = damaged->fileName();
+    QMap<QString, QVariant> kept;
+    const QStringList keys = damaged->allKeys();
+    for (const QString& key : keys) {
+        if (!key.contains(QLatin1Char('/')))
+            kept.insert(key, damaged->value(key));
+    }
+    for (const QString& key : keys) {
+        const QString name = key.section(QLatin1Char('/'), -1);
+        if (key.contains(QLatin1Char('/')) && isPlainName(name) && !kept.contains(name))
+            kept.insert(name, damaged->value(key));
+    }
+    damaged.reset();
+
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    const bool setAside = QFile::rename(path, aside) || QFile::remove(path);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        if (!m.unsaved.contains(it.key())) {
+            const QVariant value = it.value();
+            m.unsaved.insert(it.key(), value.typeId() == QMetaType::QStringList
+                                           ? QVariant(value.toStringList().join(QLatin1Char(',')))
+                                           : value);
+        }
+    }
+    qCWarning(lcStore).nospace().noquote()
+        << "Settings file " << path << " is damaged; kept the " << kept.size()
+        << " settings that could be read" << (setAside ? " and set the damaged file aside as " : "")
+        << (setAside ? aside : QString()) << "; it is written anew";
+    m.damageMessage = tr("设置文件 %1 已损坏。能读取的设置已保留，损坏的文件另存为 %2。").arg(path, aside);
+    publish(error_code::SettingsDamaged, m.damageMessage);
+    return openFile();
+}
+
+// Under the lock: the store over its file, a damaged one replaced, and every
+// value the file did not take written again. Says once when the file cannot
+// be used, and when it can again.
+std::unique_ptr<QSettings> openStore(Memory& m)
+{
+    std::unique_ptr<QSettings> store = openFile();
+    if (store->status() == QSettings::FormatError)
+        store = replaceDamaged(m, std::move(store));
+    if (store->status() == QSettings::AccessError) {
+        reportUnusable(m, store->fileName());
+        return store;
+    }
+    if (m.unsaved.isEmpty())
+        return store;
+    for (auto it = m.unsaved.cbegin(); it != m.unsaved.cend(); ++it)
+        store->setValue(it.key(), it.value());
+    store->sync();
+    if (store->status() == QSettings::NoError) {
+        m.unsaved.clear();
+        reportUsable(m, store->fileName());
+    } else {
+        reportUnusable(m, store->fileName());
+    }
+    return store;
+}
+
 } // namespace
 
 QVariant read(const Key& key)
 {
-    const QSettings store = open();
-    return store.value(QLatin1String(key.name), key.defaultValue);
+    Memory& m = memory();
+    const std::lock_guard lock(m.lock);
+    const std::unique_ptr<QSettings> store = openStore(m);
+    const QString name = QLatin1String(key.name);
+    if (const auto kept = m.unsaved.constFind(name); kept != m.unsaved.cend())
+        return asStored(key, *kept);
+    return asStored(key, store->value(name, key.defaultValue));
 }
 
 QString readString(const Key& key) { return read(key).toString(); }
@@ -19,15 +205,27 @@ bool readBool(const Key& key) { return read(key).toBool(); }
 
 void write(const Key& key, const QVariant& value)
 {
-    QSettings store = open();
-    store.setValue(QLatin1String(key.name), value);
-    store.sync();
+    Memory& m = memory();
+    const std::lock_guard lock(m.lock);
+    m.unsaved.insert(QLatin1String(key.name), value);
+    openStore(m);
 }
 
 void sync()
 {
-    QSettings store = open();
-    store.sync();
+    Memory& m = memory();
+    const std::lock_guard lock(m.lock);
+    openStore(m)->sync();
+}
+
+void showStoreProblems()
+{
+    Memory& m = memory();
+    const std::lock_guard lock(m.lock);
+    if (!m.accessMessage.isEmpty())
+        publish(error_code::SettingsUnavailable, m.accessMessage);
+    if (!m.damageMessage.isEmpty())
+        publish(error_code::SettingsDamaged, m.damageMessage);
 }
 
 } // namespace settings

@@ -2,6 +2,11 @@
 // and written here only. The store is QSettings at
 // $XDG_CONFIG_HOME/Kelvora/Orvane.conf; every write is flushed at once.
 // Safe to call from any thread (each call uses its own QSettings object).
+//
+// A file that cannot be written or read is said once (log and status line);
+// the values live on in memory and are written again as soon as it can take
+// them. A damaged file is said once too: every key that can be read is kept
+// and the file is written anew, the damaged one set aside.
 #pragma once
 
 #include <QString>
@@ -35,5 +40,8 @@ bool readBool(const Key& key);
 void write(const Key& key, const QVariant& value);
 // Flushes pending writes (every write already does).
 void sync();
+// Puts what is wrong with the store (if anything) into the status line again,
+// after the error table was cleared.
+void showStoreProblems();
 
 } // namespace settings

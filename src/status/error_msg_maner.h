@@ -13,6 +13,8 @@ inline constexpr int DisplaysUnavailable = 102; // no display backend for this s
 inline constexpr int DisplayNotTurned = 103;    // neither way could turn a display
 inline constexpr int NoUsableDisplay = 104;     // the display service lists no display that is on
 inline constexpr int DisplayServiceNotAnswering = 105; // the display service is gone or does not answer
+inline constexpr int SettingsUnavailable = 110; // the settings file cannot be written or read
+inline constexpr int SettingsDamaged = 111;     // the settings file was damaged; what could be read is kept
 } // namespace error_code
 
 class ErrorMsgManer {

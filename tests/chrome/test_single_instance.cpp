@@ -41,16 +41,21 @@ private slots:
     }
 
     // A holder of the name that does not answer: the second start still does
-    // not start a second copy, and says so with a failure status.
+    // not start a second copy; it tells the user in a message box who holds
+    // the name, and leaves with a failure status.
     void silentHolderIsNotDoubled()
     {
         QDBusConnection holder = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                                                QStringLiteral("silent-holder"));
         QVERIFY(holder.registerService(QLatin1String(SingleInstance::serviceName)));
 
-        const auto [status, output] = runOrvane();
+        const auto [status, output] = runOrvane({{"ORVANE_ALERT_TIMEOUT_MS", "100"}});
         QVERIFY2(status == 1, qPrintable(output));
         QVERIFY2(output.contains(QLatin1String("did not answer")), qPrintable(output));
+        const QString told = QStringLiteral("Told the user: Another program (process %1, ")
+                                 .arg(QCoreApplication::applicationPid());
+        QVERIFY2(output.contains(told), qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("holds the name com.kelvora.Orvane")), qPrintable(output));
 
         holder.unregisterService(QLatin1String(SingleInstance::serviceName));
         QDBusConnection::disconnectFromBus(QStringLiteral("silent-holder"));
@@ -64,9 +69,14 @@ private slots:
     }
 
 private:
-    std::pair<int, QString> runOrvane()
+    std::pair<int, QString> runOrvane(const QList<std::pair<QString, QString>>& extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.remove(QStringLiteral("LC_ALL"));
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());

@@ -6,6 +6,7 @@
 #include "core/process_values.h"
 #include "core/view_controller.h"
 #include "links/comm_class.h"
+#include "manual_link_clock.h"
 #include "recording_serial_port.h"
 #include "sensor_frames.h"
 #include "settings/device_key_setting.h"
@@ -36,6 +37,14 @@ protected:
 
     ViewController controller{ViewController::Platform{}};
 };
+
+QByteArray deviceInfoBytes(std::int64_t uid)
+{
+    DeviceInfoReport report;
+    report.uid = uid;
+    const Bytes frame = *MakeDeviceInfoReportFrame(report, settings::readDeviceKey());
+    return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
+}
 
 TEST_F(SerialAttachUnitTest, OnlyPortsNamedUsbserialGetALink)
 {
@@ -143,6 +152,54 @@ TEST_F(SerialAttachUnitTest, ReportsBeforeTheControllerIsPublishedAreDropped)
     ASSERT_EQ(sensorCount(), 1u);
     const std::lock_guard lock(controller.pAccCriticical);
     EXPECT_EQ(controller.pSensorArray.front()->orientaitonValue, 2);
+}
+
+// A port whose sensor reports a second identity: both records go with the link.
+TEST_F(SerialAttachUnitTest, ALinkRemovesEveryRecordItRegistered)
+{
+    const auto port = std::make_shared<RecordingSerialPort>(QStringLiteral("usbserial-ttyUSB0"));
+    controller.postUserNotificationForConnectedPorts({port});
+    emit port->dataReceived(deviceInfoBytes(0x0A01));
+    emit port->dataReceived(deviceInfoBytes(0x0B02));
+    ASSERT_EQ(sensorCount(), 2u);
+
+    port->close();
+    EXPECT_EQ(sensorCount(), 0u);
+}
+
+// At quit the controller goes while a link still waits for its sensor; the
+// link's time-out later must not reach the destroyed controller.
+TEST(SerialAttachAtQuit, ALinkTimingOutAfterTheControllerIsGoneReachesNothing)
+{
+    const auto clock = std::make_shared<ManualLinkClock>();
+    const auto port = std::make_shared<RecordingSerialPort>(
+        QStringLiteral("usbserial-ttyUSB0"), false, SerialPort::OpenFailure::Other);
+    std::weak_ptr<CommClass> link;
+    {
+        ViewController::Platform platform;
+        platform.linkClock = clock;
+        auto controller = std::make_unique<ViewController>(platform);
+        controller->viewDidLoad();
+        controller->postUserNotificationForConnectedPorts({port});
+        link = controller->pPortCommClassMap.at(port.get()).second;
+        ASSERT_TRUE(clock->waitForSleep(1));
+        controller.reset(); // nothing is torn down at quit
+    }
+    ASSERT_FALSE(link.expired());
+    for (int wake = 1; wake <= 5; ++wake) {
+        clock->advance(CommClass::kControlPeriodMs);
+        if (wake < 5) {
+            ASSERT_TRUE(clock->waitForSleep(wake + 1));
+        }
+    }
+    // The control thread gave up and ended (the send thread may still hold
+    // the link); its time-out reached no controller.
+    EXPECT_TRUE(waitUntil([&] { return port->closeCalls() >= 1 && link.use_count() <= 1; }))
+        << port->closeCalls() << " close calls, " << link.use_count() << " owners left";
+    QCoreApplication::processEvents();
+    // Let the send thread go too.
+    if (const auto held = link.lock())
+        held->MyExit();
 }
 
 } // namespace

@@ -28,7 +28,7 @@ class NotifierTest : public QObject {
 private slots:
     void initTestCase() { g_previousHandler = qInstallMessageHandler(recordWarnings); }
     void showsSilentlyThenWithdraws();
-    void withoutAServiceLogsOneLine();
+    void withoutAServiceSaysSoOnce();
     void textsAreTranslated_data();
     void textsAreTranslated();
 };
@@ -65,7 +65,7 @@ void NotifierTest::showsSilentlyThenWithdraws()
     QDBusConnection::disconnectFromBus("notify-a");
 }
 
-void NotifierTest::withoutAServiceLogsOneLine()
+void NotifierTest::withoutAServiceSaysSoOnce()
 {
     PrivateSessionBus bus;
     QVERIFY(bus.isValid());
@@ -81,6 +81,21 @@ void NotifierTest::withoutAServiceLogsOneLine()
                  "(org.freedesktop.DBus.Error.ServiceUnknown: "),
              qPrintable(g_warnings.front()));
     QCOMPARE(delivered.count(), 0);
+
+    // Said once, not at every unplug; said again after the service came and went.
+    QSignalSpy failed(&notifier, &FreedesktopNotifier::notShown);
+    notifier.deliverNotification(QStringLiteral("Serial Port Disconnected"), QStringLiteral("y"));
+    notifier.deliverNotification(QStringLiteral("Serial Port Disconnected"), QStringLiteral("z"));
+    QTRY_COMPARE(failed.count(), 2);
+    QCOMPARE(g_warnings.size(), 1);
+    {
+        FakeNotificationServer server(bus.address());
+        QVERIFY2(server.isValid(), qPrintable(server.log()));
+        notifier.deliverNotification(QStringLiteral("Serial Port Disconnected"), QStringLiteral("w"));
+        QTRY_COMPARE(delivered.count(), 1);
+    }
+    notifier.deliverNotification(QStringLiteral("Serial Port Disconnected"), QStringLiteral("v"));
+    QTRY_COMPARE(g_warnings.size(), 2);
     QDBusConnection::disconnectFromBus("notify-b");
 }
 

@@ -3,6 +3,7 @@
 // controller, and a fake notification server on a private bus.
 #include <QDBusConnection>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutex>
 #include <QTest>
 #include <memory>
@@ -12,11 +13,13 @@
 #include "core/sensor_id.h"
 #include "core/view_controller.h"
 #include "fake_sysfs.h"
+#include "file_modes_obeyed.h"
 #include "links/comm_class.h"
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/serial/sysfs_serial_port_manager.h"
 #include "platform/translations/app_translations.h"
 #include "private_session_bus.h"
+#include "status/error_msg_maner.h"
 #include "sim_sensor_process.h"
 #include "temporary_config_home.h"
 
@@ -39,6 +42,21 @@ QStringList logLines()
 {
     const QMutexLocker lock(&g_logLock);
     return g_log;
+}
+
+qsizetype firstLineWith(const QString& text)
+{
+    const QStringList lines = logLines();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(text))
+            return i;
+    return -1;
+}
+
+bool hasError(int code)
+{
+    return process::errorMsgManer() &&
+           process::errorMsgManer()->errorMsgMapTable().contains(QString::number(code));
 }
 
 // The program under test: port layer, notifier and controller over the tree.
@@ -115,6 +133,8 @@ private slots:
     void pluggedSensorIsRegisteredAndItsUnplugNotified();
     void otherPortsAreLeftAloneButTheirUnplugIsNotified();
     void linksWithoutAnAnswerAreTornDownAtTheirTimeOut();
+    void sensorRepluggedUnderTheSameNameIsAttached();
+    void portOpenedBeforeItsPermissionArrivesOpensWhenItDoes();
 
 private:
     // A simulator that lives until cleanup, so its log can be printed there.
@@ -210,6 +230,10 @@ void SerialAttachTest::pluggedSensorIsRegisteredAndItsUnplugNotified()
     QTRY_COMPARE(rig.links(), std::size_t(0));
     QTRY_VERIFY(rig.sensors().empty());
     QTRY_VERIFY(link.expired()); // both of its threads have ended
+    // The notice comes first; the closure that ends the link follows.
+    const qsizetype notice = firstLineWith("Ports were disconnected: usbserial-ttyUSB2");
+    const qsizetype teardown = firstLineWith("Serial port usbserial-ttyUSB2 closed; link");
+    QVERIFY2(notice >= 0 && teardown > notice, qPrintable(logLines().join('\n')));
 
     QTRY_COMPARE(m_server->calls("Notify").size(), 1);
     const QJsonObject shown = m_server->calls("Notify").front();
@@ -271,6 +295,50 @@ void SerialAttachTest::linksWithoutAnAnswerAreTornDownAtTheirTimeOut()
     QVERIFY(rig.sensors().empty());
     // Asked at about 5, 10 and 15 s.
     QCOMPARE(silent.log().count("device-information request not answered"), 3);
+}
+
+// Unplugged and another sensor plugged in under the same name at once: the old
+// one's removal is noticed and the new one is attached and registered.
+void SerialAttachTest::sensorRepluggedUnderTheSameNameIsAttached()
+{
+    Rig rig(*m_tree, m_bus->address());
+    SimSensorProcess& first = startSim("first", {"--uid", "0x0D04"});
+    QVERIFY(m_tree->plug("ttyUSB7", "usb-serial", first.tty()));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sensors() == std::set<QString>{sensorIdString(0x0D04)}, 10000);
+
+    SimSensorProcess& second = startSim("second", {"--uid", "0x0E05"});
+    QVERIFY(second.isValid());
+    first.quit();
+    QVERIFY(m_tree->unplug("ttyUSB7"));
+    QVERIFY(m_tree->plug("ttyUSB7", "usb-serial", second.tty()));
+
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sensors() == std::set<QString>{sensorIdString(0x0E05)}, 15000);
+    QCOMPARE(rig.links(), std::size_t(1));
+    QTRY_COMPARE(m_server->calls("Notify").size(), 1);
+}
+
+// A node that appears before udev gives it its group: refused at first, opened
+// as soon as its mode lets us, and the no-access notice goes.
+void SerialAttachTest::portOpenedBeforeItsPermissionArrivesOpensWhenItDoes()
+{
+    SimSensorProcess& sensor = startSim("sensor", {"--uid", "0x0C03"});
+    QVERIFY(sensor.isValid());
+    const FileModesObeyed modes;
+    if (!modes)
+        QSKIP("cannot give up root's right to ignore file modes");
+    Rig rig(*m_tree, m_bus->address());
+    QVERIFY(QFile::setPermissions(sensor.tty(), {}));
+    QVERIFY(m_tree->plug("ttyUSB6", "usb-serial", sensor.tty()));
+    QTRY_COMPARE(rig.links(), std::size_t(1));
+    QVERIFY(!rig.port("usbserial-ttyUSB6")->isOpen());
+    QVERIFY(hasError(error_code::SerialPermission));
+
+    QTest::qWait(400); // udev takes a moment
+    QVERIFY(QFile::setPermissions(sensor.tty(), QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ReadGroup | QFile::WriteGroup));
+    QTRY_VERIFY(rig.port("usbserial-ttyUSB6")->isOpen());
+    QTRY_VERIFY(!hasError(error_code::SerialPermission));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sensors() == std::set<QString>{sensorIdString(0x0C03)}, 10000);
 }
 
 QTEST_GUILESS_MAIN(SerialAttachTest)

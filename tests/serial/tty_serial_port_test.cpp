@@ -81,16 +81,25 @@ void TtySerialPortTest::closesOnceWhenTheOtherEndGoes()
 {
     PtyPair pty;
     const SerialPortPtr port = TtySerialPort::makeShared(QStringLiteral("usbserial-c"), pty.slavePath());
+    auto* tty = static_cast<TtySerialPort*>(port.get());
     QVERIFY(port->open());
     QSignalSpy errors(port.get(), &SerialPort::errorOccurred);
+    QSignalSpy hungUp(tty, &TtySerialPort::hungUp);
     QSignalSpy closed(port.get(), &SerialPort::closed);
     pty.closeMaster();
-    QTRY_COMPARE(closed.count(), 1);
-    // Closed on the first error, so the error cannot repeat.
+    QTRY_COMPARE(hungUp.count(), 1);
+    // Stopped on the first error, so the error cannot repeat; it says what happened.
     QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.front().at(0).toString(), QStringLiteral("hang-up"));
     QVERIFY(!port->isOpen());
+    QVERIFY(tty->hasHungUp());
+    // The closure waits for the owner, who knows whether the node went too.
+    QCOMPARE(closed.count(), 0);
+    tty->reportClosure();
+    QCOMPARE(closed.count(), 1);
     port->close(); // closing again reports nothing
     QCOMPARE(closed.count(), 1);
+    QCOMPARE(hungUp.count(), 1);
 }
 
 void TtySerialPortTest::removalIsReportedBeforeClosure()

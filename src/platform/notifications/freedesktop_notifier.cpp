@@ -26,8 +26,7 @@ FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QObject* parent)
 void FreedesktopNotifier::deliverNotification(const QString& title, const QString& body)
 {
     if (!m_bus.isConnected()) {
-        qCWarning(lcNotify).nospace().noquote() << "No session bus; notification \"" << title
-                                      << "\" not shown: " << m_bus.lastError().message();
+        sayNotShown(title, QStringLiteral("no session bus (") + m_bus.lastError().message() + QLatin1Char(')'));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
@@ -44,15 +43,27 @@ void FreedesktopNotifier::deliverNotification(const QString& title, const QStrin
                 finished->deleteLater();
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isError()) {
-                    qCWarning(lcNotify).nospace().noquote()
-                        << "Notification \"" << title << "\" not shown: no notification service ("
-                        << reply.error().name() << ": " << reply.error().message() << ")";
+                    sayNotShown(title, QStringLiteral("no notification service (%1: %2)")
+                                           .arg(reply.error().name(), reply.error().message()));
                     return;
                 }
+                m_saidNotShown = false;
                 qCDebug(lcNotify).nospace().noquote() << "Notification \"" << title << "\" shown as "
                                             << reply.value();
                 emit delivered(reply.value());
             });
+}
+
+void FreedesktopNotifier::sayNotShown(const QString& title, const QString& why)
+{
+    if (!m_saidNotShown) {
+        qCWarning(lcNotify).nospace().noquote() << "Notification \"" << title << "\" not shown: " << why
+                                      << "; further ones are not shown either until a service appears";
+        m_saidNotShown = true;
+    } else {
+        qCDebug(lcNotify).nospace().noquote() << "Notification \"" << title << "\" not shown: " << why;
+    }
+    emit notShown(title);
 }
 
 void FreedesktopNotifier::removeDeliveredNotification(std::uint32_t id)

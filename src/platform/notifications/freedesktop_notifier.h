@@ -1,6 +1,6 @@
 // Desktop notifications through org.freedesktop.Notifications on the session
-// bus. Every call is asynchronous; without a notification service a line is
-// logged and nothing else happens.
+// bus. Every call is asynchronous; without a notification service one line is
+// logged (again only after a notification got through) and nothing else happens.
 #pragma once
 
 #include <QDBusConnection>
@@ -16,6 +16,14 @@ public:
     void deliverNotification(const QString& title, const QString& body) override;
     void removeDeliveredNotification(std::uint32_t id) override;
 
+signals:
+    // A notification could not be shown (no bus, no service).
+    void notShown(const QString& title);
+
 private:
+    // Logs why a notification was not shown, once until one is shown again.
+    void sayNotShown(const QString& title, const QString& why);
+
     QDBusConnection m_bus;
+    bool m_saidNotShown = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/serial/tty_serial_port.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -38,6 +39,7 @@ TtySerialPort::TtySerialPort(QString name, QString devicePath, QObject* parent)
 TtySerialPort::~TtySerialPort()
 {
     // Destroyed while open (the program quits): close quietly, no report.
+    m_accessWatcher.reset();
     m_closing = true;
     if (m_port.isOpen())
         m_port.close();
@@ -73,8 +75,12 @@ bool TtySerialPort::open()
         m_errorString = m_port.errorString();
         m_port.clearError();
         m_configuring = false;
+        if (m_openFailure == OpenFailure::PermissionDenied)
+            watchForAccess();
         return false;
     }
+    stopWatchingForAccess();
+    m_hungUp = false;
     // The kernel raises both lines on open; the sensor expects them low. A
     // pseudo-terminal has no modem lines and refuses this, which is fine.
     m_port.setDataTerminalReady(false);
@@ -114,14 +120,59 @@ void TtySerialPort::writeNow(const QByteArray& bytes)
 
 void TtySerialPort::closeNow()
 {
-    if (!m_port.isOpen() || m_closing)
+    // Whoever closes a port that never opened has given up on it.
+    stopWatchingForAccess();
+    if (m_closing || (!m_port.isOpen() && !m_hungUp))
         return;
     m_closing = true;
-    m_port.close();
+    if (m_port.isOpen())
+        m_port.close();
     m_port.clearError();
     m_closing = false;
+    m_hungUp = false;
     qCDebug(lcPort).nospace().noquote() << "Serial port " << m_name << " closed";
     emit closed();
+}
+
+void TtySerialPort::watchForAccess()
+{
+    if (m_accessWatcher)
+        return;
+    // A node we may not read cannot be watched itself; a change of its mode,
+    // owner or group shows as an attribute change in its folder (and in the
+    // folder of the node it leads to, when it is a link).
+    QStringList folders{QFileInfo(m_devicePath).absolutePath()};
+    const QString target = QFileInfo(m_devicePath).canonicalFilePath();
+    if (!target.isEmpty() && !folders.contains(QFileInfo(target).absolutePath()))
+        folders << QFileInfo(target).absolutePath();
+    m_accessWatcher = std::make_unique<QFileSystemWatcher>();
+    connect(m_accessWatcher.get(), &QFileSystemWatcher::directoryChanged, this,
+            &TtySerialPort::retryOpen);
+    if (!m_accessWatcher->addPaths(folders).isEmpty())
+        qCDebug(lcPort).nospace().noquote() << "Cannot watch all of " << folders.join(QStringLiteral(", "))
+                                  << " for the permissions of " << m_devicePath;
+    if (m_accessWatcher->directories().isEmpty())
+        m_accessWatcher.reset();
+}
+
+void TtySerialPort::stopWatchingForAccess()
+{
+    if (m_accessWatcher)
+        m_accessWatcher.release()->deleteLater(); // may be inside its own signal
+}
+
+void TtySerialPort::retryOpen()
+{
+    if (!m_accessWatcher || m_port.isOpen())
+        return;
+    if (open()) {
+        qCInfo(lcPort).nospace().noquote() << "Serial port " << m_name << " (" << m_devicePath
+                                 << ") can be opened now that its permissions changed";
+        return;
+    }
+    // Gone, or changed into something else: leave it to the next plug.
+    if (m_openFailure != OpenFailure::PermissionDenied)
+        stopWatchingForAccess();
 }
 
 void TtySerialPort::reportRemoval()
@@ -134,10 +185,20 @@ void TtySerialPort::handleError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError || m_configuring || m_closing)
         return;
+    // Once the other end has gone, the error repeats for as long as the port
+    // stays open: stop reading on the first one. What errno then says ("No such
+    // file or directory") is left over from elsewhere; the terminal hung up.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
+        m_closing = true;
+        m_port.close();
+        m_port.clearError();
+        m_closing = false;
+        m_hungUp = true;
+        m_errorString = QStringLiteral("hang-up");
+        emit errorOccurred(m_errorString);
+        emit hungUp();
+        return;
+    }
     m_errorString = m_port.errorString();
     emit errorOccurred(m_errorString);
-    // Once the other end has gone, the error repeats for as long as the port
-    // stays open: close it on the first one.
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
-        closeNow();
 }

@@ -2,7 +2,9 @@
 // write() and close() from other threads are carried out there, in order.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QSerialPort>
+#include <memory>
 
 #include "platform/serial_port.h"
 
@@ -23,13 +25,28 @@ public:
 
     // The port has left the system: say so, then close it (reporting the closure).
     void reportRemoval();
+    // Reports the closure of a port that hung up (or closes an open one).
+    void reportClosure() { closeNow(); }
+    // The other end hung up: the port stopped reading, its closure not yet reported.
+    bool hasHungUp() const { return m_hungUp; }
 
     // A shared handle whose last owner, on any thread, leaves the deletion to the
     // port's own thread.
     static SerialPortPtr makeShared(QString name, QString devicePath);
 
+signals:
+    // The terminal hung up (the repeating read error of a gone other end). The
+    // port no longer reads; whoever owns it reports the closure once it knows
+    // whether the node went with it.
+    void hungUp();
+
 private:
     void closeNow();
+    // A node that refused us may get its group a moment later (udev): try again
+    // when its attributes change, until the port opens or is closed.
+    void watchForAccess();
+    void stopWatchingForAccess();
+    void retryOpen();
     void writeNow(const QByteArray& bytes);
     void handleError(QSerialPort::SerialPortError error);
     bool onOwnThread() const;
@@ -41,4 +58,6 @@ private:
     OpenFailure m_openFailure = OpenFailure::None;
     bool m_configuring = false; // errors while opening are the open's result
     bool m_closing = false;
+    bool m_hungUp = false;
+    std::unique_ptr<QFileSystemWatcher> m_accessWatcher;
 };
