@@ -62,13 +62,13 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     m_prodEdtionLabel = makeLabel(this, "prodEdtionLabel", Qt::AlignRight, QColor(200, 205, 212), 11);
     m_disableSensorLabel =
         makeLabel(this, "disableSensorLabel", Qt::AlignHCenter, QColor(255, 183, 77), 12);
-    m_disableSensorLabel->setText(QStringLiteral("传感器已禁用"));
+    m_disableSensorLabel->setText(tr("传感器已禁用"));
     m_disableSensorLabel->hide();
     m_errorLabel = makeLabel(this, "errorLabel", Qt::AlignHCenter, QColor(255, 138, 128),
                              kErrorLabelPointSize);
     m_errorLabel->setWordWrap(true);
 
-    m_howToFixBtn = new QPushButton(QStringLiteral("如何解决"), this);
+    m_howToFixBtn = new QPushButton(tr("如何解决"), this);
     m_howToFixBtn->setObjectName(QStringLiteral("howToFixBtn"));
     m_howToFixBtn->setCursor(Qt::PointingHandCursor);
     connect(m_howToFixBtn, &QPushButton::clicked, controller, &ViewController::howToFixButtonClick);
