@@ -25,6 +25,9 @@ run_ctest() {
   ctest "$@" 2>&1 | tee -a "$summary"
 }
 
+echo "== every visible text has its English and Chinese translation"
+bash scripts/check-translations.sh || status=1
+
 echo "== build with AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_ASAN=ON -DORVANE_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"

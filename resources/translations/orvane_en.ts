@@ -113,4 +113,97 @@
         <translation>No permission to open the sensor port %1. Add yourself to the &quot;%2&quot; group (sudo usermod -aG %2 $USER), then log out and in again.</translation>
     </message>
 </context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Turns each display to follow its Zenta orientation sensor.</source>
+        <translation>Turns each display to follow its Zenta orientation sensor.</translation>
+    </message>
+    <message>
+        <source>Also write the debug lines to the log.</source>
+        <translation>Also write the debug lines to the log.</translation>
+    </message>
+    <message>
+        <source>Print the sensors and displays the running Orvane sees, and exit.</source>
+        <translation>Print the sensors and displays the running Orvane sees, and exit.</translation>
+    </message>
+    <message>
+        <source>With --status: print JSON instead of a table.</source>
+        <translation>With --status: print JSON instead of a table.</translation>
+    </message>
+    <message>
+        <source>Accepted and ignored: Orvane opens no files.</source>
+        <translation>Accepted and ignored: Orvane opens no files.</translation>
+    </message>
+    <message>
+        <source>%1: %2 Try &quot;%1 --help&quot;.</source>
+        <translation>%1: %2 Try &quot;%1 --help&quot;.</translation>
+    </message>
+    <message>
+        <source>%1: --json goes with --status. Try &quot;%1 --help&quot;.</source>
+        <translation>%1: --json goes with --status. Try &quot;%1 --help&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>StateTable</name>
+    <message>
+        <source>(none)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>Displays</source>
+        <translation>Displays</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>Connector</source>
+        <translation>Connector</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Angle</source>
+        <translation>Angle</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Sensors</source>
+        <translation>Sensors</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>Orientation</translation>
+    </message>
+</context>
+<context>
+    <name>StatusCommand</name>
+    <message>
+        <source>Orvane is not running (there is no session bus: %1).</source>
+        <translation>Orvane is not running (there is no session bus: %1).</translation>
+    </message>
+    <message>
+        <source>Orvane is not running.</source>
+        <translation>Orvane is not running.</translation>
+    </message>
+    <message>
+        <source>Orvane runs but did not answer: %1</source>
+        <translation>Orvane runs but did not answer: %1</translation>
+    </message>
+</context>
 </TS>

@@ -22,6 +22,8 @@ public:
 
     // Claims the name, or asks its owner to come forward.
     Role claim();
+    // This process holds the name (and so may publish more under it).
+    bool ownsName() const { return m_ownsName; }
 
 public slots:
     // Called by a second start: come forward.
@@ -34,4 +36,5 @@ private:
     bool registerName();
 
     QDBusConnection m_bus;
+    bool m_ownsName = false;
 };
