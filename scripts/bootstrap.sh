@@ -12,7 +12,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libxrandr-dev libx11-dev libwayland-dev wayland-protocols
   dbus dbus-x11 libglib2.0-bin python3 python3-dbus python3-gi socat inotify-tools
-  mutter xvfb xauth x11-xserver-utils sway
+  mutter xvfb xauth x11-xserver-utils sway openbox xdotool x11-utils
   fonts-noto-cjk fonts-dejavu-core
   imagemagick
 )

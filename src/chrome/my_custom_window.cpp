@@ -1,6 +1,10 @@
 #include "chrome/my_custom_window.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLoggingCategory>
+#include <QShortcut>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
@@ -15,6 +19,8 @@
 #include "chrome/my_ns_text_field_cell.h"
 #include "chrome/orvane_resources.h"
 #include "status/status_text.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcChrome)
 
 namespace {
 
@@ -73,6 +79,13 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     m_howToFixBtn->setCursor(Qt::PointingHandCursor);
     connect(m_howToFixBtn, &QPushButton::clicked, controller, &ViewController::howToFixButtonClick);
 
+    // Ctrl+Q quits, as in every desktop application.
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    connect(quit, &QShortcut::activated, this, [] {
+        qCInfo(lcChrome, "Quit shortcut pressed: Orvane quits");
+        QCoreApplication::exit(0);
+    });
+
     connect(controller, &ViewController::statusLabelsChanged, this, &MyCustomWindow::showStatusLabels);
     connect(controller, &ViewController::hideRequested, m_hider, &ApplicationHider::hideApplication);
 
@@ -114,6 +127,20 @@ void MyCustomWindow::fitErrorLabelText()
 }
 
 void MyCustomWindow::bringForward() { m_hider->showApplication(); }
+
+void MyCustomWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_hider->trayAvailable()) {
+        event->ignore();
+        qCInfo(lcChrome, "Window closed: Orvane hides to its tray icon");
+        m_hider->hideApplication();
+        return;
+    }
+    // Without a tray a hidden window could not come back: closing means quitting.
+    event->accept();
+    qCInfo(lcChrome, "Window closed and no tray icon to bring it back: Orvane quits");
+    QCoreApplication::exit(0);
+}
 
 bool MyCustomWindow::eventFilter(QObject* watched, QEvent* event)
 {
