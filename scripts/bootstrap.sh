@@ -14,7 +14,7 @@ packages=(
   dbus dbus-x11 libglib2.0-bin python3 python3-dbus python3-gi socat inotify-tools
   mutter xvfb xauth x11-xserver-utils sway openbox xdotool x11-utils
   fonts-noto-cjk fonts-dejavu-core
-  imagemagick
+  imagemagick desktop-file-utils appstream
 )
 
 missing=()

@@ -27,6 +27,16 @@ def run_quiet(*argv):
     return result.stdout.strip() if result.returncode == 0 else None
 
 
+def desktop_entry_key(key):
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                        "com.kelvora.Orvane.desktop")
+    with open(path, encoding="utf-8") as entry:
+        for line in entry:
+            if line.startswith(key + "="):
+                return line.split("=", 1)[1].strip()
+    raise Failure("no %s in the desktop entry" % key)
+
+
 def wm_running():
     return "window id" in (run_quiet("xprop", "-root", "_NET_SUPPORTING_WM_CHECK") or "")
 
@@ -96,6 +106,10 @@ def scenario(session, starts):
     orvane = session.start(hide_at_start=False)
     window = wait_for(orvane_window, "the managed window")
     check(wm_state(window) == "Normal", "shown normally without hide at start")
+    # The launcher matches the window to its desktop entry by the window's class.
+    wm_class = run_quiet("xprop", "-id", window, "WM_CLASS") or ""
+    check('"%s"' % desktop_entry_key("StartupWMClass") in wm_class.split("=", 1)[-1].split(", ")[-1],
+          "WM_CLASS %r ends with the desktop entry's StartupWMClass" % wm_class)
     subprocess.run(["xdotool", "windowactivate", "--sync", window], timeout=10)
     subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+F4"], timeout=10)
     exits_cleanly(orvane, "Alt+F4")
