@@ -63,7 +63,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     result.verbose = parser.isSet(verbose);
     result.json = parser.isSet(json);
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         result.action = CommandLine::Action::Help;
         result.helpText = parser.helpText();
     } else if (parser.isSet(version)) {

@@ -89,6 +89,11 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     connect(controller, &ViewController::statusLabelsChanged, this, &MyCustomWindow::showStatusLabels);
     connect(controller, &ViewController::hideRequested, m_hider, &ApplicationHider::hideApplication);
 
+    // The window itself holds the focus at first, so no title-bar button wears the
+    // focus frame until Tab moves it there.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::OtherFocusReason);
+
     showStatusLabels(controller->statusLabels());
     followContentSize();
 }
