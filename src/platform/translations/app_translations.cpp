@@ -12,6 +12,13 @@ Q_LOGGING_CATEGORY(lcTranslations, "orvane.translations")
 
 const QString kDirectory = QStringLiteral(":/i18n");
 
+// Installed beside the program (<prefix>/share/orvane/translations); read before
+// the copy built into it.
+QString installedDirectory()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvane/translations");
+}
+
 // The translators installed last; a new language replaces them.
 QPointer<QTranslator> g_own;
 QPointer<QTranslator> g_qt;
@@ -64,10 +71,10 @@ bool installAppTranslations(const QLocale& locale)
     const bool chinese = showsChinese(locale);
     const QString file = chinese ? QStringLiteral("orvane_zh_CN") : QStringLiteral("orvane_en");
     g_own = new QTranslator(QCoreApplication::instance());
-    const bool loaded = g_own->load(file, kDirectory);
+    const bool loaded = g_own->load(file, installedDirectory()) || g_own->load(file, kDirectory);
     if (loaded) {
         QCoreApplication::installTranslator(g_own);
-        qCDebug(lcTranslations) << "Locale" << locale.name() << "reads" << file;
+        qCDebug(lcTranslations).noquote() << "Locale" << locale.name() << "reads" << g_own->filePath();
     } else {
         qCWarning(lcTranslations) << "Translation" << file << "missing from" << kDirectory;
         uninstall(g_own);
