@@ -9,15 +9,14 @@ namespace {
 
 // Options the Qt platform reads itself (QApplication removes them later); accepted
 // here so that "orvane -platform offscreen" still starts.
-const char* const kQtValueOptions[] = {"platform", "platformtheme", "plugin", "qwindowgeometry",
-                                       "qwindowicon", "qwindowtitle", "session", "display",
-                                       "style", "stylesheet"};
+const char* const kQtValueOptions[] = {"platform",    "platformtheme", "plugin",  "qwindowgeometry",
+                                       "qwindowicon", "qwindowtitle",  "session", "display",
+                                       "style",       "stylesheet"};
 const char* const kQtFlagOptions[] = {"reverse", "widgetcount"};
 
 } // namespace
 
-CommandLine parseCommandLine(const QStringList& arguments)
-{
+CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     // "-platform" is one option, as Qt programs take it, not seven letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -34,7 +33,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             "CommandLine", "Print the sensors and displays the running Orvane sees, and exit."));
     const QCommandLineOption json(
         QStringLiteral("json"),
-        QCoreApplication::translate("CommandLine", "With --status: print JSON instead of a table."));
+        QCoreApplication::translate("CommandLine",
+                                    "With --status: print JSON instead of a table."));
     parser.addOptions({verbose, status, json});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
@@ -72,14 +72,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.action = CommandLine::Action::Status;
     } else if (result.json) {
         result.action = CommandLine::Action::Refused;
-        result.error = QCoreApplication::translate("CommandLine", "%1: --json goes with --status. Try \"%1 --help\".")
+        result.error = QCoreApplication::translate(
+                           "CommandLine", "%1: --json goes with --status. Try \"%1 --help\".")
                            .arg(program);
     }
     return result;
 }
 
-void applyLogVerbosity(bool verbose)
-{
+void applyLogVerbosity(bool verbose) {
     QLoggingCategory::setFilterRules(verbose ? QStringLiteral("orvane.*.debug=true")
                                              : QStringLiteral("orvane.*.debug=false"));
 }

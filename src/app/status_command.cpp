@@ -15,30 +15,28 @@
 
 namespace {
 
-QList<QVariantMap> listOf(const QVariant& value)
-{
+QList<QVariantMap> listOf(const QVariant& value) {
     QList<QVariantMap> list;
     if (value.canConvert<QDBusArgument>())
         value.value<QDBusArgument>() >> list;
     return list;
 }
 
-int notRunning(const QString& why)
-{
+int notRunning(const QString& why) {
     QTextStream(stderr) << why << Qt::endl;
     return 1;
 }
 
 } // namespace
 
-int printRunningState(bool json)
-{
+int printRunningState(bool json) {
     StateViewService::registerTypes();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        return notRunning(QCoreApplication::translate(
-                              "StatusCommand", "Orvane is not running (there is no session bus: %1).")
-                              .arg(bus.lastError().message()));
+        return notRunning(
+            QCoreApplication::translate("StatusCommand",
+                                        "Orvane is not running (there is no session bus: %1).")
+                .arg(bus.lastError().message()));
     }
     const QString service = QLatin1String(SingleInstance::serviceName);
     if (QDBusConnectionInterface* names = bus.interface();
@@ -51,9 +49,9 @@ int printRunningState(bool json)
     call << QLatin1String(StateViewService::interfaceName);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return notRunning(QCoreApplication::translate(
-                              "StatusCommand", "Orvane runs but did not answer: %1")
-                              .arg(reply.errorMessage()));
+        return notRunning(
+            QCoreApplication::translate("StatusCommand", "Orvane runs but did not answer: %1")
+                .arg(reply.errorMessage()));
     }
     QVariantMap properties;
     reply.arguments().constFirst().value<QDBusArgument>() >> properties;

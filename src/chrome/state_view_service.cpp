@@ -13,8 +13,7 @@ Q_LOGGING_CATEGORY(lcStateView, "orvane.state")
 
 StateViewService::StateViewService(ViewController* controller, DisplayBackend* backend,
                                    QObject* parent)
-    : QObject(parent), m_controller(controller), m_backend(backend)
-{
+    : QObject(parent), m_controller(controller), m_backend(backend) {
     registerTypes();
     // Every change of the tables ends in a redraw; the backend reports turned monitors.
     connect(controller, &ViewController::redrawRequested, this, &StateViewService::scheduleChanged);
@@ -22,8 +21,7 @@ StateViewService::StateViewService(ViewController* controller, DisplayBackend* b
         connect(backend, &DisplayBackend::screensChanged, this, &StateViewService::scheduleChanged);
 }
 
-void StateViewService::registerTypes()
-{
+void StateViewService::registerTypes() {
     static const bool done = [] {
         qDBusRegisterMetaType<QList<QVariantMap>>();
         return true;
@@ -31,8 +29,7 @@ void StateViewService::registerTypes()
     (void)done;
 }
 
-bool StateViewService::publish(QDBusConnection bus)
-{
+bool StateViewService::publish(QDBusConnection bus) {
     if (!bus.registerObject(QLatin1String(objectPath), this,
                             QDBusConnection::ExportScriptableSignals |
                                 QDBusConnection::ExportAllProperties)) {
@@ -44,19 +41,16 @@ bool StateViewService::publish(QDBusConnection bus)
     return true;
 }
 
-QList<QVariantMap> StateViewService::sensors() const
-{
+QList<QVariantMap> StateViewService::sensors() const {
     return toVariantMaps(takeStateSnapshot(*m_controller, nullptr).sensors);
 }
 
-QList<QVariantMap> StateViewService::displays() const
-{
+QList<QVariantMap> StateViewService::displays() const {
     return toVariantMaps(takeStateSnapshot(*m_controller, m_backend).displays);
 }
 
 // A burst of changes (a registration redraws several times) gives one signal.
-void StateViewService::scheduleChanged()
-{
+void StateViewService::scheduleChanged() {
     if (m_changedPending)
         return;
     m_changedPending = true;

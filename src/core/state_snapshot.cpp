@@ -11,20 +11,17 @@
 #include "core/view_controller.h"
 #include "platform/display_backend.h"
 
-bool operator==(const SensorState& a, const SensorState& b)
-{
+bool operator==(const SensorState& a, const SensorState& b) {
     return a.id == b.id && a.connection == b.connection && a.orientation == b.orientation &&
            a.display == b.display;
 }
 
-bool operator==(const DisplayState& a, const DisplayState& b)
-{
+bool operator==(const DisplayState& a, const DisplayState& b) {
     return a.index == b.index && a.number == b.number && a.connector == b.connector &&
            a.width == b.width && a.height == b.height && a.angle == b.angle && a.sensor == b.sensor;
 }
 
-StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* backend)
-{
+StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* backend) {
     // The backend is asked first: it may make a bus call, which must not run under the lock.
     const QList<DisplayInfo> screens = backend ? backend->screens() : QList<DisplayInfo>{};
     StateSnapshot state;
@@ -48,7 +45,8 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
     for (const auto& item : controller.pSensorArray) {
         SensorState sensor;
         sensor.id = item->sensorIDStr;
-        sensor.connection = item->connectionType == 2 ? QStringLiteral("ble") : QStringLiteral("serial");
+        sensor.connection =
+            item->connectionType == 2 ? QStringLiteral("ble") : QStringLiteral("serial");
         if (item->orientaitonValue >= 1 && item->orientaitonValue <= 4)
             sensor.orientation = angleForRotationIndex(item->orientaitonValue - 1);
         if (item->linkedDisplay)
@@ -58,8 +56,7 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
     return state;
 }
 
-QList<QVariantMap> toVariantMaps(const QList<SensorState>& sensors)
-{
+QList<QVariantMap> toVariantMaps(const QList<SensorState>& sensors) {
     QList<QVariantMap> maps;
     for (const SensorState& s : sensors) {
         maps << QVariantMap{{QStringLiteral("id"), s.id},
@@ -70,23 +67,19 @@ QList<QVariantMap> toVariantMaps(const QList<SensorState>& sensors)
     return maps;
 }
 
-QList<QVariantMap> toVariantMaps(const QList<DisplayState>& displays)
-{
+QList<QVariantMap> toVariantMaps(const QList<DisplayState>& displays) {
     QList<QVariantMap> maps;
     for (const DisplayState& d : displays) {
-        maps << QVariantMap{{QStringLiteral("index"), d.index},
-                            {QStringLiteral("number"), d.number},
-                            {QStringLiteral("connector"), d.connector},
-                            {QStringLiteral("width"), d.width},
-                            {QStringLiteral("height"), d.height},
-                            {QStringLiteral("angle"), d.angle},
-                            {QStringLiteral("sensor"), d.sensor}};
+        maps << QVariantMap{
+            {QStringLiteral("index"), d.index},         {QStringLiteral("number"), d.number},
+            {QStringLiteral("connector"), d.connector}, {QStringLiteral("width"), d.width},
+            {QStringLiteral("height"), d.height},       {QStringLiteral("angle"), d.angle},
+            {QStringLiteral("sensor"), d.sensor}};
     }
     return maps;
 }
 
-QList<SensorState> sensorsFromVariantMaps(const QList<QVariantMap>& maps)
-{
+QList<SensorState> sensorsFromVariantMaps(const QList<QVariantMap>& maps) {
     QList<SensorState> sensors;
     for (const QVariantMap& m : maps) {
         SensorState s;
@@ -99,8 +92,7 @@ QList<SensorState> sensorsFromVariantMaps(const QList<QVariantMap>& maps)
     return sensors;
 }
 
-QList<DisplayState> displaysFromVariantMaps(const QList<QVariantMap>& maps)
-{
+QList<DisplayState> displaysFromVariantMaps(const QList<QVariantMap>& maps) {
     QList<DisplayState> displays;
     for (const QVariantMap& m : maps) {
         DisplayState d;
@@ -119,8 +111,7 @@ QList<DisplayState> displaysFromVariantMaps(const QList<QVariantMap>& maps)
 namespace {
 
 // Columns padded to their widest cell; the last column is not padded.
-QString table(const QStringList& header, const QList<QStringList>& rows)
-{
+QString table(const QStringList& header, const QList<QStringList>& rows) {
     QList<qsizetype> widths;
     for (const QString& cell : header)
         widths << cell.size();
@@ -141,17 +132,21 @@ QString table(const QStringList& header, const QList<QStringList>& rows)
     return out;
 }
 
-QString angleText(int angle) { return QString::number(angle) + QChar(0x00B0); }
+QString angleText(int angle) {
+    return QString::number(angle) + QChar(0x00B0);
+}
 
-QString tableText(const char* text) { return QCoreApplication::translate("StateTable", text); }
+QString tableText(const char* text) {
+    return QCoreApplication::translate("StateTable", text);
+}
 
 } // namespace
 
-QString formatStateTable(const StateSnapshot& state)
-{
+QString formatStateTable(const StateSnapshot& state) {
     QList<QStringList> displayRows;
     for (const DisplayState& d : state.displays) {
-        displayRows << QStringList{QString::number(d.index), QString::number(d.number),
+        displayRows << QStringList{QString::number(d.index),
+                                   QString::number(d.number),
                                    d.connector.isEmpty() ? QStringLiteral("-") : d.connector,
                                    d.width > 0 ? QStringLiteral("%1x%2").arg(d.width).arg(d.height)
                                                : QStringLiteral("-"),
@@ -160,12 +155,12 @@ QString formatStateTable(const StateSnapshot& state)
     }
     QList<QStringList> sensorRows;
     for (const SensorState& s : state.sensors) {
-        sensorRows << QStringList{s.id, s.connection,
-                                  s.orientation < 0 ? QStringLiteral("-") : angleText(s.orientation),
-                                  s.display > 0 ? QString::number(s.display) : QStringLiteral("-")};
+        sensorRows << QStringList{
+            s.id, s.connection, s.orientation < 0 ? QStringLiteral("-") : angleText(s.orientation),
+            s.display > 0 ? QString::number(s.display) : QStringLiteral("-")};
     }
-    const QString none = QStringLiteral("  ") + tableText(QT_TRANSLATE_NOOP("StateTable", "(none)")) +
-                         QLatin1Char('\n');
+    const QString none = QStringLiteral("  ") +
+                         tableText(QT_TRANSLATE_NOOP("StateTable", "(none)")) + QLatin1Char('\n');
     QString out = tableText(QT_TRANSLATE_NOOP("StateTable", "Displays")) + QLatin1Char('\n');
     out += state.displays.isEmpty()
                ? none
@@ -188,8 +183,7 @@ QString formatStateTable(const StateSnapshot& state)
     return out;
 }
 
-QString formatStateJson(const StateSnapshot& state)
-{
+QString formatStateJson(const StateSnapshot& state) {
     QJsonArray sensors;
     for (const QVariantMap& m : toVariantMaps(state.sensors))
         sensors.append(QJsonObject::fromVariantMap(m));

@@ -14,12 +14,11 @@ struct Run {
 };
 
 // No display, no session bus, no platform plugin chosen: a window would fail.
-QProcessEnvironment bareEnvironment(const QTemporaryDir& home)
-{
+QProcessEnvironment bareEnvironment(const QTemporaryDir& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
-                             "DBUS_SESSION_BUS_ADDRESS", "QT_LOGGING_RULES", "LANGUAGE",
-                             "LC_MESSAGES"})
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
+          "QT_LOGGING_RULES", "LANGUAGE", "LC_MESSAGES"})
         env.remove(QString::fromLatin1(name));
     env.insert("LC_ALL", "C.UTF-8");
     env.insert("XDG_CONFIG_HOME", home.path());
@@ -30,8 +29,7 @@ QProcessEnvironment bareEnvironment(const QTemporaryDir& home)
     return env;
 }
 
-Run runOrvane(const QStringList& arguments, const QProcessEnvironment& env)
-{
+Run runOrvane(const QStringList& arguments, const QProcessEnvironment& env) {
     QProcess orvane;
     orvane.setProcessEnvironment(env);
     orvane.start(ORVANE_BIN, arguments);
@@ -57,25 +55,26 @@ private slots:
     void verboseTurnsOnTheDebugLines();
 };
 
-void CommandLineTest::answersWithoutADisplay_data()
-{
+void CommandLineTest::answersWithoutADisplay_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stdoutHas");
     QTest::addColumn<QString>("stderrHas");
 
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--status" << "";
-    QTest::newRow("-h with files") << QStringList{"-h", "notes.txt"} << 0 << "--verbose" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--status"
+                            << "";
+    QTest::newRow("-h with files") << QStringList{"-h", "notes.txt"} << 0 << "--verbose"
+                                   << "";
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "orvane " ORVANE_VERSION << "";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
                                     << "Unknown option 'frobnicate'";
-    QTest::newRow("--json alone") << QStringList{"--json"} << 2 << "" << "--json goes with --status";
+    QTest::newRow("--json alone") << QStringList{"--json"} << 2 << ""
+                                  << "--json goes with --status";
     QTest::newRow("--status, no Orvane") << QStringList{"--status"} << 1 << ""
                                          << "Orvane is not running";
 }
 
-void CommandLineTest::answersWithoutADisplay()
-{
+void CommandLineTest::answersWithoutADisplay() {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, stdoutHas);
@@ -92,15 +91,13 @@ void CommandLineTest::answersWithoutADisplay()
         QCOMPARE(run.err.trimmed().count(QLatin1Char('\n')), 0);
 }
 
-void CommandLineTest::verboseTurnsOnTheDebugLines_data()
-{
+void CommandLineTest::verboseTurnsOnTheDebugLines_data() {
     QTest::addColumn<bool>("verbose");
     QTest::newRow("default") << false;
     QTest::newRow("--verbose") << true;
 }
 
-void CommandLineTest::verboseTurnsOnTheDebugLines()
-{
+void CommandLineTest::verboseTurnsOnTheDebugLines() {
     QFETCH(bool, verbose);
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -113,9 +110,8 @@ void CommandLineTest::verboseTurnsOnTheDebugLines()
     orvane.start(ORVANE_BIN, verbose ? QStringList{"--verbose", "file.pdf"} : QStringList{});
     QVERIFY2(orvane.waitForStarted(10000), qPrintable(orvane.errorString()));
     QString log;
-    QTRY_VERIFY_WITH_TIMEOUT((log += QString::fromUtf8(orvane.readAll()),
-                              log.contains("main window shown")),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (log += QString::fromUtf8(orvane.readAll()), log.contains("main window shown")), 20000);
     ::kill(static_cast<pid_t>(orvane.processId()), SIGTERM);
     QVERIFY(orvane.waitForFinished(10000));
     log += QString::fromUtf8(orvane.readAll());
@@ -123,8 +119,8 @@ void CommandLineTest::verboseTurnsOnTheDebugLines()
     // The language choice is a debug line of its own category.
     QVERIFY2(log.contains("orvane.translations: Locale") == verbose, qPrintable(log));
     // Orvane's own lines name their category.
-    for (const char* line : {"orvane.app: Orvane " ORVANE_VERSION ": main window shown",
-                             "orvane.app: Orvane quits"})
+    for (const char* line :
+         {"orvane.app: Orvane " ORVANE_VERSION ": main window shown", "orvane.app: Orvane quits"})
         QVERIFY2(log.contains(QLatin1String(line)), qPrintable(log));
 }
 

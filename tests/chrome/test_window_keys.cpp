@@ -20,8 +20,7 @@ class WindowKeysTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(m_config.use()); }
 
-    void init()
-    {
+    void init() {
         m_controller = std::make_unique<ViewController>(ViewController::Platform{});
         auto* content = new QWidget;
         content->setFixedSize(600, 400);
@@ -31,18 +30,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         m_window.reset();
         m_controller.reset();
     }
 
-    void tabReachesTheTitleBarButtons()
-    {
+    void tabReachesTheTitleBarButtons() {
         MyCustomWindowButtonView* buttons = m_window->toolBar()->buttonView();
         QSet<QWidget*> reached;
         for (int i = 0; i < 10; ++i) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(),
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                        : m_window.get(),
                             Qt::Key_Tab);
             reached.insert(QApplication::focusWidget());
         }
@@ -58,8 +56,7 @@ private slots:
         QCOMPARE(hide.count(), 1);
     }
 
-    void closingHidesToTheTray()
-    {
+    void closingHidesToTheTray() {
         m_window->hider()->setTrayAvailable(true);
         QVERIFY(!m_window->close()); // refused: hidden instead
         QVERIFY(!m_window->isVisible());

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <memory>
 
+#include "chrome/my_custom_tool_bar.h"
 #include "chrome/my_custom_window.h"
 #include "chrome/my_custom_window_button_view.h"
-#include "chrome/my_custom_tool_bar.h"
 #include "chrome/settings_menu.h"
 #include "core/edition_table.h"
 #include "core/view_controller.h"
@@ -23,8 +23,7 @@ private slots:
     void initTestCase() { QVERIFY(m_config.use()); }
     void cleanupTestCase() { installAppTranslations(QLocale(QLocale::English)); }
 
-    void localeChoosesTheLanguage_data()
-    {
+    void localeChoosesTheLanguage_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("chinese");
         for (const char* name : {"zh_CN", "zh_TW", "zh_HK", "zh_SG"})
@@ -33,8 +32,7 @@ private slots:
             QTest::newRow(name) << QString::fromLatin1(name) << false;
     }
 
-    void localeChoosesTheLanguage()
-    {
+    void localeChoosesTheLanguage() {
         QFETCH(QString, locale);
         QFETCH(bool, chinese);
         QCOMPARE(showsChinese(QLocale(locale)), chinese);
@@ -44,13 +42,13 @@ private slots:
         QCOMPARE(status_text::errorLineText(false, {}),
                  chinese ? QStringLiteral("尚未发现Zenta") : QStringLiteral("No Zenta found yet"));
         QCOMPARE(QCoreApplication::translate("ViewController", "Serial Port Disconnected"),
-                 chinese ? QStringLiteral("串口已断开") : QStringLiteral("Serial Port Disconnected"));
+                 chinese ? QStringLiteral("串口已断开")
+                         : QStringLiteral("Serial Port Disconnected"));
         QCOMPARE(editionLabelText(6),
                  chinese ? QStringLiteral("专业版") : QStringLiteral("Professional"));
     }
 
-    void windowAndMenusReadEnglish()
-    {
+    void windowAndMenusReadEnglish() {
         QVERIFY(installAppTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
         ViewController controller{ViewController::Platform{}};
         auto* content = new QWidget;
