@@ -135,7 +135,8 @@ void MyCustomWindow::bringForward() { m_hider->showApplication(); }
 
 void MyCustomWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_hider->trayAvailable()) {
+    // At logout the session closes every window: that must not be refused.
+    if (m_hider->trayAvailable() && !(qGuiApp && qGuiApp->isSavingSession())) {
         event->ignore();
         qCInfo(lcChrome, "Window closed: Orvane hides to its tray icon");
         m_hider->hideApplication();
@@ -143,7 +144,10 @@ void MyCustomWindow::closeEvent(QCloseEvent* event)
     }
     // Without a tray a hidden window could not come back: closing means quitting.
     event->accept();
-    qCInfo(lcChrome, "Window closed and no tray icon to bring it back: Orvane quits");
+    if (m_hider->trayAvailable())
+        qCInfo(lcChrome, "Window closed as the session ends: Orvane quits");
+    else
+        qCInfo(lcChrome, "Window closed and no tray icon to bring it back: Orvane quits");
     QCoreApplication::exit(0);
 }
 
