@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Turns each display to follow its Zenta orientation sensor.</source>
+        <translation>Turns each display to follow its Zenta orientation sensor.</translation>
+    </message>
+    <message>
+        <source>Also write the debug lines to the log.</source>
+        <translation>Also write the debug lines to the log.</translation>
+    </message>
+    <message>
+        <source>Print the sensors and displays the running Orvane sees, and exit.</source>
+        <translation>Print the sensors and displays the running Orvane sees, and exit.</translation>
+    </message>
+    <message>
+        <source>With --status: print JSON instead of a table.</source>
+        <translation>With --status: print JSON instead of a table.</translation>
+    </message>
+    <message>
+        <source>Accepted and ignored: Orvane opens no files.</source>
+        <translation>Accepted and ignored: Orvane opens no files.</translation>
+    </message>
+    <message>
+        <source>%1: %2 Try &quot;%1 --help&quot;.</source>
+        <translation>%1: %2 Try &quot;%1 --help&quot;.</translation>
+    </message>
+    <message>
+        <source>%1: --json goes with --status. Try &quot;%1 --help&quot;.</source>
+        <translation>%1: --json goes with --status. Try &quot;%1 --help&quot;.</translation>
+    </message>
+</context>
+<context>
     <name>Edition</name>
     <message>
         <source>基础版</source>
@@ -88,63 +119,6 @@
     </message>
 </context>
 <context>
-    <name>StatusLine</name>
-    <message>
-        <source>尚未发现Zenta</source>
-        <translation>No Zenta found yet</translation>
-    </message>
-</context>
-<context>
-    <name>ViewController</name>
-    <message>
-        <source>Serial Port Disconnected</source>
-        <translation>Serial Port Disconnected</translation>
-    </message>
-    <message>
-        <source>Serial Port %@ was disconnected from your Mac.</source>
-        <translation>Serial Port %@ was disconnected from your computer.</translation>
-    </message>
-    <message>
-        <source>No permission to open the sensor port %1. Ask the administrator of this computer for read and write access to it.</source>
-        <translation>No permission to open the sensor port %1. Ask the administrator of this computer for read and write access to it.</translation>
-    </message>
-    <message>
-        <source>No permission to open the sensor port %1. Add yourself to the &quot;%2&quot; group (sudo usermod -aG %2 $USER), then log out and in again.</source>
-        <translation>No permission to open the sensor port %1. Add yourself to the &quot;%2&quot; group (sudo usermod -aG %2 $USER), then log out and in again.</translation>
-    </message>
-</context>
-<context>
-    <name>CommandLine</name>
-    <message>
-        <source>Turns each display to follow its Zenta orientation sensor.</source>
-        <translation>Turns each display to follow its Zenta orientation sensor.</translation>
-    </message>
-    <message>
-        <source>Also write the debug lines to the log.</source>
-        <translation>Also write the debug lines to the log.</translation>
-    </message>
-    <message>
-        <source>Print the sensors and displays the running Orvane sees, and exit.</source>
-        <translation>Print the sensors and displays the running Orvane sees, and exit.</translation>
-    </message>
-    <message>
-        <source>With --status: print JSON instead of a table.</source>
-        <translation>With --status: print JSON instead of a table.</translation>
-    </message>
-    <message>
-        <source>Accepted and ignored: Orvane opens no files.</source>
-        <translation>Accepted and ignored: Orvane opens no files.</translation>
-    </message>
-    <message>
-        <source>%1: %2 Try &quot;%1 --help&quot;.</source>
-        <translation>%1: %2 Try &quot;%1 --help&quot;.</translation>
-    </message>
-    <message>
-        <source>%1: --json goes with --status. Try &quot;%1 --help&quot;.</source>
-        <translation>%1: --json goes with --status. Try &quot;%1 --help&quot;.</translation>
-    </message>
-</context>
-<context>
     <name>StateTable</name>
     <message>
         <source>(none)</source>
@@ -204,6 +178,32 @@
     <message>
         <source>Orvane runs but did not answer: %1</source>
         <translation>Orvane runs but did not answer: %1</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLine</name>
+    <message>
+        <source>尚未发现Zenta</source>
+        <translation>No Zenta found yet</translation>
+    </message>
+</context>
+<context>
+    <name>ViewController</name>
+    <message>
+        <source>Serial Port Disconnected</source>
+        <translation>Serial Port Disconnected</translation>
+    </message>
+    <message>
+        <source>Serial Port %@ was disconnected from your Mac.</source>
+        <translation>Serial Port %@ was disconnected from your computer.</translation>
+    </message>
+    <message>
+        <source>No permission to open the sensor port %1. Ask the administrator of this computer for read and write access to it.</source>
+        <translation>No permission to open the sensor port %1. Ask the administrator of this computer for read and write access to it.</translation>
+    </message>
+    <message>
+        <source>No permission to open the sensor port %1. Add yourself to the &quot;%2&quot; group (sudo usermod -aG %2 $USER), then log out and in again.</source>
+        <translation>No permission to open the sensor port %1. Add yourself to the &quot;%2&quot; group (sudo usermod -aG %2 $USER), then log out and in again.</translation>
     </message>
 </context>
 </TS>
