@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Orvane needs, for what is asked:
 #
-#   scripts/bootstrap.sh run    building Orvane and running it (scripts/run.sh),
-#                               including its headless demo (mutter)
+#   scripts/bootstrap.sh run    building Orvane and running it in your session
+#   scripts/bootstrap.sh demo   that, and the headless demo that scripts/run.sh runs
+#                               where there is no graphical session (mutter, gdbus,
+#                               imagemagick for the picture)
 #   scripts/bootstrap.sh test   all of that, and what the tests, the fuzzer and the
 #                               package check need: GoogleTest, clang, Xvfb, sway,
 #                               openbox, the fake services' Python, the validators
@@ -19,9 +21,11 @@ run_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-tools-dev
   qt6-tools-dev-tools qt6-l10n-tools qt6-wayland qt6-translations-l10n libgl-dev
   libxrandr-dev libx11-dev libwayland-dev wayland-protocols
-  dbus libglib2.0-bin mutter
+  dbus
   fonts-noto-cjk fonts-dejavu-core
-  imagemagick
+)
+demo_packages=(
+  mutter libglib2.0-bin imagemagick
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -33,9 +37,10 @@ test_packages=(
 
 case $what in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  demo) packages=("${run_packages[@]}" "${demo_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${demo_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|demo|test]" >&2
     exit 2
     ;;
 esac

@@ -15,4 +15,5 @@ if [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; then
   exec build/bin/orvane "$@"
 fi
 echo "run: no graphical session here; running the headless demo instead"
+bash scripts/bootstrap.sh demo
 exec bash scripts/demo.sh
