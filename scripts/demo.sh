@@ -2,13 +2,17 @@
 # A tour of Orvane on a machine without a screen: a headless GNOME compositor with
 # two virtual monitors, a simulated sensor on a fake USB-serial port, and Orvane
 # turning the first monitor each time the sensor turns. Prints each step's result,
-# saves a picture of Orvane's window to docs/screenshot.png, and stops everything
-# it started. Needs the build in build/ (scripts/run.sh makes it; ORVANE_BUILD
-# picks another tree). Works as root with nothing else running.
+# saves a picture of Orvane's window in English with the Chinese one beside it
+# to docs/screenshot.png (ORVANE_DEMO_SCREENSHOT picks another file), and stops
+# everything it started. Needs the build in build/ (scripts/run.sh makes it;
+# ORVANE_BUILD picks another tree, e.g. /usr for the installed package). Works
+# as root with nothing else running.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 build=${ORVANE_BUILD:-$repo/build}
+screenshot=${ORVANE_DEMO_SCREENSHOT:-$repo/docs/screenshot.png}
+export ORVANE_DEMO_SCREENSHOT=$screenshot
 
 if [ "${1:-}" != "--inside-session" ]; then
   for program in orvane orvane-sim-sensor; do
@@ -23,7 +27,7 @@ Orvane demo
   2. plug in a simulated Zenta sensor on a fake USB-serial port
   3. start Orvane and wait until it has registered the sensor and linked it to a monitor
   4. turn the sensor four times and read the monitors back from the compositor
-  5. save a picture of Orvane's window
+  5. save a picture of Orvane's window, in English and (after a restart) in Chinese
 
 EOF
   echo "[1] starting the headless compositor ..."
@@ -135,12 +139,13 @@ ln -s "$pty" "$root/dev/ttyUSB0"
 echo "    sensor on $pty, presented as the USB-serial port usbserial-ttyUSB0"
 
 # --- [3] Orvane ---------------------------------------------------------------------------
+# start_orvane PLATFORM [LOCALE]: English unless a locale is given.
 start_orvane() {
   mkdir -p "$work/config"
   chmod 700 "$work/config"
   env ORVANE_SYSFS_ROOT="$root" ORVANE_DEV_ROOT="$root" ORVANE_DISPLAY_BACKEND=mutter \
     XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM="$1" QT_FORCE_STDERR_LOGGING=1 NO_AT_BRIDGE=1 \
-    ORVANE_SCREENSHOT="$work/window.png" \
+    LC_ALL="${2:-C.UTF-8}" ORVANE_SCREENSHOT="$work/window.png" \
     "$build/bin/orvane" >"$work/orvane.log" 2>&1 </dev/null &
   orvane_pid=$!
 }
@@ -208,7 +213,29 @@ done
 echo "[5] saving a picture of Orvane's window ($platform window) ..."
 shot_saved() { [ "$(count_in_log "saved to .*window.png")" -gt "$shots_before" ]; }
 wait_until 10 "picture of the window after the last turn" shot_saved
-mkdir -p "$repo/docs"
-cp "$work/window.png" "$repo/docs/screenshot.png"
-echo "    saved to $repo/docs/screenshot.png"
+cp "$work/window.png" "$work/window-en.png"
+echo "    the English window is saved; restarting Orvane in Chinese (zh_CN) for the second picture ..."
+kill -TERM "$orvane_pid" 2>/dev/null || true
+wait "$orvane_pid" 2>/dev/null || true
+mv "$work/orvane.log" "$work/orvane-en.log"
+rm -f "$work/window.png"
+start_orvane "$platform" zh_CN.UTF-8
+wait_until 15 "main window in Chinese" window_shown
+registered() { grep -q "Sensor .* registered" "$work/orvane.log"; }
+wait_until 40 "the sensor registered again" registered
+echo "orient 4" >&3 # the sensor tells its orientation again, so its picture shows
+reported() { grep -q "Sensor .* reports orientation\|Rotation of display" "$work/orvane.log"; }
+wait_until 10 "the orientation report in Chinese" reported
+# The picture taken after the redraw that shows the link: a newer one, or the last one.
+shots_before=$(count_in_log "saved to .*window.png")
+deadline=$((SECONDS + 5))
+until shot_saved || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+[ -s "$work/window.png" ] || fail "no picture of the Chinese window"
+mkdir -p "$(dirname "$screenshot")"
+if command -v convert >/dev/null; then
+  convert "$work/window-en.png" -background none -gravity east -splice 24x0 "$work/window.png" +append "$screenshot"
+else
+  cp "$work/window-en.png" "$screenshot"
+fi
+echo "    saved to $screenshot (English, with the Chinese window beside it)"
 echo "demo: done; stopping Orvane, the simulator and the compositor"

@@ -6,12 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/bootstrap.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
+bash scripts/bootstrap.sh run
+# Only what runs: no tests, no benchmarks.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF -DORVANE_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)"
 
 if [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; then
   exec build/bin/orvane "$@"
 fi
 echo "run: no graphical session here; running the headless demo instead"
+bash scripts/bootstrap.sh demo
 exec bash scripts/demo.sh

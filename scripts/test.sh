@@ -2,13 +2,15 @@
 # Builds Orvane and runs every test:
 #   1. all tests under AddressSanitizer + UndefinedBehaviorSanitizer,
 #   2. the threaded tests (label "threads") under ThreadSanitizer,
-#   3. the protocol fuzzer for a bounded time.
+#   3. the protocol fuzzer for a bounded time,
+#   4. the Debian package: built, installed here, validated and run in the demo.
+# It starts with the translation check (scripts/check-translations.sh).
 # Tests that need servers (D-Bus, mutter, Xvfb, sway) start them themselves.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-bash scripts/bootstrap.sh
+bash scripts/bootstrap.sh test
 
 jobs=$(nproc)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
@@ -24,6 +26,9 @@ trap 'rm -f "$summary"' EXIT
 run_ctest() {
   ctest "$@" 2>&1 | tee -a "$summary"
 }
+
+echo "== every visible text has its English and Chinese translation"
+bash scripts/check-translations.sh || status=1
 
 echo "== build with AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_ASAN=ON -DORVANE_WERROR=ON >/dev/null
@@ -41,6 +46,9 @@ if [ -x scripts/run-fuzz.sh ] || [ -f scripts/run-fuzz.sh ]; then
   echo "== fuzzing the receive path for ${FUZZ_SECONDS:=60} s"
   FUZZ_SECONDS=$FUZZ_SECONDS bash scripts/run-fuzz.sh build-fuzz || status=1
 fi
+
+echo "== the Debian package: build, install, validate, run the demo from it"
+bash scripts/check-package.sh || status=1
 
 failed=0
 total=0

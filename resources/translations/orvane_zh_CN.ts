@@ -11,6 +11,14 @@
             <source>Serial Port %@ was disconnected from your Mac.</source>
             <translation>串口 %@ 已与您的电脑断开连接。</translation>
         </message>
+        <message>
+            <source>No permission to open the sensor port %1. Ask the administrator of this computer for read and write access to it.</source>
+            <translation>没有打开传感器端口 %1 的权限。请向本机管理员申请该端口的读写权限。</translation>
+        </message>
+        <message>
+            <source>No permission to open the sensor port %1. Add yourself to the "%2" group (sudo usermod -aG %2 $USER), then log out and in again.</source>
+            <translation>没有打开传感器端口 %1 的权限。请将您的账户加入“%2”组（sudo usermod -aG %2 $USER），然后注销并重新登录。</translation>
+        </message>
     </context>
     <context>
         <name>MyCustomWindow</name>
@@ -161,6 +169,106 @@
         <message>
             <source>The display service (%1) is not answering: displays are turned again once it is back.</source>
             <translation>显示服务（%1）没有响应：恢复后将再次旋转显示器。</translation>
+        </message>
+    </context>
+    <context>
+        <name>Orvane</name>
+        <message>
+            <source>Displays cannot be turned in this session: no display service that Orvane can use (GNOME, wlroots or X11 RandR) was found.</source>
+            <translation>本会话中无法旋转显示器：未找到 Orvane 可用的显示服务（GNOME、wlroots 或 X11 RandR）。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CommandLine</name>
+        <message>
+            <source>Turns each display to follow its Zenta orientation sensor.</source>
+            <translation>让每台显示器跟随其 Zenta 方向传感器旋转。</translation>
+        </message>
+        <message>
+            <source>Also write the debug lines to the log.</source>
+            <translation>在日志中同时写入调试信息。</translation>
+        </message>
+        <message>
+            <source>Print the sensors and displays the running Orvane sees, and exit.</source>
+            <translation>列出正在运行的 Orvane 所见的传感器和显示器，然后退出。</translation>
+        </message>
+        <message>
+            <source>With --status: print JSON instead of a table.</source>
+            <translation>与 --status 一起使用：以 JSON 而非表格输出。</translation>
+        </message>
+        <message>
+            <source>Accepted and ignored: Orvane opens no files.</source>
+            <translation>接受但忽略：Orvane 不打开任何文件。</translation>
+        </message>
+        <message>
+            <source>%1: %2 Try "%1 --help".</source>
+            <translation>%1：%2 请尝试“%1 --help”。</translation>
+        </message>
+        <message>
+            <source>%1: --json goes with --status. Try "%1 --help".</source>
+            <translation>%1：--json 需与 --status 一起使用。请尝试“%1 --help”。</translation>
+        </message>
+    </context>
+    <context>
+        <name>StateTable</name>
+        <message>
+            <source>(none)</source>
+            <translation>（无）</translation>
+        </message>
+        <message>
+            <source>Displays</source>
+            <translation>显示器</translation>
+        </message>
+        <message>
+            <source>Display</source>
+            <translation>显示器</translation>
+        </message>
+        <message>
+            <source>Number</source>
+            <translation>编号</translation>
+        </message>
+        <message>
+            <source>Connector</source>
+            <translation>接口</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>尺寸</translation>
+        </message>
+        <message>
+            <source>Angle</source>
+            <translation>角度</translation>
+        </message>
+        <message>
+            <source>Sensor</source>
+            <translation>传感器</translation>
+        </message>
+        <message>
+            <source>Sensors</source>
+            <translation>传感器</translation>
+        </message>
+        <message>
+            <source>Connection</source>
+            <translation>连接</translation>
+        </message>
+        <message>
+            <source>Orientation</source>
+            <translation>方向</translation>
+        </message>
+    </context>
+    <context>
+        <name>StatusCommand</name>
+        <message>
+            <source>Orvane is not running (there is no session bus: %1).</source>
+            <translation>Orvane 未在运行（没有会话总线：%1）。</translation>
+        </message>
+        <message>
+            <source>Orvane is not running.</source>
+            <translation>Orvane 未在运行。</translation>
+        </message>
+        <message>
+            <source>Orvane runs but did not answer: %1</source>
+            <translation>Orvane 正在运行，但没有应答：%1</translation>
         </message>
     </context>
 </TS>

@@ -1,11 +1,14 @@
-// Orvane: picks the platform's backends, wires them to the controller and
-// shows the main window. File arguments are accepted and ignored.
+// Orvane: reads its command line, picks the platform's backends, wires them to
+// the controller and shows the main window. File arguments are accepted and ignored.
 #include <QApplication>
 #include <QDBusConnection>
 #include <QLoggingCategory>
+#include <QTextStream>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/quit_on_signal.h"
+#include "app/status_command.h"
 #include "app/window_screenshot.h"
 #include "core/view_controller.h"
 #include "platform/alert/message_box_alert_presenter.h"
@@ -21,17 +24,69 @@
 #include "chrome/orvane_tray_icon.h"
 #include "chrome/single_instance.h"
 #include "chrome/startup_alert.h"
+#include "chrome/state_view_service.h"
 #include "platform/url/desktop_url_opener.h"
 #include "settings/dialog/settings_dialog_opener.h"
 #include "settings/login_launcher.h"
 #include "view/main_view.h"
 
+Q_LOGGING_CATEGORY(lcApp, "orvane.app")
+
+namespace {
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Kelvora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+}
+
+// --help, --version, --status and a refused command line: no window, no display.
+int runWithoutWindow(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    installAppTranslations();
+    // Read again, now that the texts of the help can be translated.
+    const CommandLine cli = parseCommandLine(QCoreApplication::arguments());
+    QTextStream out(stdout);
+    switch (cli.action) {
+    case CommandLine::Action::Help:
+        out << cli.helpText;
+        return 0;
+    case CommandLine::Action::Version:
+        out << "orvane " << ORVANE_VERSION << Qt::endl;
+        return 0;
+    case CommandLine::Action::Status:
+        return printRunningState(cli.json);
+    case CommandLine::Action::Refused:
+        QTextStream(stderr) << cli.error << Qt::endl;
+        return kCommandLineRefused;
+    case CommandLine::Action::Run:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const CommandLine cli = parseCommandLine(argumentsOf(argc, argv));
+    applyLogVerbosity(cli.verbose);
+    if (cli.action != CommandLine::Action::Run)
+        return runWithoutWindow(argc, argv);
+
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Kelvora"));
-    QApplication::setApplicationName(QStringLiteral("Orvane"));
-    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("com.kelvora.Orvane"));
     ensureOrvaneResources();
     quitOnTerminationSignals();
@@ -70,6 +125,9 @@ int main(int argc, char** argv)
     ViewController controller(platform);
     controller.viewDidLoad();
     reportDisplaysUnavailable(*display);
+    StateViewService stateView(&controller, display.get());
+    if (singleInstance.ownsName())
+        stateView.publish(QDBusConnection::sessionBus());
 
     MyCustomWindow window(&controller, new MainView(&controller));
     QObject::connect(&singleInstance, &SingleInstance::activateRequested, &window,
@@ -85,16 +143,16 @@ int main(int argc, char** argv)
         window.hider()->setTrayAvailable(true);
         tray->show();
     } else {
-        qInfo("No system tray here: the hide button minimises Orvane's window");
+        qCInfo(lcApp, "No system tray here: the hide button minimises Orvane's window");
     }
     controller.viewWillAppear();
     window.show();
     if (const QString shot = WindowScreenshot::pathFromEnvironment(); !shot.isEmpty())
         new WindowScreenshot(&window, shot); // owned by the window
     controller.viewDidAppear();
-    qInfo("Orvane %s: main window shown", ORVANE_VERSION);
+    qCInfo(lcApp, "Orvane %s: main window shown", ORVANE_VERSION);
 
     const int status = QApplication::exec();
-    qInfo("Orvane quits");
+    qCInfo(lcApp, "Orvane quits");
     return status;
 }

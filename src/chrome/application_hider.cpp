@@ -1,7 +1,9 @@
 #include "chrome/application_hider.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLoggingCategory>
+#include <QWindow>
 
 Q_DECLARE_LOGGING_CATEGORY(lcChrome)
 
@@ -30,8 +32,41 @@ void ApplicationHider::hideApplication()
     qCInfo(lcChrome, "No system tray to bring Orvane back: minimising its window instead of hiding it");
     for (QWidget* widget : windows) {
         m_hidden.append(widget);
-        widget->showMinimized();
+        minimiseWhenMapped(widget);
     }
+}
+
+void ApplicationHider::minimiseWhenMapped(QWidget* widget)
+{
+    QWindow* handle = widget->windowHandle();
+    if (!handle || handle->isExposed()) {
+        widget->showMinimized();
+        return;
+    }
+    qCDebug(lcChrome, "Window not mapped yet: minimising it once it is");
+    if (!m_minimiseOnExpose.contains(widget)) {
+        m_minimiseOnExpose.append(widget);
+        handle->installEventFilter(this);
+    }
+}
+
+bool ApplicationHider::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose) {
+        auto* handle = qobject_cast<QWindow*>(watched);
+        for (qsizetype i = 0; handle && handle->isExposed() && i < m_minimiseOnExpose.size(); ++i) {
+            QWidget* widget = m_minimiseOnExpose.at(i);
+            if (!widget || widget->windowHandle() != handle)
+                continue;
+            m_minimiseOnExpose.removeAt(i);
+            handle->removeEventFilter(this);
+            // After this event: the platform finishes its own handling of the exposure first.
+            QMetaObject::invokeMethod(widget, [widget] { widget->showMinimized(); },
+                                      Qt::QueuedConnection);
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool ApplicationHider::applicationHidden() const
@@ -41,6 +76,7 @@ bool ApplicationHider::applicationHidden() const
 
 void ApplicationHider::showApplication()
 {
+    m_minimiseOnExpose.clear(); // shown again before it was mapped: nothing left to minimise
     const QList<QPointer<QWidget>> hidden = std::exchange(m_hidden, {});
     for (const QPointer<QWidget>& widget : hidden) {
         if (widget && widget != m_mainWindow)

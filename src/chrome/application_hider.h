@@ -24,8 +24,16 @@ public:
     bool applicationHidden() const;
     void toggleApplication();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // A minimise request made before the window manager has taken the window is
+    // lost, so it waits for the window's first exposure.
+    void minimiseWhenMapped(QWidget* widget);
+
     QPointer<QWidget> m_mainWindow;
     QList<QPointer<QWidget>> m_hidden;
+    QList<QPointer<QWidget>> m_minimiseOnExpose;
     bool m_trayAvailable = false;
 };

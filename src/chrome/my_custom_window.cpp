@@ -1,6 +1,10 @@
 #include "chrome/my_custom_window.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLoggingCategory>
+#include <QShortcut>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
@@ -17,6 +21,8 @@
 #include "chrome/orvane_resources.h"
 #include "chrome/rounded_window_shape.h"
 #include "status/status_text.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcChrome)
 
 namespace {
 
@@ -64,13 +70,13 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     m_prodEdtionLabel = makeLabel(this, "prodEdtionLabel", Qt::AlignRight, QColor(200, 205, 212), 11);
     m_disableSensorLabel =
         makeLabel(this, "disableSensorLabel", Qt::AlignHCenter, QColor(255, 183, 77), 12);
-    m_disableSensorLabel->setText(QStringLiteral("传感器已禁用"));
+    m_disableSensorLabel->setText(tr("传感器已禁用"));
     m_disableSensorLabel->hide();
     m_errorLabel = makeLabel(this, "errorLabel", Qt::AlignHCenter, QColor(255, 138, 128),
                              kErrorLabelPointSize);
     m_errorLabel->setWordWrap(true);
 
-    m_howToFixBtn = new QPushButton(QStringLiteral("如何解决"), this);
+    m_howToFixBtn = new QPushButton(tr("如何解决"), this);
     m_howToFixBtn->setObjectName(QStringLiteral("howToFixBtn"));
     m_howToFixBtn->setCursor(Qt::PointingHandCursor);
     connect(m_howToFixBtn, &QPushButton::clicked, controller, &ViewController::howToFixButtonClick);
@@ -81,7 +87,7 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     m_bleSettingButton->setIcon(QIcon(QStringLiteral(":/bleicon.png")));
     m_bleSettingButton->setIconSize(QSize(15, 20));
     m_bleSettingButton->setFlat(true);
-    m_bleSettingButton->setFocusPolicy(Qt::NoFocus);
+    m_bleSettingButton->setFocusPolicy(Qt::TabFocus);
     m_bleSettingButton->setToolTip(tr("蓝牙设备"));
     m_bleSettingButton->setAccessibleName(tr("蓝牙设备"));
     m_bleSettingButton->setStyleSheet(
@@ -99,9 +105,20 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     connect(controller, &ViewController::bleConnectingIndicatorChanged, this,
             &MyCustomWindow::showBleConnecting);
     showBleConnecting(controller->bleConnectingIndicatorVisible());
+    // Ctrl+Q quits, as in every desktop application.
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    connect(quit, &QShortcut::activated, this, [] {
+        qCInfo(lcChrome, "Quit shortcut pressed: Orvane quits");
+        QCoreApplication::exit(0);
+    });
 
     connect(controller, &ViewController::statusLabelsChanged, this, &MyCustomWindow::showStatusLabels);
     connect(controller, &ViewController::hideRequested, m_hider, &ApplicationHider::hideApplication);
+
+    // The window itself holds the focus at first, so no title-bar button wears the
+    // focus frame until Tab moves it there.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::OtherFocusReason);
 
     showStatusLabels(controller->statusLabels());
     followContentSize();
@@ -164,6 +181,24 @@ void MyCustomWindow::showBleConnecting(bool visible)
         m_bleConnectingIndicator->startAnimation();
     else
         m_bleConnectingIndicator->stopAnimation();
+}
+
+void MyCustomWindow::closeEvent(QCloseEvent* event)
+{
+    // At logout the session closes every window: that must not be refused.
+    if (m_hider->trayAvailable() && !(qGuiApp && qGuiApp->isSavingSession())) {
+        event->ignore();
+        qCInfo(lcChrome, "Window closed: Orvane hides to its tray icon");
+        m_hider->hideApplication();
+        return;
+    }
+    // Without a tray a hidden window could not come back: closing means quitting.
+    event->accept();
+    if (m_hider->trayAvailable())
+        qCInfo(lcChrome, "Window closed as the session ends: Orvane quits");
+    else
+        qCInfo(lcChrome, "Window closed and no tray icon to bring it back: Orvane quits");
+    QCoreApplication::exit(0);
 }
 
 bool MyCustomWindow::eventFilter(QObject* watched, QEvent* event)

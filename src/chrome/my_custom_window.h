@@ -54,6 +54,9 @@ public:
     void showBleConnecting(bool visible);
 
 protected:
+    // Closing through the window manager (Alt+F4, the task bar) hides Orvane to
+    // its tray icon when there is one, and quits it when there is none.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -11,14 +11,25 @@
 
 Q_LOGGING_CATEGORY(lcChrome, "orvane.chrome")
 
+namespace {
+
+void nameButton(QPushButton* button, const QString& name)
+{
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+}
+
+} // namespace
+
 MyCustomWindowButtonView::MyCustomWindowButtonView(QWidget* parent) : QWidget(parent)
 {
     m_closeButton = makeButton(QStringLiteral(":/red1.png"), 10, "closeButton");
     m_miniButton = makeButton(QStringLiteral(":/yellow1.png"), 35, "miniButton");
     m_settingsButton = makeButton(QStringLiteral(":/settings.png"), 70, "settingsButton");
-    m_closeButton->setToolTip(QStringLiteral("退出"));
-    m_miniButton->setToolTip(QStringLiteral("隐藏"));
-    m_settingsButton->setToolTip(QStringLiteral("设置"));
+    // The tool tips double as the buttons' names for screen readers.
+    nameButton(m_closeButton, tr("退出"));
+    nameButton(m_miniButton, tr("隐藏"));
+    nameButton(m_settingsButton, tr("设置"));
     connect(m_closeButton, &QPushButton::clicked, this, &MyCustomWindowButtonView::systemCloseButtonClick);
     connect(m_miniButton, &QPushButton::clicked, this, &MyCustomWindowButtonView::systemMiniButtonClick);
     connect(m_settingsButton, &QPushButton::clicked, this,
@@ -38,13 +49,15 @@ QPushButton* MyCustomWindowButtonView::makeButton(const QString& image, int x, c
     button->setIcon(QIcon(image));
     button->setIconSize(QSize(15, 15));
     button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the buttons; Space presses the one with the focus.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::ArrowCursor);
     // The light grey shows while the button is pressed in; otherwise only the image shows.
     QColor pressed = getColorFromRGB(229, 229, 229);
     pressed.setAlphaF(0.35f);
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 6px; }"
-                                         "QPushButton:pressed { background-color: %1; }")
+                                         "QPushButton:pressed { background-color: %1; }"
+                                         "QPushButton:focus { border: 1px solid #8ab4f8; }")
                               .arg(pressed.name(QColor::HexArgb)));
     return button;
 }

@@ -12,7 +12,7 @@ OrvaneTrayIcon::OrvaneTrayIcon(ViewController* controller, ApplicationHider* hid
     : QObject(parent), m_hider(hider), m_menu(new QMenu), m_icon(new QSystemTrayIcon(this))
 {
     m_menu->setObjectName(QStringLiteral("trayMenu"));
-    QAction* toggle = m_menu->addAction(QStringLiteral("显示/隐藏 Orvane"));
+    QAction* toggle = m_menu->addAction(tr("显示/隐藏 Orvane"));
     connect(toggle, &QAction::triggered, hider, &ApplicationHider::toggleApplication);
     if (showBleDevices) {
         QAction* ble = m_menu->addAction(tr("蓝牙设备…"));

@@ -1,5 +1,6 @@
 #include "chrome/settings_menu.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "core/process_values.h"
@@ -24,14 +25,14 @@ void addCommand(QMenu* menu, const QString& title, ViewController* controller, C
 
 void addSettingsMenuEntries(QMenu* menu, ViewController* controller)
 {
-    addCommand(menu, QStringLiteral("系统设置"), controller, &ViewController::SystemSettings_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "系统设置"), controller, &ViewController::SystemSettings_cmd);
     menu->addSeparator();
-    addCommand(menu, QStringLiteral("如何使用"), controller, &ViewController::HowToUse_cmd);
-    addCommand(menu, QStringLiteral("在线客服"), controller, &ViewController::ServiceOnLine_cmd);
-    addCommand(menu, QStringLiteral("检查更新"), controller, &ViewController::VersionCheck_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "如何使用"), controller, &ViewController::HowToUse_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "在线客服"), controller, &ViewController::ServiceOnLine_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "检查更新"), controller, &ViewController::VersionCheck_cmd);
     menu->addSeparator();
-    addCommand(menu, QStringLiteral("关于Zenta"), controller, &ViewController::AboutZenta_cmd);
-    addCommand(menu, QStringLiteral("退出系统"), controller, &ViewController::Exit_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "关于Zenta"), controller, &ViewController::AboutZenta_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "退出系统"), controller, &ViewController::Exit_cmd);
 }
 
 QMenu* buildSettingsMenu(ViewController* controller, QWidget* parent)

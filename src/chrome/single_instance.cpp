@@ -20,6 +20,7 @@ bool SingleInstance::registerName()
 {
     if (!m_bus.registerService(QLatin1String(serviceName)))
         return false;
+    m_ownsName = true;
     if (!m_bus.registerObject(QLatin1String(objectPath), this, QDBusConnection::ExportScriptableSlots))
         qCWarning(lcInstance, "Could not publish %s on the session bus; a second start will not find us",
                   objectPath);

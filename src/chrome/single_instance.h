@@ -32,6 +32,8 @@ public:
 
     // What the user is told when the holder does not answer.
     QString unreachableText() const;
+    // This process holds the name (and so may publish more under it).
+    bool ownsName() const { return m_ownsName; }
 
 public slots:
     // Called by a second start: come forward.
@@ -46,4 +48,5 @@ private:
 
     QDBusConnection m_bus;
     bool m_startedAtLogin = false;
+    bool m_ownsName = false;
 };

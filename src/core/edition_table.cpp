@@ -1,5 +1,7 @@
 #include "core/edition_table.h"
 
+#include <QCoreApplication>
+
 std::int32_t editionAfterRegistration(std::uint8_t largestEdition)
 {
     switch (largestEdition) {
@@ -17,13 +19,13 @@ QString editionLabelText(std::int32_t edition)
 {
     switch (edition) {
     case 0:
-        return QStringLiteral("基础版");
+        return QCoreApplication::translate("Edition", "基础版");
     case 6:
-        return QStringLiteral("专业版");
+        return QCoreApplication::translate("Edition", "专业版");
     case 7:
-        return QStringLiteral("企业版");
+        return QCoreApplication::translate("Edition", "企业版");
     case 8:
-        return QStringLiteral("旗舰版");
+        return QCoreApplication::translate("Edition", "旗舰版");
     default:
         return {};
     }

@@ -9,6 +9,7 @@
 #include "core/latency_trace.h"
 #include "core/view_controller.h"
 #include "links/comm_class.h"
+#include "links/device_node_group.h"
 #include "platform/notifier.h"
 #include "status/error_msg_maner.h"
 
@@ -42,6 +43,23 @@ void logOpenFailure(const SerialPort& port)
                                   << ") could not be opened: " << port.errorString();
 }
 
+// Names the group that owns the node: not every system gives serial ports to "dialout".
+QString noAccessMessage(const QString& devicePath)
+{
+    const QString group = deviceNodeGroup(devicePath);
+    if (group.isEmpty() || group == QLatin1String("root"))
+        return QCoreApplication::translate("ViewController",
+                                           "No permission to open the sensor port %1. Ask the "
+                                           "administrator of this computer for read and write "
+                                           "access to it.")
+            .arg(devicePath);
+    return QCoreApplication::translate("ViewController",
+                                       "No permission to open the sensor port %1. Add yourself to "
+                                       "the \"%2\" group (sudo usermod -aG %2 $USER), then log "
+                                       "out and in again.")
+        .arg(devicePath, group);
+}
+
 } // namespace
 
 void ViewController::serialPortsWereConnected(const QList<SerialPortPtr>& ports)
@@ -57,11 +75,7 @@ void ViewController::noteSerialPortAccess(const SerialPort& port, bool denied)
     const QString path = port.devicePath();
     if (denied) {
         m_portsWithoutAccess.insert(path);
-        ErrorMsgManer::AddErrorMsg(
-            error_code::SerialPermission,
-            QStringLiteral("No permission to open the sensor port %1. Add yourself to the \"dialout\" "
-                           "group (sudo usermod -aG dialout $USER), then log out and in again.")
-                .arg(path));
+        ErrorMsgManer::AddErrorMsg(error_code::SerialPermission, noAccessMessage(path));
         return;
     }
     if (m_portsWithoutAccess.remove(path) && m_portsWithoutAccess.isEmpty())

@@ -35,8 +35,6 @@ std::unique_ptr<QSettings> openFile()
     return std::make_unique<QSettings>(QStringLiteral("Kelvora"), QStringLiteral("Orvane"));
 }
 
-QString tr(const char* text) { return QCoreApplication::translate("SettingsStore", text); }
-
 // QSettings reads an unquoted comma as a list separator; a text setting is
 // one text, so the parts are joined again.
 QVariant asStored(const Key& key, QVariant value)
@@ -57,12 +55,12 @@ Reason whyUnusable(const QString& path)
 {
     const QFileInfo file(path);
     if (file.isDir())
-        return {QStringLiteral("it is a folder"), tr("它是一个文件夹")};
+        return {QStringLiteral("it is a folder"), QCoreApplication::translate("SettingsStore", "它是一个文件夹")};
     for (QFileInfo up(file.absolutePath());; up = QFileInfo(up.absolutePath())) {
         if (up.exists()) {
             if (!up.isDir())
                 return {QStringLiteral("%1 is a file, not a folder").arg(up.filePath()),
-                        tr("%1 是一个文件，而不是文件夹").arg(up.filePath())};
+                        QCoreApplication::translate("SettingsStore", "%1 是一个文件，而不是文件夹").arg(up.filePath())};
             break;
         }
         if (up.isRoot())
@@ -78,7 +76,7 @@ Reason whyUnusable(const QString& path)
     probe.remove();
     if (!written)
         return {reason, reason};
-    return {QStringLiteral("it cannot be written"), tr("无法写入该文件")};
+    return {QStringLiteral("it cannot be written"), QCoreApplication::translate("SettingsStore", "无法写入该文件")};
 }
 
 void publish(int code, const QString& message)
@@ -98,7 +96,7 @@ void reportUnusable(Memory& m, const QString& path)
     qCWarning(lcStore).nospace().noquote()
         << "Settings file " << path << " cannot be used (" << reason.logged
         << "); settings are kept in memory and written again once it can be";
-    m.accessMessage = tr("无法保存设置文件 %1（%2）。设置暂存于内存中，可以写入后会重新保存。")
+    m.accessMessage = QCoreApplication::translate("SettingsStore", "无法保存设置文件 %1（%2）。设置暂存于内存中，可以写入后会重新保存。")
                           .arg(path, reason.shown);
     publish(error_code::SettingsUnavailable, m.accessMessage);
 }
@@ -155,7 +153,7 @@ std::unique_ptr<QSettings> replaceDamaged(Memory& m, std::unique_ptr<QSettings> 
         << "Settings file " << path << " is damaged; kept the " << kept.size()
         << " settings that could be read" << (setAside ? " and set the damaged file aside as " : "")
         << (setAside ? aside : QString()) << "; it is written anew";
-    m.damageMessage = tr("设置文件 %1 已损坏。能读取的设置已保留，损坏的文件另存为 %2。").arg(path, aside);
+    m.damageMessage = QCoreApplication::translate("SettingsStore", "设置文件 %1 已损坏。能读取的设置已保留，损坏的文件另存为 %2。").arg(path, aside);
     publish(error_code::SettingsDamaged, m.damageMessage);
     return openFile();
 }

@@ -1,5 +1,7 @@
 #include "status/status_text.h"
 
+#include <QCoreApplication>
+
 #include "status/error_msg_maner.h"
 
 namespace status_text {
@@ -8,7 +10,7 @@ QString errorLineText(bool hasSensors, const QMap<QString, QString>& errorTable)
 {
     QString text;
     if (!hasSensors)
-        text = QStringLiteral("尚未发现Zenta");
+        text = QCoreApplication::translate("StatusLine", "尚未发现Zenta");
     for (auto it = errorTable.cbegin(); it != errorTable.cend(); ++it) {
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");

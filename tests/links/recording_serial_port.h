@@ -21,7 +21,11 @@ public:
     }
 
     QString name() const override { return m_name; }
-    QString devicePath() const override { return QStringLiteral("/dev/null-") + m_name; }
+    QString devicePath() const override
+    {
+        return m_devicePath.isEmpty() ? QStringLiteral("/dev/null-") + m_name : m_devicePath;
+    }
+    void setDevicePath(const QString& path) { m_devicePath = path; }
     bool isOpen() const override { return m_open.load(); }
     bool open() override
     {
@@ -99,6 +103,7 @@ public:
 
 private:
     QString m_name;
+    QString m_devicePath;
     bool m_opens;
     OpenFailure m_failure;
     std::atomic<bool> m_open{false};

@@ -1,6 +1,11 @@
 // Attach and teardown on the controller over recording ports: which ports get
 // a link, what a port without access shows, and where bytes go.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "codec/protocol.h"
 #include "core/process_values.h"
@@ -68,18 +73,49 @@ TEST_F(SerialAttachUnitTest, OnlyPortsNamedUsbserialGetALink)
     }
 }
 
-TEST_F(SerialAttachUnitTest, PortWithoutAccessSaysHowToGetIt)
+TEST_F(SerialAttachUnitTest, PortWithoutAccessNamesTheGroupThatOwnsItsNode)
 {
-    const auto port = std::make_shared<RecordingSerialPort>(
-        QStringLiteral("usbserial-ttyUSB0"), false, SerialPort::OpenFailure::PermissionDenied);
-    controller.postUserNotificationForConnectedPorts({port});
+    // A node owned by a group other than root ("daemon" on every Debian system).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString node = dir.filePath(QStringLiteral("ttyUSB0"));
+    QFile file(node);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct group* daemonGroup = ::getgrnam("daemon");
+    ASSERT_NE(daemonGroup, nullptr);
+    if (::chown(QFile::encodeName(node).constData(), static_cast<uid_t>(-1), daemonGroup->gr_gid) != 0)
+        GTEST_SKIP() << "cannot give the node to group daemon (not root)";
 
-    // The link stays until its time-out, as for any port that did not open.
-    EXPECT_EQ(controller.pPortCommClassMap.count(port.get()), 1u);
-    const auto errors = process::errorMsgManer()->errorMsgMapTable();
+    struct Case {
+        QString devicePath;
+        QStringList expected;
+        QStringList unexpected;
+    };
+    const Case cases[] = {
+        {node, {QStringLiteral("\"daemon\" group"), QStringLiteral("usermod -aG daemon")},
+         {QStringLiteral("dialout")}},
+        // A node that cannot be read names no group to join.
+        {dir.filePath(QStringLiteral("gone")), {QStringLiteral("administrator")},
+         {QStringLiteral("usermod")}},
+    };
     const QString key = QString::number(error_code::SerialPermission);
-    ASSERT_TRUE(errors.contains(key));
-    EXPECT_TRUE(errors.value(key).contains(QLatin1String("dialout"))) << errors.value(key).toStdString();
+    for (const Case& c : cases) {
+        const auto port = std::make_shared<RecordingSerialPort>(
+            QStringLiteral("usbserial-ttyUSB0"), false, SerialPort::OpenFailure::PermissionDenied);
+        port->setDevicePath(c.devicePath);
+        controller.postUserNotificationForConnectedPorts({port});
+
+        // The link stays until its time-out, as for any port that did not open.
+        EXPECT_EQ(controller.pPortCommClassMap.count(port.get()), 1u);
+        const QString message = process::errorMsgManer()->errorMsgMapTable().value(key);
+        EXPECT_TRUE(message.contains(c.devicePath)) << message.toStdString();
+        for (const QString& part : c.expected)
+            EXPECT_TRUE(message.contains(part)) << message.toStdString();
+        for (const QString& part : c.unexpected)
+            EXPECT_FALSE(message.contains(part)) << message.toStdString();
+        controller.serialPortsWereDisconnected({port});
+    }
 }
 
 TEST_F(SerialAttachUnitTest, NoAccessNoticeStaysWhileARefusingPortIsPluggedIn)

@@ -1,6 +1,7 @@
 #include "platform/translations/app_translations.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTranslator>
@@ -11,9 +12,16 @@ Q_LOGGING_CATEGORY(lcTranslations, "orvane.translations")
 
 const QString kDirectory = QStringLiteral(":/i18n");
 
+// Installed beside the program (<prefix>/share/orvane/translations); read before
+// the copy built into it.
+QString installedDirectory()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvane/translations");
+}
+
 // The translators installed last; a new language replaces them.
-QPointer<QTranslator> g_english;
-QPointer<QTranslator> g_local;
+QPointer<QTranslator> g_own;
+QPointer<QTranslator> g_qt;
 
 void uninstall(QPointer<QTranslator>& translator)
 {
@@ -23,30 +31,54 @@ void uninstall(QPointer<QTranslator>& translator)
     delete translator;
 }
 
+// Qt's own texts (standard buttons, --help's options) in the same language, if installed.
+void installQtTranslation(const QLocale& locale)
+{
+    g_qt = new QTranslator(QCoreApplication::instance());
+    if (g_qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(g_qt);
+    } else {
+        qCDebug(lcTranslations) << "No Qt translation for" << locale.name();
+        uninstall(g_qt);
+    }
+}
+
 } // namespace
+
+bool showsChinese(const QLocale& locale)
+{
+    if (locale.language() != QLocale::Chinese)
+        return false;
+    switch (locale.territory()) {
+    case QLocale::China:
+    case QLocale::Taiwan:
+    case QLocale::HongKong:
+    case QLocale::Singapore:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool installAppTranslations(const QLocale& locale)
 {
-    uninstall(g_local);
-    uninstall(g_english);
+    uninstall(g_own);
+    uninstall(g_qt);
 
-    // Owned by the application object, so they live as long as it does.
-    g_english = new QTranslator(QCoreApplication::instance());
-    const bool haveEnglish = g_english->load(QStringLiteral("orvane_en"), kDirectory);
-    if (haveEnglish)
-        QCoreApplication::installTranslator(g_english);
-    else
-        qCWarning(lcTranslations) << "English translation missing from" << kDirectory;
-
-    if (locale.language() == QLocale::English || locale.language() == QLocale::C)
-        return haveEnglish;
-    g_local = new QTranslator(QCoreApplication::instance());
-    if (g_local->load(locale, QStringLiteral("orvane"), QStringLiteral("_"), kDirectory)) {
-        QCoreApplication::installTranslator(g_local);
-        qCDebug(lcTranslations) << "Translation loaded for" << locale.name();
+    // Owned by the application object, so they live as long as it does. The
+    // Chinese file carries only the texts written in English.
+    const bool chinese = showsChinese(locale);
+    const QString file = chinese ? QStringLiteral("orvane_zh_CN") : QStringLiteral("orvane_en");
+    g_own = new QTranslator(QCoreApplication::instance());
+    const bool loaded = g_own->load(file, installedDirectory()) || g_own->load(file, kDirectory);
+    if (loaded) {
+        QCoreApplication::installTranslator(g_own);
+        qCDebug(lcTranslations).noquote() << "Locale" << locale.name() << "reads" << g_own->filePath();
     } else {
-        qCDebug(lcTranslations) << "No translation for" << locale.name() << "; English is used";
-        uninstall(g_local);
+        qCWarning(lcTranslations) << "Translation" << file << "missing from" << kDirectory;
+        uninstall(g_own);
     }
-    return haveEnglish;
+    installQtTranslation(chinese ? locale : QLocale(QLocale::English));
+    return loaded;
 }

@@ -1,10 +1,14 @@
-// Loads the translations of Orvane's texts for the user's language. English is
-// always loaded underneath, so a language without a translation reads English.
+// Loads the translations of Orvane's texts for the user's language. Orvane's
+// own texts are written in Chinese (with a few in English); Chinese locales see
+// them in Chinese, every other locale in English.
 #pragma once
 
 #include <QLocale>
 
-// Installs the translators into the application (after it exists), replacing
-// those of an earlier call.
-// Returns whether the English base translation was found.
+// The Chinese locales that show Chinese: zh_CN, zh_TW, zh_HK and zh_SG.
+bool showsChinese(const QLocale& locale);
+
+// Installs the translator for locale into the application (after it exists),
+// replacing that of an earlier call. Returns whether Orvane's translation for
+// that language was found.
 bool installAppTranslations(const QLocale& locale = QLocale::system());

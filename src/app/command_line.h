@@ -1,0 +1,32 @@
+// Orvane's command line: what the user asked for, read before any window
+// exists, so that --help, --version and --status work without a display.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct CommandLine {
+    enum class Action {
+        Run,     // start Orvane (file arguments are accepted and ignored)
+        Help,    // print the help and exit 0
+        Version, // print the version and exit 0
+        Status,  // print what a running Orvane sees
+        Refused, // a bad command line: print error and exit 2
+    };
+    Action action = Action::Run;
+    bool verbose = false; // debug lines on
+    bool json = false;    // --status as JSON
+    QString error;        // for Refused: one line
+    QString helpText;     // for Help
+};
+
+// Reads the arguments (the program's name first). Needs no application object;
+// with one and its translators installed, the help is in the user's language.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// The exit status for a refused command line.
+inline constexpr int kCommandLineRefused = 2;
+
+// Turns the debug lines of Orvane's categories on or off; QT_LOGGING_RULES
+// still has the last word.
+void applyLogVerbosity(bool verbose);

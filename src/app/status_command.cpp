@@ -1,0 +1,66 @@
+#include "app/status_command.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QTextStream>
+
+#include "chrome/single_instance.h"
+#include "chrome/state_view_service.h"
+#include "core/state_snapshot.h"
+
+namespace {
+
+QList<QVariantMap> listOf(const QVariant& value) {
+    QList<QVariantMap> list;
+    if (value.canConvert<QDBusArgument>())
+        value.value<QDBusArgument>() >> list;
+    return list;
+}
+
+int notRunning(const QString& why) {
+    QTextStream(stderr) << why << Qt::endl;
+    return 1;
+}
+
+} // namespace
+
+int printRunningState(bool json) {
+    StateViewService::registerTypes();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return notRunning(
+            QCoreApplication::translate("StatusCommand",
+                                        "Orvane is not running (there is no session bus: %1).")
+                .arg(bus.lastError().message()));
+    }
+    const QString service = QLatin1String(SingleInstance::serviceName);
+    if (QDBusConnectionInterface* names = bus.interface();
+        names && !names->isServiceRegistered(service)) {
+        return notRunning(QCoreApplication::translate("StatusCommand", "Orvane is not running."));
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, QLatin1String(StateViewService::objectPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    call << QLatin1String(StateViewService::interfaceName);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return notRunning(
+            QCoreApplication::translate("StatusCommand", "Orvane runs but did not answer: %1")
+                .arg(reply.errorMessage()));
+    }
+    QVariantMap properties;
+    reply.arguments().constFirst().value<QDBusArgument>() >> properties;
+
+    StateSnapshot state;
+    state.sensors = sensorsFromVariantMaps(listOf(properties.value(QStringLiteral("Sensors"))));
+    state.displays = displaysFromVariantMaps(listOf(properties.value(QStringLiteral("Displays"))));
+    QTextStream out(stdout);
+    out << (json ? formatStateJson(state) : formatStateTable(state));
+    out.flush();
+    return 0;
+}

@@ -1,0 +1,62 @@
+#include "chrome/state_view_service.h"
+
+#include <QDBusError>
+#include <QDBusMetaType>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include "core/state_snapshot.h"
+#include "core/view_controller.h"
+#include "platform/display_backend.h"
+
+Q_LOGGING_CATEGORY(lcStateView, "orvane.state")
+
+StateViewService::StateViewService(ViewController* controller, DisplayBackend* backend,
+                                   QObject* parent)
+    : QObject(parent), m_controller(controller), m_backend(backend) {
+    registerTypes();
+    // Every change of the tables ends in a redraw; the backend reports turned monitors.
+    connect(controller, &ViewController::redrawRequested, this, &StateViewService::scheduleChanged);
+    if (backend)
+        connect(backend, &DisplayBackend::screensChanged, this, &StateViewService::scheduleChanged);
+}
+
+void StateViewService::registerTypes() {
+    static const bool done = [] {
+        qDBusRegisterMetaType<QList<QVariantMap>>();
+        return true;
+    }();
+    (void)done;
+}
+
+bool StateViewService::publish(QDBusConnection bus) {
+    if (!bus.registerObject(QLatin1String(objectPath), this,
+                            QDBusConnection::ExportScriptableSignals |
+                                QDBusConnection::ExportAllProperties)) {
+        qCWarning(lcStateView, "Could not publish the state view at %s: %s", objectPath,
+                  qUtf8Printable(bus.lastError().message()));
+        return false;
+    }
+    qCInfo(lcStateView, "State view published at %s (%s)", objectPath, interfaceName);
+    return true;
+}
+
+QList<QVariantMap> StateViewService::sensors() const {
+    return toVariantMaps(takeStateSnapshot(*m_controller, nullptr).sensors);
+}
+
+QList<QVariantMap> StateViewService::displays() const {
+    return toVariantMaps(takeStateSnapshot(*m_controller, m_backend).displays);
+}
+
+// A burst of changes (a registration redraws several times) gives one signal.
+void StateViewService::scheduleChanged() {
+    if (m_changedPending)
+        return;
+    m_changedPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_changedPending = false;
+        qCDebug(lcStateView, "State changed");
+        emit Changed();
+    });
+}

@@ -1,0 +1,196 @@
+#include "core/state_snapshot.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <mutex>
+
+#include "core/orientation_table.h"
+#include "core/view_controller.h"
+#include "platform/display_backend.h"
+
+bool operator==(const SensorState& a, const SensorState& b) {
+    return a.id == b.id && a.connection == b.connection && a.orientation == b.orientation &&
+           a.display == b.display;
+}
+
+bool operator==(const DisplayState& a, const DisplayState& b) {
+    return a.index == b.index && a.number == b.number && a.connector == b.connector &&
+           a.width == b.width && a.height == b.height && a.angle == b.angle && a.sensor == b.sensor;
+}
+
+StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* backend) {
+    // The backend is asked first: it may make a bus call, which must not run under the lock.
+    const QList<DisplayInfo> screens = backend ? backend->screens() : QList<DisplayInfo>{};
+    StateSnapshot state;
+    const std::lock_guard lock(controller.pAccCriticical);
+    for (const auto& item : controller.pDisplayArray) {
+        DisplayState display;
+        display.index = item->showIndex + 1;
+        display.number = item->deviceID;
+        for (const DisplayInfo& screen : screens) {
+            if (screen.number == item->deviceID) {
+                display.connector = screen.connector;
+                display.width = screen.geometry.width();
+                display.height = screen.geometry.height();
+                display.angle = screen.angle;
+            }
+        }
+        if (item->linkedSensor)
+            display.sensor = item->linkedSensor->sensorIDStr;
+        state.displays << display;
+    }
+    for (const auto& item : controller.pSensorArray) {
+        SensorState sensor;
+        sensor.id = item->sensorIDStr;
+        sensor.connection =
+            item->connectionType == 2 ? QStringLiteral("ble") : QStringLiteral("serial");
+        if (item->orientaitonValue >= 1 && item->orientaitonValue <= 4)
+            sensor.orientation = angleForRotationIndex(item->orientaitonValue - 1);
+        if (item->linkedDisplay)
+            sensor.display = item->linkedDisplay->showIndex + 1;
+        state.sensors << sensor;
+    }
+    return state;
+}
+
+QList<QVariantMap> toVariantMaps(const QList<SensorState>& sensors) {
+    QList<QVariantMap> maps;
+    for (const SensorState& s : sensors) {
+        maps << QVariantMap{{QStringLiteral("id"), s.id},
+                            {QStringLiteral("connection"), s.connection},
+                            {QStringLiteral("orientation"), s.orientation},
+                            {QStringLiteral("display"), s.display}};
+    }
+    return maps;
+}
+
+QList<QVariantMap> toVariantMaps(const QList<DisplayState>& displays) {
+    QList<QVariantMap> maps;
+    for (const DisplayState& d : displays) {
+        maps << QVariantMap{
+            {QStringLiteral("index"), d.index},         {QStringLiteral("number"), d.number},
+            {QStringLiteral("connector"), d.connector}, {QStringLiteral("width"), d.width},
+            {QStringLiteral("height"), d.height},       {QStringLiteral("angle"), d.angle},
+            {QStringLiteral("sensor"), d.sensor}};
+    }
+    return maps;
+}
+
+QList<SensorState> sensorsFromVariantMaps(const QList<QVariantMap>& maps) {
+    QList<SensorState> sensors;
+    for (const QVariantMap& m : maps) {
+        SensorState s;
+        s.id = m.value(QStringLiteral("id")).toString();
+        s.connection = m.value(QStringLiteral("connection")).toString();
+        s.orientation = m.value(QStringLiteral("orientation"), -1).toInt();
+        s.display = m.value(QStringLiteral("display")).toInt();
+        sensors << s;
+    }
+    return sensors;
+}
+
+QList<DisplayState> displaysFromVariantMaps(const QList<QVariantMap>& maps) {
+    QList<DisplayState> displays;
+    for (const QVariantMap& m : maps) {
+        DisplayState d;
+        d.index = m.value(QStringLiteral("index")).toInt();
+        d.number = m.value(QStringLiteral("number")).toUInt();
+        d.connector = m.value(QStringLiteral("connector")).toString();
+        d.width = m.value(QStringLiteral("width")).toInt();
+        d.height = m.value(QStringLiteral("height")).toInt();
+        d.angle = m.value(QStringLiteral("angle")).toInt();
+        d.sensor = m.value(QStringLiteral("sensor")).toString();
+        displays << d;
+    }
+    return displays;
+}
+
+namespace {
+
+// Columns padded to their widest cell; the last column is not padded.
+QString table(const QStringList& header, const QList<QStringList>& rows) {
+    QList<qsizetype> widths;
+    for (const QString& cell : header)
+        widths << cell.size();
+    for (const QStringList& row : rows) {
+        for (qsizetype i = 0; i < row.size() && i < widths.size(); ++i)
+            widths[i] = std::max(widths[i], row[i].size());
+    }
+    QString out;
+    const auto line = [&](const QStringList& cells) {
+        QString text;
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            text += i + 1 < cells.size() ? cells[i].leftJustified(widths[i] + 2) : cells[i];
+        out += text.trimmed() + QLatin1Char('\n');
+    };
+    line(header);
+    for (const QStringList& row : rows)
+        line(row);
+    return out;
+}
+
+QString angleText(int angle) {
+    return QString::number(angle) + QChar(0x00B0);
+}
+
+QString tableText(const char* text) {
+    return QCoreApplication::translate("StateTable", text);
+}
+
+} // namespace
+
+QString formatStateTable(const StateSnapshot& state) {
+    QList<QStringList> displayRows;
+    for (const DisplayState& d : state.displays) {
+        displayRows << QStringList{QString::number(d.index),
+                                   QString::number(d.number),
+                                   d.connector.isEmpty() ? QStringLiteral("-") : d.connector,
+                                   d.width > 0 ? QStringLiteral("%1x%2").arg(d.width).arg(d.height)
+                                               : QStringLiteral("-"),
+                                   angleText(d.angle),
+                                   d.sensor.isEmpty() ? QStringLiteral("-") : d.sensor};
+    }
+    QList<QStringList> sensorRows;
+    for (const SensorState& s : state.sensors) {
+        sensorRows << QStringList{
+            s.id, s.connection, s.orientation < 0 ? QStringLiteral("-") : angleText(s.orientation),
+            s.display > 0 ? QString::number(s.display) : QStringLiteral("-")};
+    }
+    const QString none = QStringLiteral("  ") +
+                         tableText(QT_TRANSLATE_NOOP("StateTable", "(none)")) + QLatin1Char('\n');
+    QString out = tableText(QT_TRANSLATE_NOOP("StateTable", "Displays")) + QLatin1Char('\n');
+    out += state.displays.isEmpty()
+               ? none
+               : table({tableText(QT_TRANSLATE_NOOP("StateTable", "Display")),
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Number")),
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Connector")),
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Size")),
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Angle")),
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Sensor"))},
+                       displayRows);
+    out += QLatin1Char('\n') + tableText(QT_TRANSLATE_NOOP("StateTable", "Sensors")) +
+           QLatin1Char('\n');
+    out += state.sensors.isEmpty()
+               ? none
+               : table({tableText(QT_TRANSLATE_NOOP("StateTable", "Sensor")),
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Connection")),
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Orientation")),
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Display"))},
+                       sensorRows);
+    return out;
+}
+
+QString formatStateJson(const StateSnapshot& state) {
+    QJsonArray sensors;
+    for (const QVariantMap& m : toVariantMaps(state.sensors))
+        sensors.append(QJsonObject::fromVariantMap(m));
+    QJsonArray displays;
+    for (const QVariantMap& m : toVariantMaps(state.displays))
+        displays.append(QJsonObject::fromVariantMap(m));
+    const QJsonObject root{{QStringLiteral("sensors"), sensors},
+                           {QStringLiteral("displays"), displays}};
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}

@@ -1,0 +1,52 @@
+// What Orvane sees at one moment: its sensors and displays, as the state view
+// publishes them and `orvane --status` prints them.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <cstdint>
+
+class DisplayBackend;
+class ViewController;
+
+struct SensorState {
+    QString id;           // the sensor ID string
+    QString connection;   // "serial" or "ble"
+    int orientation = -1; // clockwise angle the sensor reports; -1 before its first report
+    int display = 0;      // the linked display's place in the window (from 1); 0: unlinked
+};
+
+struct DisplayState {
+    int index = 0;            // place in the window, from 1
+    std::uint32_t number = 0; // the display number (stable, from the monitor's identity)
+    QString connector;
+    int width = 0; // logical size
+    int height = 0;
+    int angle = 0;  // current clockwise turn
+    QString sensor; // the linked sensor's ID string; empty: none
+};
+
+struct StateSnapshot {
+    QList<SensorState> sensors;
+    QList<DisplayState> displays;
+
+    bool operator==(const StateSnapshot&) const = default;
+};
+
+bool operator==(const SensorState& a, const SensorState& b);
+bool operator==(const DisplayState& a, const DisplayState& b);
+
+// Reads the controller's tables (under its table lock) and, for connector, size
+// and angle, the display backend (may be null). Main thread.
+StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* backend);
+
+// The D-Bus form: one map per sensor or display (keys as the fields above).
+QList<QVariantMap> toVariantMaps(const QList<SensorState>& sensors);
+QList<QVariantMap> toVariantMaps(const QList<DisplayState>& displays);
+QList<SensorState> sensorsFromVariantMaps(const QList<QVariantMap>& maps);
+QList<DisplayState> displaysFromVariantMaps(const QList<QVariantMap>& maps);
+
+// For `orvane --status`: two tables in the manner of kscreen-doctor -o, or JSON.
+QString formatStateTable(const StateSnapshot& state);
+QString formatStateJson(const StateSnapshot& state);

@@ -1,0 +1,128 @@
+// Orvane's command line, on the real program: the answers that need no display
+// (help, version, refusals, --status with no Orvane running), and --verbose.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// No display, no session bus, no platform plugin chosen: a window would fail.
+QProcessEnvironment bareEnvironment(const QTemporaryDir& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
+          "QT_LOGGING_RULES", "LANGUAGE", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    env.insert("ORVANE_SYSFS_ROOT", home.path());
+    env.insert("ORVANE_DEV_ROOT", home.path());
+    env.insert("QT_FORCE_STDERR_LOGGING", "1");
+    return env;
+}
+
+Run runOrvane(const QStringList& arguments, const QProcessEnvironment& env) {
+    QProcess orvane;
+    orvane.setProcessEnvironment(env);
+    orvane.start(ORVANE_BIN, arguments);
+    Run run;
+    if (!orvane.waitForFinished(20000)) {
+        orvane.kill();
+        orvane.waitForFinished();
+    }
+    run.exitCode = orvane.exitStatus() == QProcess::NormalExit ? orvane.exitCode() : -1;
+    run.out = QString::fromUtf8(orvane.readAllStandardOutput());
+    run.err = QString::fromUtf8(orvane.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void answersWithoutADisplay_data();
+    void answersWithoutADisplay();
+    void verboseTurnsOnTheDebugLines_data();
+    void verboseTurnsOnTheDebugLines();
+};
+
+void CommandLineTest::answersWithoutADisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutHas");
+    QTest::addColumn<QString>("stderrHas");
+
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--status"
+                            << "";
+    QTest::newRow("-h with files") << QStringList{"-h", "notes.txt"} << 0 << "--verbose"
+                                   << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "orvane " ORVANE_VERSION << "";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
+                                    << "Unknown option 'frobnicate'";
+    QTest::newRow("--json alone") << QStringList{"--json"} << 2 << ""
+                                  << "--json goes with --status";
+    QTest::newRow("--status, no Orvane") << QStringList{"--status"} << 1 << ""
+                                         << "Orvane is not running";
+}
+
+void CommandLineTest::answersWithoutADisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutHas);
+    QFETCH(QString, stderrHas);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+
+    const Run run = runOrvane(arguments, bareEnvironment(home));
+    const QString both = run.out + run.err;
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + "\n" + both));
+    QVERIFY2(run.out.contains(stdoutHas), qPrintable(both));
+    QVERIFY2(run.err.contains(stderrHas), qPrintable(both));
+    if (exitCode == 2) // refused in one line
+        QCOMPARE(run.err.trimmed().count(QLatin1Char('\n')), 0);
+}
+
+void CommandLineTest::verboseTurnsOnTheDebugLines_data() {
+    QTest::addColumn<bool>("verbose");
+    QTest::newRow("default") << false;
+    QTest::newRow("--verbose") << true;
+}
+
+void CommandLineTest::verboseTurnsOnTheDebugLines() {
+    QFETCH(bool, verbose);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = bareEnvironment(home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    QProcess orvane;
+    orvane.setProcessEnvironment(env);
+    orvane.setProcessChannelMode(QProcess::MergedChannels);
+    orvane.start(ORVANE_BIN, verbose ? QStringList{"--verbose", "file.pdf"} : QStringList{});
+    QVERIFY2(orvane.waitForStarted(10000), qPrintable(orvane.errorString()));
+    QString log;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (log += QString::fromUtf8(orvane.readAll()), log.contains("main window shown")), 20000);
+    ::kill(static_cast<pid_t>(orvane.processId()), SIGTERM);
+    QVERIFY(orvane.waitForFinished(10000));
+    log += QString::fromUtf8(orvane.readAll());
+
+    // The language choice is a debug line of its own category.
+    QVERIFY2(log.contains("orvane.translations: Locale") == verbose, qPrintable(log));
+    // Orvane's own lines name their category.
+    for (const char* line :
+         {"orvane.app: Orvane " ORVANE_VERSION ": main window shown", "orvane.app: Orvane quits"})
+        QVERIFY2(log.contains(QLatin1String(line)), qPrintable(log));
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "test_command_line.moc"

@@ -1,0 +1,152 @@
+#!/usr/bin/python3
+"""Orvane's window under a real window manager (openbox on Xvfb; run inside
+tests/harness/xvfb-session.sh). No tray icon is there, so:
+
+- hide at start minimises the window, on every start (the request must wait
+  until the window manager has taken the window, or it is lost);
+- closing through the window manager (Alt+F4) quits Orvane;
+- Ctrl+Q quits Orvane.
+
+Usage: window_manager_test.py --orvane PATH [--starts N]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e_gnome"))
+from orvane_e2e import Failure, Process, check, wait_for  # noqa: E402
+
+
+def run_quiet(*argv):
+    result = subprocess.run(argv, capture_output=True, text=True, timeout=10)
+    return result.stdout.strip() if result.returncode == 0 else None
+
+
+def desktop_entry_key(key):
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                        "com.kelvora.Orvane.desktop")
+    with open(path, encoding="utf-8") as entry:
+        for line in entry:
+            if line.startswith(key + "="):
+                return line.split("=", 1)[1].strip()
+    raise Failure("no %s in the desktop entry" % key)
+
+
+def wm_running():
+    return "window id" in (run_quiet("xprop", "-root", "_NET_SUPPORTING_WM_CHECK") or "")
+
+
+def orvane_window():
+    """The id of Orvane's top-level window once the window manager manages it."""
+    found = run_quiet("xdotool", "search", "--classname", "orvane") or ""
+    for window in found.split():
+        if wm_state(window):
+            return window
+    return None
+
+
+def wm_state(window):
+    text = run_quiet("xprop", "-id", window, "WM_STATE") or ""
+    for state in ("Iconic", "Normal", "Withdrawn"):
+        if "window state: " + state in text:
+            return state
+    return None
+
+
+class Session:
+    def __init__(self, orvane):
+        self.orvane = orvane
+        self.tmp = tempfile.TemporaryDirectory(prefix="orvane-wm-")
+        self.home = os.path.join(self.tmp.name, "home")
+        os.makedirs(self.home)
+        env = dict(os.environ, HOME=self.home)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.wm = Process("openbox", ["openbox", "--sm-disable"], env=env)
+        wait_for(wm_running, "openbox to manage the screen")
+
+    def start(self, hide_at_start):
+        config = tempfile.mkdtemp(dir=self.tmp.name)
+        os.makedirs(os.path.join(config, "Kelvora"))
+        with open(os.path.join(config, "Kelvora", "Orvane.conf"), "w") as conf:
+            conf.write("[General]\nSystemSetting_minMe=%s\n" % ("true" if hide_at_start else "false"))
+        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb",
+                   QT_FORCE_STDERR_LOGGING="1", ORVANE_SYSFS_ROOT=config, ORVANE_DEV_ROOT=config,
+                   NO_AT_BRIDGE="1", ORVANE_DISPLAY_BACKEND="x11")
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no bus: no tray host, no other Orvane
+        orvane = Process("orvane", [self.orvane], env=env)
+        wait_for(lambda: orvane.find("main window shown"), "Orvane's window")
+        check(orvane.find("No system tray here"), "no tray icon under a bare openbox")
+        return orvane
+
+    def close(self):
+        self.wm.stop()
+        self.tmp.cleanup()
+
+
+def exits_cleanly(orvane, what):
+    wait_for(lambda: orvane.proc.poll() is not None, "Orvane to quit after " + what)
+    check(orvane.proc.returncode == 0, "exit status 0 after %s: %d" % (what, orvane.proc.returncode))
+    check(orvane.find("Orvane quits"), "the quit is logged after " + what)
+
+
+def scenario(session, starts):
+    for start in range(starts):
+        orvane = session.start(hide_at_start=True)
+        window = wait_for(orvane_window, "the managed window (start %d)" % (start + 1))
+        wait_for(lambda: wm_state(window) == "Iconic",
+                 "the window minimised at start %d (WM_STATE %s)" % (start + 1, wm_state(window)),
+                 timeout=10)
+        orvane.stop()
+
+    orvane = session.start(hide_at_start=False)
+    window = wait_for(orvane_window, "the managed window")
+    check(wm_state(window) == "Normal", "shown normally without hide at start")
+    # The launcher matches the window to its desktop entry by the window's class.
+    wm_class = run_quiet("xprop", "-id", window, "WM_CLASS") or ""
+    check('"%s"' % desktop_entry_key("StartupWMClass") in wm_class.split("=", 1)[-1].split(", ")[-1],
+          "WM_CLASS %r ends with the desktop entry's StartupWMClass" % wm_class)
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], timeout=10)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+F4"], timeout=10)
+    exits_cleanly(orvane, "Alt+F4")
+    check(orvane.find("no tray icon to bring it back: Orvane quits"), "closed, not hidden")
+
+    orvane = session.start(hide_at_start=False)
+    window = wait_for(orvane_window, "the managed window")
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], timeout=10)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], timeout=10)
+    exits_cleanly(orvane, "Ctrl+Q")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--orvane", required=True)
+    parser.add_argument("--starts", type=int, default=6)
+    args = parser.parse_args()
+    for tool in ("openbox", "xdotool", "xprop"):
+        if not shutil.which(tool):
+            print("skipped: %s is not installed" % tool)
+            return 77
+    session = Session(args.orvane)
+    orvanes = []
+    try:
+        scenario(session, args.starts)
+    except Failure as error:
+        print("FAILED: %s" % error)
+        print(session.wm.dump())
+        for line in subprocess.run(["xdotool", "search", "--classname", "orvane"],
+                                   capture_output=True, text=True).stdout.split():
+            print("  window %s: %s" % (line, wm_state(line)))
+        return 1
+    finally:
+        session.close()
+    print("window manager: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
