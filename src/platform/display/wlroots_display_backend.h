@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/display_backend.h"
@@ -16,6 +18,7 @@ struct wl_registry;
 struct zwlr_output_manager_v1;
 struct zwlr_output_head_v1;
 struct zwlr_output_mode_v1;
+struct zwlr_output_configuration_v1;
 class QSocketNotifier;
 
 class WlrootsDisplayBackend : public DisplayBackend {
@@ -64,13 +67,30 @@ public:
     std::uint32_t version() const { return m_version; }
 
 protected:
-    // Sends a configuration with the new transform and every head's position, and
-    // waits for the compositor's answer on this connection (no event loop runs).
+    // Sends a configuration with the new transform and every head's position; the
+    // compositor's answer is read with the change events, on the main thread.
     int startRotation(std::uint32_t number, int angle) override;
 
 private:
+    // The configuration in flight and what it is for.
+    struct Apply {
+        zwlr_output_configuration_v1* config = nullptr;
+        Outcome outcome = Outcome::Pending;
+        std::uint32_t number = 0;
+        int angle = 0;
+        int from = 0;
+        QString connector;
+        int attempt = 0;
+        std::uint64_t donesBefore = 0;
+    };
+
     explicit WlrootsDisplayBackend(wl_display* display);
-    void noteConnectionLost(); // main thread
+    int sendConfiguration(std::uint32_t number, int target, int attempt); // m_lock held
+    std::optional<int> progressApply();                                  // m_lock held
+    void finishApplyIfDone();                                            // main thread
+    void onApplyTimeout();                                               // main thread
+    void markBroken();                                                   // m_lock held
+    void noteConnectionLost();                                           // main thread
     bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
     bool readAndDispatch(int timeoutMs);                               // m_lock held
     bool roundtrip(int timeoutMs);                                     // m_lock held
@@ -90,5 +110,7 @@ private:
     QList<DisplayInfo> m_lastDisplays;
     std::mutex m_lock; // guards the connection and everything above; one apply at a time
     QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<Apply> m_apply;
+    QTimer m_applyTimer; // how long an answer may take
     std::atomic_bool m_changeQueued{false};
 };
