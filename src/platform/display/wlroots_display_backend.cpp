@@ -23,6 +23,7 @@ namespace {
 constexpr std::uint32_t kMaxVersion = 4;
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kApplyTimeoutMs = 1000; // the main thread waits no longer for an answer
+constexpr int kReconnectMs = 1000;
 
 using Backend = WlrootsDisplayBackend;
 
@@ -176,39 +177,40 @@ std::unique_ptr<WlrootsDisplayBackend> WlrootsDisplayBackend::open(const QByteAr
         return nullptr;
     }
     std::unique_ptr<WlrootsDisplayBackend> backend(new WlrootsDisplayBackend(display));
-    {
-        const std::lock_guard lock(backend->m_lock);
-        backend->m_registry = wl_display_get_registry(display);
-        wl_registry_add_listener(backend->m_registry, &kRegistryListener, backend.get());
-        // Globals first, then the manager's first done: the whole head list.
-        if (!backend->roundtrip(kConnectTimeoutMs) || !backend->m_manager) {
-            qCInfo(lcDisplay, "wlroots: the compositor offers no zwlr_output_manager_v1");
-            return nullptr;
-        }
-        if (!backend->waitUntil(kConnectTimeoutMs, [&] { return backend->m_broken || backend->m_doneCount > 0; })
-            || backend->m_doneCount == 0) {
-            qCWarning(lcDisplay, "wlroots: the output manager sent no head list");
-            return nullptr;
-        }
-        qCInfo(lcDisplay, "wlroots: output manager version %u, %zu heads", backend->m_version,
-               backend->m_heads.size());
-    }
-    backend->m_notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, backend.get());
-    connect(backend->m_notifier, &QSocketNotifier::activated, backend.get(), &WlrootsDisplayBackend::onReadable);
+    backend->m_socketName = socketName.isEmpty() ? qgetenv("WAYLAND_DISPLAY") : socketName;
+    if (!backend->takeConnection(display, kConnectTimeoutMs))
+        return nullptr;
     return backend;
 }
 
-WlrootsDisplayBackend::WlrootsDisplayBackend(wl_display* display) : m_display(display)
+bool WlrootsDisplayBackend::takeConnection(wl_display* display, int timeoutMs)
 {
-    m_applyTimer.setSingleShot(true);
-    m_applyTimer.setInterval(kApplyTimeoutMs);
-    connect(&m_applyTimer, &QTimer::timeout, this, &WlrootsDisplayBackend::onApplyTimeout);
+    {
+        const std::lock_guard lock(m_lock);
+        m_display = display;
+        m_broken = false;
+        m_doneCount = 0;
+        m_registry = wl_display_get_registry(display);
+        wl_registry_add_listener(m_registry, &kRegistryListener, this);
+        // Globals first, then the manager's first done: the whole head list.
+        if (!roundtrip(timeoutMs) || !m_manager) {
+            qCInfo(lcDisplay, "wlroots: the compositor offers no zwlr_output_manager_v1");
+            return false;
+        }
+        if (!waitUntil(timeoutMs, [&] { return m_broken || m_doneCount > 0; }) || m_doneCount == 0) {
+            qCWarning(lcDisplay, "wlroots: the output manager sent no head list");
+            return false;
+        }
+        qCInfo(lcDisplay, "wlroots: output manager version %u, %zu heads", m_version, m_heads.size());
+    }
+    m_notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &WlrootsDisplayBackend::onReadable);
+    return true;
 }
 
-WlrootsDisplayBackend::~WlrootsDisplayBackend()
+// m_lock held: gives up every object of the connection, and the connection.
+void WlrootsDisplayBackend::dropConnection()
 {
-    delete m_notifier;
-    const std::lock_guard lock(m_lock);
     if (m_apply && m_apply->config)
         zwlr_output_configuration_v1_destroy(m_apply->config);
     m_apply.reset();
@@ -217,11 +219,60 @@ WlrootsDisplayBackend::~WlrootsDisplayBackend()
     if (m_manager) {
         zwlr_output_manager_v1_stop(m_manager);
         zwlr_output_manager_v1_destroy(m_manager);
+        m_manager = nullptr;
     }
-    if (m_registry)
+    if (m_registry) {
         wl_registry_destroy(m_registry);
-    wl_display_flush(m_display);
-    wl_display_disconnect(m_display);
+        m_registry = nullptr;
+    }
+    if (m_display) {
+        wl_display_flush(m_display);
+        wl_display_disconnect(m_display);
+        m_display = nullptr;
+    }
+}
+
+void WlrootsDisplayBackend::tryReconnect()
+{
+    wl_display* display = wl_display_connect(m_socketName.constData());
+    if (!display)
+        return; // not back yet
+    delete m_notifier;
+    m_notifier = nullptr;
+    {
+        const std::lock_guard lock(m_lock);
+        dropConnection();
+    }
+    if (!takeConnection(display, kApplyTimeoutMs)) {
+        const std::lock_guard lock(m_lock);
+        dropConnection();
+        m_broken = true;
+        return;
+    }
+    m_reconnectTimer.stop();
+    {
+        const std::lock_guard lock(m_lock);
+        m_lastDisplays = displaysLocked();
+    }
+    qCInfo(lcDisplay, "wlroots: connected to the compositor %s again", m_socketName.constData());
+    emit screensChanged();
+    setAnswering(true);
+}
+
+WlrootsDisplayBackend::WlrootsDisplayBackend(wl_display* display) : m_display(display)
+{
+    m_applyTimer.setSingleShot(true);
+    m_applyTimer.setInterval(kApplyTimeoutMs);
+    connect(&m_applyTimer, &QTimer::timeout, this, &WlrootsDisplayBackend::onApplyTimeout);
+    m_reconnectTimer.setInterval(kReconnectMs);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &WlrootsDisplayBackend::tryReconnect);
+}
+
+WlrootsDisplayBackend::~WlrootsDisplayBackend()
+{
+    delete m_notifier;
+    const std::lock_guard lock(m_lock);
+    dropConnection();
 }
 
 QString WlrootsDisplayBackend::name() const
@@ -391,6 +442,7 @@ void WlrootsDisplayBackend::noteConnectionLost()
     qCWarning(lcDisplay, "wlroots: lost the compositor; keeping its last %lld outputs",
               static_cast<long long>(screens().size()));
     setAnswering(false);
+    m_reconnectTimer.start(); // follow the compositor: it may be started again
     bool inFlight = false;
     {
         const std::lock_guard lock(m_lock);

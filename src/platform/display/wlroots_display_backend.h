@@ -26,7 +26,8 @@ class WlrootsDisplayBackend : public DisplayBackend {
 public:
     // Connects to the compositor (WAYLAND_DISPLAY when the name is empty) and reads
     // its heads. Nothing when there is no compositor or it lacks the output manager.
-    // Create it on the main thread: change events are read there.
+    // Create it on the main thread: change events are read there. When the
+    // connection is lost, the backend tries the same socket again every second.
     static std::unique_ptr<WlrootsDisplayBackend> open(const QByteArray& socketName = QByteArray());
     ~WlrootsDisplayBackend() override;
 
@@ -91,6 +92,9 @@ private:
     void onApplyTimeout();                                               // main thread
     void markBroken();                                                   // m_lock held
     void noteConnectionLost();                                           // main thread
+    bool takeConnection(wl_display* display, int timeoutMs);             // main thread
+    void dropConnection();                                               // m_lock held
+    void tryReconnect();                                                 // main thread
     bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
     bool readAndDispatch(int timeoutMs);                               // m_lock held
     bool roundtrip(int timeoutMs);                                     // m_lock held
@@ -112,5 +116,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     std::unique_ptr<Apply> m_apply;
     QTimer m_applyTimer; // how long an answer may take
+    QTimer m_reconnectTimer; // while the compositor is gone
+    QByteArray m_socketName;
     std::atomic_bool m_changeQueued{false};
 };
