@@ -9,36 +9,41 @@
 #include "status/error_msg_maner.h"
 
 namespace {
-QString statusText(const char* text) {
+QString statusText(const char* text)
+{
     return QCoreApplication::translate("DisplayStatus", text);
 }
 } // namespace
 
-void ViewController::noteDisplayTurned(std::uint32_t displayId) {
+void ViewController::noteDisplayTurned(std::uint32_t displayId)
+{
     if (m_displaysNotTurned.erase(displayId) != 0)
         showDisplaysNotTurned();
 }
 
-void ViewController::noteDisplayNotTurned(std::uint32_t displayId, int angle) {
+void ViewController::noteDisplayNotTurned(std::uint32_t displayId, int angle)
+{
     if (const DisplayBackend* backend = m_platform.display; backend && !backend->answering()) {
         // Not refused: the turn is made once the service answers; the status line
         // already says that it does not.
-        qCInfo(lcRotation, "Display %u waits for the display service to turn to %d degrees",
-               displayId, angle);
+        qCInfo(lcRotation, "Display %u waits for the display service to turn to %d degrees", displayId, angle);
         return;
     }
     m_displaysNotTurned[displayId] = angle;
     showDisplaysNotTurned();
 }
 
-void ViewController::forgetDisplaysNotTurned(const QList<std::uint32_t>& attached) {
-    const auto gone = std::erase_if(
-        m_displaysNotTurned, [&](const auto& entry) { return !attached.contains(entry.first); });
+void ViewController::forgetDisplaysNotTurned(const QList<std::uint32_t>& attached)
+{
+    const auto gone = std::erase_if(m_displaysNotTurned, [&](const auto& entry) {
+        return !attached.contains(entry.first);
+    });
     if (gone != 0)
         showDisplaysNotTurned();
 }
 
-void ViewController::showDisplaysNotTurned() {
+void ViewController::showDisplaysNotTurned()
+{
     if (m_displaysNotTurned.empty()) {
         ErrorMsgManer::RemoveErrorMsg(error_code::DisplayNotTurned);
         return;
@@ -57,45 +62,42 @@ void ViewController::showDisplaysNotTurned() {
     QStringList parts;
     for (const auto& [displayId, angle] : m_displaysNotTurned) {
         const QString name = labels.contains(displayId) ? QString::number(labels.value(displayId))
-                                                        : QString::number(displayId);
+                                                         : QString::number(displayId);
         const QString connector = connectors.value(displayId);
         parts.append(connector.isEmpty()
                          ? statusText("Display %1 could not be turned to %2°.").arg(name).arg(angle)
-                         : statusText("Display %1 (%2) could not be turned to %3°.")
-                               .arg(name, connector)
-                               .arg(angle));
+                         : statusText("Display %1 (%2) could not be turned to %3°.").arg(name, connector).arg(angle));
     }
     ErrorMsgManer::AddErrorMsg(error_code::DisplayNotTurned, parts.join(QLatin1Char(' ')));
 }
 
-void ViewController::noteListedDisplays(bool anyListed) {
+void ViewController::noteListedDisplays(bool anyListed)
+{
     const DisplayBackend* backend = m_platform.display;
     if (backend && backend->usable() && backend->answering() && !anyListed) {
-        ErrorMsgManer::AddErrorMsg(error_code::NoUsableDisplay,
-                                   statusText("The display service (%1) lists no display that is "
-                                              "switched on: there is nothing to turn.")
-                                       .arg(backend->name()));
+        ErrorMsgManer::AddErrorMsg(
+            error_code::NoUsableDisplay,
+            statusText("The display service (%1) lists no display that is switched on: there is nothing to turn.")
+                .arg(backend->name()));
     } else {
         ErrorMsgManer::RemoveErrorMsg(error_code::NoUsableDisplay);
     }
 }
 
-void ViewController::displayServiceAnsweringChanged(bool answering) {
+void ViewController::displayServiceAnsweringChanged(bool answering)
+{
     const DisplayBackend* backend = m_platform.display;
     const QString name = backend ? backend->name() : QString();
     if (!answering) {
-        qCWarning(lcDisplayTable,
-                  "The display service (%s) is not answering; the display table stays as it is",
+        qCWarning(lcDisplayTable, "The display service (%s) is not answering; the display table stays as it is",
                   qPrintable(name));
         ErrorMsgManer::RemoveErrorMsg(error_code::NoUsableDisplay);
-        ErrorMsgManer::AddErrorMsg(error_code::DisplayServiceNotAnswering,
-                                   statusText("The display service (%1) is not answering: displays "
-                                              "are turned again once it is back.")
-                                       .arg(name));
+        ErrorMsgManer::AddErrorMsg(
+            error_code::DisplayServiceNotAnswering,
+            statusText("The display service (%1) is not answering: displays are turned again once it is back.").arg(name));
         return;
     }
-    qCInfo(lcDisplayTable,
-           "The display service (%s) answers again; every sensor's next report is applied",
+    qCInfo(lcDisplayTable, "The display service (%s) answers again; every sensor's next report is applied",
            qPrintable(name));
     ErrorMsgManer::RemoveErrorMsg(error_code::DisplayServiceNotAnswering);
     {

@@ -95,8 +95,8 @@ private:
     void report(Turn turn, int result);
 
     std::optional<Turn> m_inFlight;
-    std::vector<Turn> m_waiting;           // at most one per display, oldest first
-    std::map<std::uint32_t, int> m_unmade; // display -> angle, for when the service answers again
+    std::vector<Turn> m_waiting;               // at most one per display, oldest first
+    std::map<std::uint32_t, int> m_unmade;     // display -> angle, for when the service answers again
     std::atomic_bool m_answering{true};
     bool m_starting = false;
 };

@@ -11,27 +11,32 @@ constexpr std::int64_t kB = 0xB02;
 
 class DisplayStatusTest : public ControllerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ControllerTest::SetUp();
         attach({11, 22});
         controller->CreateSensorDevice(sensor(kA, 1)); // linked to 11, shown as display 1
         drain();
     }
-    void report(std::uint8_t code, std::int64_t uid = kA) {
+    void report(std::uint8_t code, std::int64_t uid = kA)
+    {
         controller->ScreenOrientationMessageHandler(code, uid, kConnectionSerial);
         drain();
     }
-    QString statusLine() {
+    QString statusLine()
+    {
         drain();
         controller->myRefreshErrorMsgLabel();
         return controller->statusLabels().errorText;
     }
-    static bool hasError(int code) {
+    static bool hasError(int code)
+    {
         return process::errorMsgManer()->errorMsgMapTable().contains(QString::number(code));
     }
 };
 
-TEST_F(DisplayStatusTest, ARefusedTurnNamesTheDisplayUntilALaterTurnSucceeds) {
+TEST_F(DisplayStatusTest, ARefusedTurnNamesTheDisplayUntilALaterTurnSucceeds)
+{
     struct Case {
         const char* what;
         bool withFallback;
@@ -55,9 +60,7 @@ TEST_F(DisplayStatusTest, ARefusedTurnNamesTheDisplayUntilALaterTurnSucceeds) {
         fallback.setRotateResult(c.second);
         report(2);
         EXPECT_EQ(hasError(error_code::DisplayNotTurned), c.shown);
-        EXPECT_EQ(
-            statusLine().contains(QStringLiteral("Display 1 (FAKE-0) could not be turned to 90°")),
-            c.shown)
+        EXPECT_EQ(statusLine().contains(QStringLiteral("Display 1 (FAKE-0) could not be turned to 90°")), c.shown)
             << statusLine().toStdString();
 
         // A later turn of that display that succeeds clears it.
@@ -68,7 +71,8 @@ TEST_F(DisplayStatusTest, ARefusedTurnNamesTheDisplayUntilALaterTurnSucceeds) {
     }
 }
 
-TEST_F(DisplayStatusTest, ARefusedDisplayLeavesTheStatusLineWhenItGoes) {
+TEST_F(DisplayStatusTest, ARefusedDisplayLeavesTheStatusLineWhenItGoes)
+{
     makeController(/*withFallback=*/false);
     attach({11, 22});
     controller->CreateSensorDevice(sensor(kA, 1));
@@ -78,10 +82,8 @@ TEST_F(DisplayStatusTest, ARefusedDisplayLeavesTheStatusLineWhenItGoes) {
     report(2);
     report(3, kB);
     const QString both = statusLine();
-    EXPECT_TRUE(both.contains(QStringLiteral("Display 1 (FAKE-0) could not be turned to 90°")))
-        << both.toStdString();
-    EXPECT_TRUE(both.contains(QStringLiteral("Display 2 (FAKE-1) could not be turned to 270°")))
-        << both.toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("Display 1 (FAKE-0) could not be turned to 90°"))) << both.toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("Display 2 (FAKE-1) could not be turned to 270°"))) << both.toStdString();
     controller->howToFixButtonClick(); // the help link carries the code
 
     attach({22});
@@ -92,18 +94,19 @@ TEST_F(DisplayStatusTest, ARefusedDisplayLeavesTheStatusLineWhenItGoes) {
     EXPECT_FALSE(hasError(error_code::DisplayNotTurned));
 }
 
-TEST_F(DisplayStatusTest, AServiceThatListsNoDisplaySaysSo) {
+TEST_F(DisplayStatusTest, AServiceThatListsNoDisplaySaysSo)
+{
     EXPECT_FALSE(hasError(error_code::NoUsableDisplay));
     attach({});
-    EXPECT_TRUE(statusLine().contains(
-        QStringLiteral("The display service (fake-primary) lists no display")))
+    EXPECT_TRUE(statusLine().contains(QStringLiteral("The display service (fake-primary) lists no display")))
         << statusLine().toStdString();
     EXPECT_TRUE(controller->statusLabels().errorVisible);
     attach({11});
     EXPECT_FALSE(hasError(error_code::NoUsableDisplay));
 }
 
-TEST_F(DisplayStatusTest, ASilentServiceKeepsTheTableAndIsAppliedAgainWhenBack) {
+TEST_F(DisplayStatusTest, ASilentServiceKeepsTheTableAndIsAppliedAgainWhenBack)
+{
     report(2);
     ASSERT_EQ(display.calls(), (QList<RotateCall>{{11, 90}}));
 
@@ -112,8 +115,7 @@ TEST_F(DisplayStatusTest, ASilentServiceKeepsTheTableAndIsAppliedAgainWhenBack) 
     attach({});
     EXPECT_EQ(controller->GetDisplayIndexByDisplayID(QStringLiteral("11")), 0);
     EXPECT_EQ(linkedNumber(kA), 11u);
-    EXPECT_TRUE(statusLine().contains(
-        QStringLiteral("The display service (fake-primary) is not answering")))
+    EXPECT_TRUE(statusLine().contains(QStringLiteral("The display service (fake-primary) is not answering")))
         << statusLine().toStdString();
     EXPECT_FALSE(hasError(error_code::NoUsableDisplay));
 
@@ -128,7 +130,8 @@ TEST_F(DisplayStatusTest, ASilentServiceKeepsTheTableAndIsAppliedAgainWhenBack) 
     EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 90}, {11, 90}}));
 }
 
-TEST_F(DisplayStatusTest, ATurnThatFoundTheServiceSilentIsMadeWhenItAnswersLatestFirst) {
+TEST_F(DisplayStatusTest, ATurnThatFoundTheServiceSilentIsMadeWhenItAnswersLatestFirst)
+{
     display.setServiceAnswering(false);
     display.setRotateResult(rotate_result::Unreachable);
     report(2);
@@ -142,14 +145,15 @@ TEST_F(DisplayStatusTest, ATurnThatFoundTheServiceSilentIsMadeWhenItAnswersLates
     EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 90}, {11, 180}, {11, 180}}));
 }
 
-TEST_F(DisplayStatusTest, TurnsWaitForTheAnswerInOrderAndTheLatestReplacesAWaitingOne) {
+TEST_F(DisplayStatusTest, TurnsWaitForTheAnswerInOrderAndTheLatestReplacesAWaitingOne)
+{
     controller->CreateSensorDevice(sensor(kB, 2)); // linked to 22
     drain();
     display.setHoldAnswers(true);
-    report(2);     // sent at once
-    report(1);     // waits
-    report(3, kB); // waits, another display
-    report(3);     // replaces the waiting 180 of display 11
+    report(2);        // sent at once
+    report(1);        // waits
+    report(3, kB);    // waits, another display
+    report(3);        // replaces the waiting 180 of display 11
     EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 90}}));
 
     display.answer(rotate_result::Ok);

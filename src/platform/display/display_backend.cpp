@@ -14,26 +14,25 @@
 Q_LOGGING_CATEGORY(lcBackendLatency, "orvane.latency", QtInfoMsg)
 
 namespace {
-long long nowMicros() {
+long long nowMicros()
+{
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 } // namespace
 
-void DisplayBackend::requestRotation(std::uint32_t number, int angle) {
+void DisplayBackend::requestRotation(std::uint32_t number, int angle)
+{
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
-            this,
-            [this, number, angle] {
-                enqueue({number, angle});
-            },
-            Qt::QueuedConnection);
+            this, [this, number, angle] { enqueue({number, angle}); }, Qt::QueuedConnection);
         return;
     }
     enqueue({number, angle});
 }
 
-int DisplayBackend::rotate(std::uint32_t number, int angle, int timeoutMs) {
+int DisplayBackend::rotate(std::uint32_t number, int angle, int timeoutMs)
+{
     std::optional<int> result;
     QEventLoop loop;
     const QMetaObject::Connection done =
@@ -51,13 +50,13 @@ int DisplayBackend::rotate(std::uint32_t number, int angle, int timeoutMs) {
     return result.value_or(rotate_result::Unreachable);
 }
 
-void DisplayBackend::enqueue(Turn turn) {
+void DisplayBackend::enqueue(Turn turn)
+{
     m_unmade.erase(turn.number); // a newer turn of the display replaces one not made
     const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
                                       [&](const Turn& t) { return t.number == turn.number; });
     if (waiting != m_waiting.end()) {
-        qCInfo(lcDisplay,
-               "%s: display %u: the waiting turn to %d degrees is replaced by one to %d degrees",
+        qCInfo(lcDisplay, "%s: display %u: the waiting turn to %d degrees is replaced by one to %d degrees",
                qPrintable(name()), turn.number, waiting->angle, turn.angle);
         waiting->angle = turn.angle;
         return;
@@ -66,7 +65,8 @@ void DisplayBackend::enqueue(Turn turn) {
     startNext();
 }
 
-void DisplayBackend::startNext() {
+void DisplayBackend::startNext()
+{
     // A result known at once comes back here through report(); the loop, not
     // recursion, then starts the next turn.
     if (m_starting)
@@ -85,10 +85,10 @@ void DisplayBackend::startNext() {
     m_starting = false;
 }
 
-void DisplayBackend::finishRotation(int result) {
+void DisplayBackend::finishRotation(int result)
+{
     if (!m_inFlight) {
-        qCWarning(lcDisplay, "%s: an answer to a turn arrived with no turn in flight",
-                  qPrintable(name()));
+        qCWarning(lcDisplay, "%s: an answer to a turn arrived with no turn in flight", qPrintable(name()));
         return;
     }
     const Turn turn = *m_inFlight;
@@ -97,12 +97,12 @@ void DisplayBackend::finishRotation(int result) {
     startNext();
 }
 
-void DisplayBackend::report(Turn turn, int result) {
-    qCDebug(lcBackendLatency, "rotation request for display %u returned %d at %lld us", turn.number,
-            result, nowMicros());
+void DisplayBackend::report(Turn turn, int result)
+{
+    qCDebug(lcBackendLatency, "rotation request for display %u returned %d at %lld us", turn.number, result,
+            nowMicros());
     if (result == rotate_result::Unreachable && !m_answering && turn.number != 0) {
-        qCInfo(lcDisplay,
-               "%s: display %u will be turned to %d degrees once the display service answers",
+        qCInfo(lcDisplay, "%s: display %u will be turned to %d degrees once the display service answers",
                qPrintable(name()), turn.number, turn.angle);
         m_unmade[turn.number] = turn.angle;
     }
@@ -112,7 +112,8 @@ void DisplayBackend::report(Turn turn, int result) {
         Qt::QueuedConnection);
 }
 
-void DisplayBackend::setAnswering(bool answering) {
+void DisplayBackend::setAnswering(bool answering)
+{
     if (m_answering.exchange(answering) == answering)
         return;
     qCInfo(lcDisplay, "%s: the display service %s", qPrintable(name()),
@@ -128,7 +129,8 @@ void DisplayBackend::setAnswering(bool answering) {
     }
 }
 
-void DisplayBackend::noteRequestSent(std::uint32_t number, int angle) {
-    qCDebug(lcBackendLatency, "rotation request for display %u to %d degrees sent at %lld us",
-            number, angle, nowMicros());
+void DisplayBackend::noteRequestSent(std::uint32_t number, int angle)
+{
+    qCDebug(lcBackendLatency, "rotation request for display %u to %d degrees sent at %lld us", number, angle,
+            nowMicros());
 }

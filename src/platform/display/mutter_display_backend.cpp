@@ -20,7 +20,8 @@ const QString kPath = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
 const QString kInterface = QStringLiteral("org.gnome.Mutter.DisplayConfig");
 constexpr uint kMethodTemporary = 1;
 
-QList<DisplayInfo> displaysOf(const MutterState& state) {
+QList<DisplayInfo> displaysOf(const MutterState& state)
+{
     QList<DisplayInfo> out;
     for (const MutterMonitor& m : state.monitors) {
         const int li = state.logicalMonitorOf(m.connector);
@@ -33,10 +34,9 @@ QList<DisplayInfo> displaysOf(const MutterState& state) {
         d.vendor = m.vendor;
         d.product = m.product;
         d.serial = m.serial;
-        d.geometry =
-            QRect(QPoint(lm.x, lm.y),
-                  monitor_layout::logicalSize(QSize(mode->width, mode->height), lm.transform,
-                                              lm.scale, state.logicalLayout()));
+        d.geometry = QRect(QPoint(lm.x, lm.y),
+                           monitor_layout::logicalSize(QSize(mode->width, mode->height), lm.transform,
+                                                       lm.scale, state.logicalLayout()));
         d.angle = angle_mapping::angleForTransform(lm.transform).value_or(0);
         d.primary = lm.primary;
         out.append(d);
@@ -45,24 +45,25 @@ QList<DisplayInfo> displaysOf(const MutterState& state) {
     return out;
 }
 
-bool isStaleSerial(const QDBusMessage& reply) {
-    return reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") &&
-           reply.errorMessage().contains(QLatin1String("stale"), Qt::CaseInsensitive);
+bool isStaleSerial(const QDBusMessage& reply)
+{
+    return reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied")
+        && reply.errorMessage().contains(QLatin1String("stale"), Qt::CaseInsensitive);
 }
 
 // No answer in time, or nobody there to answer.
-bool isNoAnswer(const QDBusMessage& reply) {
-    static const QStringList names = {QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
-                                      QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
-                                      QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),
-                                      QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
-                                      QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
-                                      QStringLiteral("org.freedesktop.DBus.Error.Disconnected")};
+bool isNoAnswer(const QDBusMessage& reply)
+{
+    static const QStringList names = {
+        QStringLiteral("org.freedesktop.DBus.Error.NoReply"),     QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
+        QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),    QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"), QStringLiteral("org.freedesktop.DBus.Error.Disconnected")};
     return names.contains(reply.errorName());
 }
 
 // What the state will be once the applied configuration is in place.
-MutterState applied(MutterState state, const QList<MutterLogicalMonitorConfig>& plan) {
+MutterState applied(MutterState state, const QList<MutterLogicalMonitorConfig>& plan)
+{
     QList<MutterLogicalMonitor> logical;
     for (const MutterLogicalMonitorConfig& c : plan) {
         MutterLogicalMonitor lm;
@@ -82,18 +83,16 @@ MutterState applied(MutterState state, const QList<MutterLogicalMonitorConfig>& 
 } // namespace
 
 MutterDisplayBackend::MutterDisplayBackend(const QDBusConnection& bus, QObject* parent)
-    : DisplayBackend(parent), m_bus(bus) {
+    : DisplayBackend(parent), m_bus(bus)
+{
     mutter_state::registerTypes();
     if (!m_bus.connect(kService, kPath, kInterface, QStringLiteral("MonitorsChanged"), this,
                        SLOT(onMonitorsChanged())))
         qCWarning(lcDisplay, "Mutter: cannot listen for MonitorsChanged: %s",
                   qPrintable(m_bus.lastError().message()));
-    m_owner =
-        new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    m_owner = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& newOwner) {
-                onOwnerChanged(newOwner);
-            });
+            [this](const QString&, const QString&, const QString& newOwner) { onOwnerChanged(newOwner); });
     m_probe.setInterval(callTimeoutMs());
     connect(&m_probe, &QTimer::timeout, this, [this] {
         if (!m_readInFlight)
@@ -102,43 +101,47 @@ MutterDisplayBackend::MutterDisplayBackend(const QDBusConnection& bus, QObject* 
 
     // The first state, waited for within the short bound: the display table is
     // built from it right after start.
-    const QDBusMessage reply =
-        m_bus.call(QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                  QStringLiteral("GetCurrentState")),
-                   QDBus::Block, callTimeoutMs());
+    const QDBusMessage reply = m_bus.call(
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCurrentState")), QDBus::Block,
+        callTimeoutMs());
     takeStateReply(reply);
 }
 
-bool MutterDisplayBackend::available(const QDBusConnection& bus) {
+bool MutterDisplayBackend::available(const QDBusConnection& bus)
+{
     if (!bus.isConnected() || !bus.interface())
         return false;
     const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(kService);
     return owned.isValid() && owned.value();
 }
 
-QString MutterDisplayBackend::name() const {
+QString MutterDisplayBackend::name() const
+{
     return QStringLiteral("mutter");
 }
 
-void MutterDisplayBackend::setBeforeApplyHook(std::function<void(std::uint32_t&)> hook) {
+void MutterDisplayBackend::setBeforeApplyHook(std::function<void(std::uint32_t&)> hook)
+{
     const std::lock_guard lock(m_hookLock);
     m_beforeApply = std::move(hook);
 }
 
-QList<DisplayInfo> MutterDisplayBackend::screens() {
+QList<DisplayInfo> MutterDisplayBackend::screens()
+{
     const std::lock_guard lock(m_stateLock);
     return m_displays;
 }
 
-void MutterDisplayBackend::onMonitorsChanged() {
+void MutterDisplayBackend::onMonitorsChanged()
+{
     qCDebug(lcDisplay, "Mutter: monitors changed");
     readState();
 }
 
-void MutterDisplayBackend::onOwnerChanged(const QString& newOwner) {
+void MutterDisplayBackend::onOwnerChanged(const QString& newOwner)
+{
     if (newOwner.isEmpty()) {
-        qCWarning(lcDisplay,
-                  "Mutter: %s left the bus; keeping its last %lld monitors until it is back",
+        qCWarning(lcDisplay, "Mutter: %s left the bus; keeping its last %lld monitors until it is back",
                   qPrintable(kService), static_cast<long long>(screens().size()));
         setAnswering(false);
         m_probe.stop();
@@ -149,7 +152,8 @@ void MutterDisplayBackend::onOwnerChanged(const QString& newOwner) {
     readState();
 }
 
-void MutterDisplayBackend::readState(std::function<void()> then) {
+void MutterDisplayBackend::readState(std::function<void()> then)
+{
     if (then)
         m_afterNextRead.push_back(std::move(then));
     if (m_readInFlight) {
@@ -158,8 +162,8 @@ void MutterDisplayBackend::readState(std::function<void()> then) {
     }
     m_readInFlight = true;
     m_afterRead = std::exchange(m_afterNextRead, {});
-    const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                             QStringLiteral("GetCurrentState"));
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCurrentState"));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs()), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -175,7 +179,8 @@ void MutterDisplayBackend::readState(std::function<void()> then) {
     });
 }
 
-void MutterDisplayBackend::takeStateReply(const QDBusMessage& reply) {
+void MutterDisplayBackend::takeStateReply(const QDBusMessage& reply)
+{
     if (reply.type() == QDBusMessage::ErrorMessage) {
         if (isNoAnswer(reply)) {
             noteNoAnswer(reply, "GetCurrentState");
@@ -197,41 +202,40 @@ void MutterDisplayBackend::takeStateReply(const QDBusMessage& reply) {
     setAnswering(true);
 }
 
-void MutterDisplayBackend::setState(const MutterState& state) {
+void MutterDisplayBackend::setState(const MutterState& state)
+{
     QList<DisplayInfo> displays = displaysOf(state);
     const std::lock_guard lock(m_stateLock);
     m_state = state;
     m_displays = std::move(displays);
 }
 
-void MutterDisplayBackend::noteNoAnswer(const QDBusMessage& reply, const char* what) {
+void MutterDisplayBackend::noteNoAnswer(const QDBusMessage& reply, const char* what)
+{
     if (answering())
-        qCWarning(
-            lcDisplay,
-            "Mutter: %s got no answer (%s: %s); keeping the last %lld monitors and asking again "
-            "every %d ms",
-            what, qPrintable(reply.errorName()), qPrintable(reply.errorMessage()),
-            static_cast<long long>(screens().size()), callTimeoutMs());
+        qCWarning(lcDisplay, "Mutter: %s got no answer (%s: %s); keeping the last %lld monitors and asking again "
+                             "every %d ms",
+                  what, qPrintable(reply.errorName()), qPrintable(reply.errorMessage()),
+                  static_cast<long long>(screens().size()), callTimeoutMs());
     setAnswering(false);
     if (!m_probe.isActive())
         m_probe.start();
 }
 
-int MutterDisplayBackend::startRotation(std::uint32_t number, int angle) {
+int MutterDisplayBackend::startRotation(std::uint32_t number, int angle)
+{
     return sendApply(number, angle, 0);
 }
 
-int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt) {
+int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt)
+{
     const std::optional<int> target = angle_mapping::normalizedAngle(angle);
     if (!target) {
-        qCWarning(lcDisplay, "Mutter: display %u: %d degrees is not a quarter turn, not rotating",
-                  number, angle);
+        qCWarning(lcDisplay, "Mutter: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
         return rotate_result::BadAngle;
     }
     if (!answering()) {
-        qCWarning(lcDisplay,
-                  "Mutter: display %u: the display service is not answering, not rotating now",
-                  number);
+        qCWarning(lcDisplay, "Mutter: display %u: the display service is not answering, not rotating now", number);
         return rotate_result::Unreachable;
     }
     std::optional<MutterState> state;
@@ -253,17 +257,17 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
     }
     const DisplayInfo display = *it;
     if (display.angle == *target) {
-        qCInfo(lcDisplay, "Mutter: display %u (%s) is already at %d degrees", number,
-               qPrintable(display.connector), *target);
+        qCInfo(lcDisplay, "Mutter: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
+               *target);
         return rotate_result::Ok;
     }
 
     QString why;
-    const auto plan = mutter_state::planRotation(*state, display.connector,
-                                                 *angle_mapping::transformForAngle(*target), &why);
+    const auto plan =
+        mutter_state::planRotation(*state, display.connector, *angle_mapping::transformForAngle(*target), &why);
     if (!plan) {
-        qCWarning(lcDisplay, "Mutter: display %u (%s): cannot rotate: %s", number,
-                  qPrintable(display.connector), qPrintable(why));
+        qCWarning(lcDisplay, "Mutter: display %u (%s): cannot rotate: %s", number, qPrintable(display.connector),
+                  qPrintable(why));
         return rotate_result::Unsupported;
     }
 
@@ -280,24 +284,22 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
 
     QVariantMap properties;
     if (state->supportsChangingLayoutMode)
-        properties.insert(QStringLiteral("layout-mode"),
-                          QVariant::fromValue(uint(state->layoutMode)));
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("ApplyMonitorsConfig"));
-    call << QVariant::fromValue(uint(serial)) << QVariant::fromValue(kMethodTemporary)
-         << QVariant::fromValue(*plan) << properties;
+        properties.insert(QStringLiteral("layout-mode"), QVariant::fromValue(uint(state->layoutMode)));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ApplyMonitorsConfig"));
+    call << QVariant::fromValue(uint(serial)) << QVariant::fromValue(kMethodTemporary) << QVariant::fromValue(*plan)
+         << properties;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs()), this);
     noteRequestSent(number, *target);
     const int from = display.angle;
     const QString connector = display.connector;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, number, angle, attempt, plan = *plan, from, connector,
-             serial](QDBusPendingCallWatcher* w) {
+            [this, number, angle, attempt, plan = *plan, from, connector, serial](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
                 const QDBusMessage reply = w->reply();
                 if (reply.type() != QDBusMessage::ErrorMessage) {
-                    qCInfo(lcDisplay, "Mutter: display %u (%s) rotated from %d to %d degrees",
-                           number, qPrintable(connector), from, angle);
+                    qCInfo(lcDisplay, "Mutter: display %u (%s) rotated from %d to %d degrees", number,
+                           qPrintable(connector), from, angle);
                     // Mutter's MonitorsChanged follows; until its state is read, the
                     // next turn plans from what was just applied.
                     std::optional<MutterState> now;
@@ -311,8 +313,7 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
                     return;
                 }
                 if (isStaleSerial(reply) && attempt == 0) {
-                    qCInfo(lcDisplay,
-                           "Mutter: display %u (%s): configuration %u was stale, reading it again",
+                    qCInfo(lcDisplay, "Mutter: display %u (%s): configuration %u was stale, reading it again",
                            number, qPrintable(connector), serial);
                     readState([this, number, angle] {
                         const int result = sendApply(number, angle, 1);
@@ -322,19 +323,15 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
                     return;
                 }
                 if (isNoAnswer(reply)) {
-                    qCWarning(
-                        lcDisplay,
-                        "Mutter: display %u (%s): no answer to the rotation from %d to %d degrees",
-                        number, qPrintable(connector), from, angle);
+                    qCWarning(lcDisplay, "Mutter: display %u (%s): no answer to the rotation from %d to %d degrees",
+                              number, qPrintable(connector), from, angle);
                     noteNoAnswer(reply, "ApplyMonitorsConfig");
                     finishRotation(rotate_result::Unreachable);
                     return;
                 }
-                qCWarning(
-                    lcDisplay,
-                    "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)",
-                    number, qPrintable(connector), from, angle, qPrintable(reply.errorMessage()),
-                    qPrintable(reply.errorName()));
+                qCWarning(lcDisplay, "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)",
+                          number, qPrintable(connector), from, angle, qPrintable(reply.errorMessage()),
+                          qPrintable(reply.errorName()));
                 finishRotation(rotate_result::Refused);
             });
     return Pending;
