@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times one orientation change on a headless GNOME compositor: Orvane's own
 # share, end to end from the sensor's write to MonitorsChanged, and the same
-# change made the way auto-rotate scripts make it (two gdbus calls).
+# change made the way auto-rotate scripts make it (two gdbus calls), and the
+# floor: one bare ApplyMonitorsConfig from the benchmark itself.
 # Builds a Release tree in build-bench first. Usage:
 #   bash bench/run-rotation-latency.sh [--turns N]
 set -euo pipefail
@@ -11,7 +12,7 @@ build=${ORVANE_BENCH_BUILD:-build-bench}
 echo "bench: building Orvane (Release) in $build ..."
 mkdir -p "$build"
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF &&
-       cmake --build "$build" -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target orvane orvane-sim-sensor
+       cmake --build "$build" -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target orvane orvane-sim-sensor
      } >"$build/bench-build.log" 2>&1; then
   tail -n 40 "$build/bench-build.log"
   echo "bench: the build failed (whole log: $build/bench-build.log)" >&2

@@ -15,6 +15,7 @@ Orvane on it with the latency trace on, and turns the sensor many times. Per tur
       process (configuration computed beforehand, asynchronous call), measured
       from the send to MonitorsChanged. Nothing that turns a display over D-Bus
       can be faster; (b) is compared with it.
+(c) and (d) take turns: each turn of the sensor is followed by one of them.
 
 Every time is CLOCK_MONOTONIC microseconds (Python's monotonic clock and C++'s
 steady_clock on Linux), so times from the three processes compare directly.
@@ -309,8 +310,13 @@ class Bench:
         return self.monitors_changed[seen] - start
 
     def floor_turn(self, angle):
-        """One bare ApplyMonitorsConfig from here, its configuration made beforehand."""
+        """One bare ApplyMonitorsConfig from here, its configuration made beforehand,
+        with the properties Orvane sends (the layout mode where it may change)."""
         serial, outputs = self.state()
+        _serial, _monitors, _logical, props = self.config.GetCurrentState()
+        properties = dbus.Dictionary({}, signature="sv")
+        if props.get("supports-changing-layout-mode", False):
+            properties["layout-mode"] = dbus.UInt32(props.get("layout-mode", 1))
         placed = self.layout(outputs, self.connector, angle // 90)
         config = [(dbus.Int32(o["x"]), dbus.Int32(o["y"]), dbus.Double(o["scale"]),
                    dbus.UInt32(o["transform"]), dbus.Boolean(o["primary"]),
@@ -320,8 +326,7 @@ class Bench:
         replied = []
         seen = len(self.monitors_changed)
         start = now_us()
-        self.config.ApplyMonitorsConfig(dbus.UInt32(serial), dbus.UInt32(1), config,
-                                        dbus.Dictionary({}, signature="sv"),
+        self.config.ApplyMonitorsConfig(dbus.UInt32(serial), dbus.UInt32(1), config, properties,
                                         reply_handler=lambda: replied.append(True),
                                         error_handler=errors.append)
         self.wait_for(lambda: len(self.monitors_changed) > seen or errors, 5, "the bare rotation")
@@ -354,22 +359,20 @@ class Bench:
             self.settle()
             if self.transform_of(self.connector) != angle // 90:
                 raise BenchError("%s did not turn to %d degrees" % (self.connector, angle))
-            # The script makes the very same change: from the previous angle to this one.
+            # The very same change, from the previous angle to this one, made on
+            # alternate turns by the script and by the bare call: mutter grows with
+            # every reconfiguration, so each turn costs three, not five.
             self.put_back(previous)
             self.settle()
-            script.append(self.script_turn(angle))
+            if i % 2 == 0:
+                script.append(self.script_turn(angle))
+                what = "the script"
+            else:
+                floor.append(self.floor_turn(angle))
+                what = "the bare call"
             self.settle()
             if self.transform_of(self.connector) != angle // 90:
-                raise BenchError("the script did not turn %s to %d degrees"
-                                 % (self.connector, angle))
-            # And once more as the bare floor.
-            self.put_back(previous)
-            self.settle()
-            floor.append(self.floor_turn(angle))
-            self.settle()
-            if self.transform_of(self.connector) != angle // 90:
-                raise BenchError("the bare call did not turn %s to %d degrees"
-                                 % (self.connector, angle))
+                raise BenchError("%s did not turn %s to %d degrees" % (what, self.connector, angle))
             self.current = angle
         return own, own_round_trip, end_to_end, script, floor, transport
 

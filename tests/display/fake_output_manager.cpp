@@ -398,7 +398,8 @@ void FakeOutputManager::Server::apply(Config* c, wl_resource* resource)
     publish();
 }
 
-FakeOutputManager::FakeOutputManager(QList<Head> heads) : m_server(std::make_unique<Server>())
+FakeOutputManager::FakeOutputManager(QList<Head> heads, const QByteArray& socketName)
+    : m_server(std::make_unique<Server>())
 {
     Server& s = *m_server;
     s.owner = this;
@@ -406,8 +407,12 @@ FakeOutputManager::FakeOutputManager(QList<Head> heads) : m_server(std::make_uni
     s.gone = QList<bool>(s.heads.size(), false);
     g_server = &s;
     s.display = wl_display_create();
-    const char* socket = wl_display_add_socket_auto(s.display);
-    m_socket = socket ? QByteArray(socket) : QByteArray();
+    if (socketName.isEmpty()) {
+        const char* socket = wl_display_add_socket_auto(s.display);
+        m_socket = socket ? QByteArray(socket) : QByteArray();
+    } else if (wl_display_add_socket(s.display, socketName.constData()) == 0) {
+        m_socket = socketName;
+    }
     s.global = wl_global_create(s.display, &zwlr_output_manager_v1_interface, kVersion, nullptr, bindManager);
     s.publish();
     m_thread = std::thread([this] {

@@ -29,8 +29,9 @@ public:
         double scale = 1.0;
     };
 
-    // Listens on a new socket in $XDG_RUNTIME_DIR.
-    explicit FakeOutputManager(QList<Head> heads);
+    // Listens on a new socket in $XDG_RUNTIME_DIR, or on the named one (as a
+    // compositor started again does).
+    explicit FakeOutputManager(QList<Head> heads, const QByteArray& socketName = QByteArray());
     ~FakeOutputManager();
     FakeOutputManager(const FakeOutputManager&) = delete;
     FakeOutputManager& operator=(const FakeOutputManager&) = delete;

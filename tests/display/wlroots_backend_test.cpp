@@ -13,10 +13,13 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <atomic>
 #include <thread>
 
+#include "core/process_values.h"
+#include "core/view_controller.h"
 #include "platform/display/rotate_result.h"
+#include "status/error_msg_maner.h"
+#include "temporary_config_home.h"
 #include "platform/display/wlroots_display_backend.h"
 #include "display_test_support.h"
 #include "log_capture.h"
@@ -60,7 +63,8 @@ private slots:
 
     void init()
     {
-        if (QByteArray(QTest::currentTestFunction()) == "connects")
+        const QByteArray name(QTest::currentTestFunction());
+        if (name == "connects" || name == "nothingListedIsSaidInTheStatusLine")
             return;
         const auto probe = WlrootsDisplayBackend::open();
         QVERIFY(probe);
@@ -76,6 +80,29 @@ private slots:
         QCOMPARE(backend->name(), QStringLiteral("wlroots"));
         QCOMPARE(activeSwayOutputs(), 2);
         QCOMPARE(backend->rotate(12345, 90), rotate_result::NoSuchDisplay);
+    }
+
+    // This sway lists its headless outputs as disabled: the window says that there is
+    // nothing to turn rather than showing an empty row.
+    void nothingListedIsSaidInTheStatusLine()
+    {
+        const auto backend = WlrootsDisplayBackend::open();
+        QVERIFY(backend);
+        if (!backend->screens().isEmpty())
+            QSKIP("this compositor lists its outputs");
+        TemporaryConfigHome config;
+        QVERIFY(config.use());
+        ViewController::Platform platform;
+        platform.display = backend.get();
+        ViewController controller(platform);
+        controller.viewDidLoad();
+        controller.RefreshDisplayItems();
+        controller.myRefreshErrorMsgLabel();
+        const QString line = controller.statusLabels().errorText;
+        QVERIFY2(line.contains(QStringLiteral("The display service (wlroots) lists no display that is switched on")),
+                 qPrintable(line));
+        QCOMPARE(QString::number(error_code::NoUsableDisplay),
+                 process::errorMsgManer()->errorMsgMapTable().firstKey());
     }
 
     void listsBothHeads()
@@ -128,13 +155,16 @@ private slots:
         QCOMPARE(backend->rotate(first ^ second, 90), rotate_result::NoSuchDisplay);
         QCOMPARE(backend->rotate(first, 100), rotate_result::BadAngle);
 
-        std::atomic_int r1{-1}, r2{-1};
-        std::thread a([&] { r1 = backend->rotate(first, 180); });
-        std::thread b([&] { r2 = backend->rotate(second, 270); });
+        // Asked for from other threads, made one at a time on the backend's thread.
+        QList<int> results;
+        connect(backend.get(), &DisplayBackend::rotationFinished, this,
+                [&](std::uint32_t, int, int result) { results.append(result); });
+        std::thread a([&] { backend->requestRotation(first, 180); });
+        std::thread b([&] { backend->requestRotation(second, 270); });
         a.join();
         b.join();
-        QCOMPARE(r1.load(), rotate_result::Ok);
-        QCOMPARE(r2.load(), rotate_result::Ok);
+        QTRY_COMPARE(results.size(), 2);
+        QCOMPARE(results, (QList<int>{rotate_result::Ok, rotate_result::Ok}));
         QCOMPARE(swayTransform(QStringLiteral("HEADLESS-1")), QStringLiteral("180"));
         QCOMPARE(swayTransform(QStringLiteral("HEADLESS-2")), QStringLiteral("270"));
 

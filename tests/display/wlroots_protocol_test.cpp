@@ -181,7 +181,8 @@ private slots:
     void compositorGoneIsAFailureNotACrash()
     {
         auto compositor = std::make_unique<FakeOutputManager>(threeHeads());
-        const auto backend = WlrootsDisplayBackend::open(compositor->socketName());
+        const QByteArray socket = compositor->socketName();
+        const auto backend = WlrootsDisplayBackend::open(socket);
         QVERIFY(backend);
         const QList<DisplayInfo> before = backend->screens();
         const std::uint32_t dp = byConnector(before, QStringLiteral("DP-1")).number;
@@ -190,6 +191,18 @@ private slots:
         // A lost compositor has not unplugged anything: the last list stays.
         QTRY_VERIFY(!backend->answering());
         QCOMPARE(backend->screens().size(), before.size());
+
+        // Started again on the same socket: followed, listed again, and the turn that
+        // could not be made meanwhile is made.
+        QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
+        backend->requestRotation(dp, 180);
+        compositor = std::make_unique<FakeOutputManager>(threeHeads(), socket);
+        QCOMPARE(compositor->socketName(), socket);
+        QTRY_VERIFY_WITH_TIMEOUT(backend->answering(), 5000);
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(backend->screens().size(), before.size());
+        QTRY_COMPARE(headNamed(compositor->heads(), QStringLiteral("DP-1")).transform, 2);
+        QVERIFY2(compositor->protocolError().isEmpty(), qPrintable(compositor->protocolError()));
     }
 
     void noCompositor()

@@ -1,6 +1,7 @@
 #include "platform/display/wlroots_display_backend.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,7 @@ namespace {
 constexpr std::uint32_t kMaxVersion = 4;
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kApplyTimeoutMs = 1000; // the main thread waits no longer for an answer
+constexpr int kReconnectMs = 1000;
 
 using Backend = WlrootsDisplayBackend;
 
@@ -175,44 +177,113 @@ std::unique_ptr<WlrootsDisplayBackend> WlrootsDisplayBackend::open(const QByteAr
         return nullptr;
     }
     std::unique_ptr<WlrootsDisplayBackend> backend(new WlrootsDisplayBackend(display));
-    {
-        const std::lock_guard lock(backend->m_lock);
-        backend->m_registry = wl_display_get_registry(display);
-        wl_registry_add_listener(backend->m_registry, &kRegistryListener, backend.get());
-        // Globals first, then the manager's first done: the whole head list.
-        if (!backend->roundtrip(kConnectTimeoutMs) || !backend->m_manager) {
-            qCInfo(lcDisplay, "wlroots: the compositor offers no zwlr_output_manager_v1");
-            return nullptr;
-        }
-        if (!backend->waitUntil(kConnectTimeoutMs, [&] { return backend->m_broken || backend->m_doneCount > 0; })
-            || backend->m_doneCount == 0) {
-            qCWarning(lcDisplay, "wlroots: the output manager sent no head list");
-            return nullptr;
-        }
-        qCInfo(lcDisplay, "wlroots: output manager version %u, %zu heads", backend->m_version,
-               backend->m_heads.size());
-    }
-    backend->m_notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, backend.get());
-    connect(backend->m_notifier, &QSocketNotifier::activated, backend.get(), &WlrootsDisplayBackend::onReadable);
+    backend->m_socketName = socketName.isEmpty() ? qgetenv("WAYLAND_DISPLAY") : socketName;
+    if (!backend->takeConnection(display, kConnectTimeoutMs))
+        return nullptr;
     return backend;
 }
 
-WlrootsDisplayBackend::WlrootsDisplayBackend(wl_display* display) : m_display(display) {}
-
-WlrootsDisplayBackend::~WlrootsDisplayBackend()
+bool WlrootsDisplayBackend::takeConnection(wl_display* display, int timeoutMs)
 {
-    delete m_notifier;
-    const std::lock_guard lock(m_lock);
+    {
+        const std::lock_guard lock(m_lock);
+        m_display = display;
+        m_broken = false;
+        m_doneCount = 0;
+        m_registry = wl_display_get_registry(display);
+        wl_registry_add_listener(m_registry, &kRegistryListener, this);
+        // Globals first, then the manager's first done: the whole head list.
+        if (!roundtrip(timeoutMs) || !m_manager) {
+            qCInfo(lcDisplay, "wlroots: the compositor offers no zwlr_output_manager_v1");
+            return false;
+        }
+        if (!waitUntil(timeoutMs, [&] { return m_broken || m_doneCount > 0; }) || m_doneCount == 0) {
+            qCWarning(lcDisplay, "wlroots: the output manager sent no head list");
+            return false;
+        }
+        qCInfo(lcDisplay, "wlroots: output manager version %u, %zu heads", m_version, m_heads.size());
+    }
+    m_notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &WlrootsDisplayBackend::onReadable);
+    return true;
+}
+
+void WlrootsDisplayBackend::releaseConfiguration(Apply& apply)
+{
+    if (apply.config)
+        zwlr_output_configuration_v1_destroy(apply.config);
+    apply.config = nullptr;
+    // The compositor drops the configuration heads with the configuration.
+    for (zwlr_output_configuration_head_v1* head : apply.heads)
+        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(head));
+    apply.heads.clear();
+}
+
+// m_lock held: gives up every object of the connection, and the connection.
+void WlrootsDisplayBackend::dropConnection()
+{
+    if (m_apply)
+        releaseConfiguration(*m_apply);
+    m_apply.reset();
     while (!m_heads.empty())
         releaseHead(m_heads.back().get());
     if (m_manager) {
         zwlr_output_manager_v1_stop(m_manager);
         zwlr_output_manager_v1_destroy(m_manager);
+        m_manager = nullptr;
     }
-    if (m_registry)
+    if (m_registry) {
         wl_registry_destroy(m_registry);
-    wl_display_flush(m_display);
-    wl_display_disconnect(m_display);
+        m_registry = nullptr;
+    }
+    if (m_display) {
+        wl_display_flush(m_display);
+        wl_display_disconnect(m_display);
+        m_display = nullptr;
+    }
+}
+
+void WlrootsDisplayBackend::tryReconnect()
+{
+    wl_display* display = wl_display_connect(m_socketName.constData());
+    if (!display)
+        return; // not back yet
+    delete m_notifier;
+    m_notifier = nullptr;
+    {
+        const std::lock_guard lock(m_lock);
+        dropConnection();
+    }
+    if (!takeConnection(display, kApplyTimeoutMs)) {
+        const std::lock_guard lock(m_lock);
+        dropConnection();
+        m_broken = true;
+        return;
+    }
+    m_reconnectTimer.stop();
+    {
+        const std::lock_guard lock(m_lock);
+        m_lastDisplays = displaysLocked();
+    }
+    qCInfo(lcDisplay, "wlroots: connected to the compositor %s again", m_socketName.constData());
+    emit screensChanged();
+    setAnswering(true);
+}
+
+WlrootsDisplayBackend::WlrootsDisplayBackend(wl_display* display) : m_display(display)
+{
+    m_applyTimer.setSingleShot(true);
+    m_applyTimer.setInterval(kApplyTimeoutMs);
+    connect(&m_applyTimer, &QTimer::timeout, this, &WlrootsDisplayBackend::onApplyTimeout);
+    m_reconnectTimer.setInterval(kReconnectMs);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &WlrootsDisplayBackend::tryReconnect);
+}
+
+WlrootsDisplayBackend::~WlrootsDisplayBackend()
+{
+    delete m_notifier;
+    const std::lock_guard lock(m_lock);
+    dropConnection();
 }
 
 QString WlrootsDisplayBackend::name() const
@@ -333,11 +404,7 @@ bool WlrootsDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>
         if (left <= 0)
             return false;
         if (!readAndDispatch(static_cast<int>(left))) {
-            if (!m_broken) {
-                qCWarning(lcDisplay, "wlroots: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
-                QMetaObject::invokeMethod(this, &WlrootsDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
-            }
-            m_broken = true;
+            markBroken();
             return false;
         }
     }
@@ -358,22 +425,47 @@ bool WlrootsDisplayBackend::roundtrip(int timeoutMs)
 
 void WlrootsDisplayBackend::onReadable()
 {
-    const std::lock_guard lock(m_lock);
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_broken)
+            return;
+        if (!readAndDispatch(0)) {
+            markBroken();
+            return;
+        }
+    }
+    finishApplyIfDone();
+}
+
+void WlrootsDisplayBackend::markBroken()
+{
     if (m_broken)
         return;
-    if (!readAndDispatch(0)) {
-        qCWarning(lcDisplay, "wlroots: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
-        m_broken = true;
-        m_notifier->setEnabled(false);
-        QMetaObject::invokeMethod(this, &WlrootsDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
-    }
+    qCWarning(lcDisplay, "wlroots: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
+    m_broken = true;
+    QMetaObject::invokeMethod(this, &WlrootsDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
 }
 
 void WlrootsDisplayBackend::noteConnectionLost()
 {
+    if (m_notifier)
+        m_notifier->setEnabled(false);
     qCWarning(lcDisplay, "wlroots: lost the compositor; keeping its last %lld outputs",
               static_cast<long long>(screens().size()));
     setAnswering(false);
+    m_reconnectTimer.start(); // follow the compositor: it may be started again
+    bool inFlight = false;
+    {
+        const std::lock_guard lock(m_lock);
+        inFlight = m_apply != nullptr;
+        if (m_apply)
+            releaseConfiguration(*m_apply);
+        m_apply.reset();
+    }
+    if (inFlight) {
+        m_applyTimer.stop();
+        finishRotation(rotate_result::Unreachable);
+    }
 }
 
 QList<DisplayInfo> WlrootsDisplayBackend::displaysLocked() const
@@ -400,12 +492,6 @@ QList<DisplayInfo> WlrootsDisplayBackend::displaysLocked() const
 QList<DisplayInfo> WlrootsDisplayBackend::screens()
 {
     const std::lock_guard lock(m_lock);
-    if (m_broken || !m_manager)
-        return m_lastDisplays;
-    readAndDispatch(0); // take in changes not yet read
-    if (m_broken || !m_manager)
-        return m_lastDisplays;
-    m_lastDisplays = displaysLocked();
     return m_lastDisplays;
 }
 
@@ -416,109 +502,172 @@ int WlrootsDisplayBackend::startRotation(std::uint32_t number, int angle)
         qCWarning(lcDisplay, "wlroots: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
         return rotate_result::BadAngle;
     }
-
     const std::lock_guard lock(m_lock);
-    for (int attempt = 0;; ++attempt) {
-        if (m_broken || !m_manager) {
-            qCWarning(lcDisplay, "wlroots: display %u: the output manager is gone, not rotating", number);
-            return rotate_result::Unreachable;
-        }
-        readAndDispatch(0);
-        const QList<DisplayInfo> displays = displaysLocked();
-        const auto it = std::find_if(displays.begin(), displays.end(),
-                                     [&](const DisplayInfo& d) { return d.number == number; });
-        if (it == displays.end()) {
-            qCWarning(lcDisplay, "wlroots: display %u is not attached, not rotating", number);
-            return rotate_result::NoSuchDisplay;
-        }
-        const DisplayInfo display = *it;
-        if (display.angle == *target) {
-            qCInfo(lcDisplay, "wlroots: display %u (%s) is already at %d degrees", number,
-                   qPrintable(display.connector), *target);
-            return rotate_result::Ok;
-        }
+    return sendConfiguration(number, *target, 0);
+}
 
-        // Every enabled head gets its position so the layout stays side by side.
-        std::vector<Head*> enabled;
-        QList<QRect> current;
-        QList<QSize> next;
-        bool sizesKnown = true;
-        Head* turned = nullptr;
-        std::uint32_t newTransform = 0;
-        for (const auto& h : m_heads) {
-            if (!h->enabled)
-                continue;
-            const auto t = static_cast<std::uint32_t>(h->transform);
-            std::uint32_t nt = t;
-            if (h->name == display.connector) {
-                turned = h.get();
-                nt = newTransform = angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(*target));
-            }
-            if (!h->currentMode)
-                sizesKnown = false;
-            const QSize mode = h->currentMode ? QSize(h->currentMode->width, h->currentMode->height) : QSize();
-            enabled.push_back(h.get());
-            current.append(QRect(QPoint(h->x, h->y), monitor_layout::logicalSize(mode, t, h->scale, true)));
-            next.append(monitor_layout::logicalSize(mode, nt, h->scale, true));
-        }
-        const QList<QPoint> positions = sizesKnown ? monitor_layout::relayout(current, next) : QList<QPoint>();
-
-        Outcome outcome = Outcome::Pending;
-        zwlr_output_configuration_v1* config = zwlr_output_manager_v1_create_configuration(m_manager, m_serial);
-        zwlr_output_configuration_v1_add_listener(config, &kConfigListener, &outcome);
-        std::vector<zwlr_output_configuration_head_v1*> configHeads;
-        for (const auto& h : m_heads) {
-            const auto pos = std::find(enabled.begin(), enabled.end(), h.get());
-            if (pos == enabled.end()) {
-                zwlr_output_configuration_v1_disable_head(config, h->proxy);
-                continue;
-            }
-            zwlr_output_configuration_head_v1* ch = zwlr_output_configuration_v1_enable_head(config, h->proxy);
-            configHeads.push_back(ch);
-            if (sizesKnown) {
-                const QPoint p = positions.at(static_cast<int>(pos - enabled.begin()));
-                zwlr_output_configuration_head_v1_set_position(ch, p.x(), p.y());
-            }
-            if (h.get() == turned)
-                zwlr_output_configuration_head_v1_set_transform(ch, static_cast<int32_t>(newTransform));
-        }
-        zwlr_output_configuration_v1_apply(config);
-        wl_display_flush(m_display);
-        noteRequestSent(number, *target);
-        const std::uint64_t donesBefore = m_doneCount;
-        waitUntil(kApplyTimeoutMs, [&] { return m_broken || outcome != Outcome::Pending; });
-        // The compositor drops the configuration heads with the configuration; their
-        // proxies, which have no destructor request, are freed here.
-        zwlr_output_configuration_v1_destroy(config);
-        for (zwlr_output_configuration_head_v1* ch : configHeads)
-            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(ch));
-
-        switch (outcome) {
-        case Outcome::Succeeded:
-            // The new state follows with a done; take it in so screens() shows it at once.
-            waitUntil(kApplyTimeoutMs, [&] { return m_broken || m_doneCount > donesBefore; });
-            qCInfo(lcDisplay, "wlroots: display %u (%s) rotated from %d to %d degrees", number,
-                   qPrintable(display.connector), display.angle, *target);
-            return rotate_result::Ok;
-        case Outcome::Cancelled:
-            if (attempt == 0) {
-                qCInfo(lcDisplay, "wlroots: display %u (%s): configuration %u was out of date, trying again", number,
-                       qPrintable(display.connector), m_serial);
-                waitUntil(kApplyTimeoutMs, [&] { return m_broken || m_doneCount > donesBefore; });
-                continue;
-            }
-            qCWarning(lcDisplay, "wlroots: display %u (%s): rotation cancelled twice", number,
-                      qPrintable(display.connector));
-            return rotate_result::Refused;
-        case Outcome::Failed:
-            qCWarning(lcDisplay, "wlroots: display %u (%s): rotation from %d to %d degrees refused by the compositor",
-                      number, qPrintable(display.connector), display.angle, *target);
-            return rotate_result::Refused;
-        case Outcome::Pending:
-            break;
-        }
-        qCWarning(lcDisplay, "wlroots: display %u (%s): the compositor did not answer the rotation", number,
-                  qPrintable(display.connector));
+int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, int attempt)
+{
+    if (m_broken || !m_manager) {
+        qCWarning(lcDisplay, "wlroots: display %u: the output manager is gone, not rotating", number);
         return rotate_result::Unreachable;
     }
+    if (!readAndDispatch(0)) {
+        markBroken();
+        return rotate_result::Unreachable;
+    }
+    const QList<DisplayInfo> displays = displaysLocked();
+    const auto it = std::find_if(displays.begin(), displays.end(),
+                                 [&](const DisplayInfo& d) { return d.number == number; });
+    if (it == displays.end()) {
+        qCWarning(lcDisplay, "wlroots: display %u is not attached, not rotating", number);
+        return rotate_result::NoSuchDisplay;
+    }
+    const DisplayInfo display = *it;
+    if (display.angle == target) {
+        qCInfo(lcDisplay, "wlroots: display %u (%s) is already at %d degrees", number,
+               qPrintable(display.connector), target);
+        return rotate_result::Ok;
+    }
+
+    // Every enabled head gets its position so the layout stays side by side.
+    std::vector<Head*> enabled;
+    QList<QRect> current;
+    QList<QSize> next;
+    bool sizesKnown = true;
+    Head* turned = nullptr;
+    std::uint32_t newTransform = 0;
+    for (const auto& h : m_heads) {
+        if (!h->enabled)
+            continue;
+        const auto t = static_cast<std::uint32_t>(h->transform);
+        std::uint32_t nt = t;
+        if (h->name == display.connector) {
+            turned = h.get();
+            nt = newTransform = angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(target));
+        }
+        if (!h->currentMode)
+            sizesKnown = false;
+        const QSize mode = h->currentMode ? QSize(h->currentMode->width, h->currentMode->height) : QSize();
+        enabled.push_back(h.get());
+        current.append(QRect(QPoint(h->x, h->y), monitor_layout::logicalSize(mode, t, h->scale, true)));
+        next.append(monitor_layout::logicalSize(mode, nt, h->scale, true));
+    }
+    const QList<QPoint> positions = sizesKnown ? monitor_layout::relayout(current, next) : QList<QPoint>();
+
+    auto apply = std::make_unique<Apply>();
+    zwlr_output_configuration_v1* config = zwlr_output_manager_v1_create_configuration(m_manager, m_serial);
+    zwlr_output_configuration_v1_add_listener(config, &kConfigListener, &apply->outcome);
+    for (const auto& h : m_heads) {
+        const auto pos = std::find(enabled.begin(), enabled.end(), h.get());
+        if (pos == enabled.end()) {
+            zwlr_output_configuration_v1_disable_head(config, h->proxy);
+            continue;
+        }
+        zwlr_output_configuration_head_v1* ch = zwlr_output_configuration_v1_enable_head(config, h->proxy);
+        apply->heads.push_back(ch);
+        if (sizesKnown) {
+            const QPoint p = positions.at(static_cast<int>(pos - enabled.begin()));
+            zwlr_output_configuration_head_v1_set_position(ch, p.x(), p.y());
+        }
+        if (h.get() == turned)
+            zwlr_output_configuration_head_v1_set_transform(ch, static_cast<int32_t>(newTransform));
+    }
+    zwlr_output_configuration_v1_apply(config);
+    wl_display_flush(m_display);
+    noteRequestSent(number, target);
+    apply->config = config;
+    apply->number = number;
+    apply->angle = target;
+    apply->from = display.angle;
+    apply->connector = display.connector;
+    apply->attempt = attempt;
+    apply->donesBefore = m_doneCount;
+    m_apply = std::move(apply);
+    m_applyTimer.start();
+    return Pending;
+}
+
+// m_lock held. The result of the configuration in flight once it is known.
+std::optional<int> WlrootsDisplayBackend::progressApply()
+{
+    if (!m_apply)
+        return std::nullopt;
+    Apply& a = *m_apply;
+    const bool doneSince = m_doneCount > a.donesBefore;
+    if (a.config && a.outcome != Outcome::Pending)
+        releaseConfiguration(a);
+    std::optional<int> result;
+    switch (a.outcome) {
+    case Outcome::Pending: return std::nullopt;
+    case Outcome::Succeeded:
+        // The new state follows with a done; wait for it so screens() shows it.
+        if (!doneSince)
+            return std::nullopt;
+        qCInfo(lcDisplay, "wlroots: display %u (%s) rotated from %d to %d degrees", a.number,
+               qPrintable(a.connector), a.from, a.angle);
+        result = rotate_result::Ok;
+        break;
+    case Outcome::Cancelled:
+        if (a.attempt == 0) {
+            if (!doneSince)
+                return std::nullopt; // the newer state comes with the next done
+            qCInfo(lcDisplay, "wlroots: display %u (%s): configuration was out of date, trying again", a.number,
+                   qPrintable(a.connector));
+            const std::uint32_t number = a.number;
+            const int angle = a.angle;
+            m_apply.reset();
+            const int again = sendConfiguration(number, angle, 1);
+            if (again == Pending)
+                return std::nullopt;
+            result = again;
+            break;
+        }
+        qCWarning(lcDisplay, "wlroots: display %u (%s): rotation cancelled twice", a.number, qPrintable(a.connector));
+        result = rotate_result::Refused;
+        break;
+    case Outcome::Failed:
+        qCWarning(lcDisplay, "wlroots: display %u (%s): rotation from %d to %d degrees refused by the compositor",
+                  a.number, qPrintable(a.connector), a.from, a.angle);
+        result = rotate_result::Refused;
+        break;
+    }
+    m_apply.reset();
+    return result;
+}
+
+void WlrootsDisplayBackend::finishApplyIfDone()
+{
+    std::optional<int> result;
+    {
+        const std::lock_guard lock(m_lock);
+        result = progressApply();
+        if (result)
+            m_applyTimer.stop();
+    }
+    if (result)
+        finishRotation(*result);
+}
+
+void WlrootsDisplayBackend::onApplyTimeout()
+{
+    std::optional<int> result;
+    {
+        const std::lock_guard lock(m_lock);
+        if (!m_apply)
+            return;
+        if (m_apply->outcome == Outcome::Succeeded) {
+            // Applied; only the done that shows it is late.
+            qCInfo(lcDisplay, "wlroots: display %u (%s) rotated from %d to %d degrees", m_apply->number,
+                   qPrintable(m_apply->connector), m_apply->from, m_apply->angle);
+            result = rotate_result::Ok;
+        } else {
+            qCWarning(lcDisplay, "wlroots: display %u (%s): the compositor did not answer the rotation within %d ms",
+                      m_apply->number, qPrintable(m_apply->connector), kApplyTimeoutMs);
+            result = rotate_result::Unreachable;
+        }
+        releaseConfiguration(*m_apply);
+        m_apply.reset();
+    }
+    finishRotation(*result);
 }

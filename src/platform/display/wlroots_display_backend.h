@@ -3,19 +3,23 @@
 #pragma once
 
 #include <QByteArray>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/display_backend.h"
 
 struct wl_display;
+struct zwlr_output_configuration_head_v1;
 struct wl_registry;
 struct zwlr_output_manager_v1;
 struct zwlr_output_head_v1;
 struct zwlr_output_mode_v1;
+struct zwlr_output_configuration_v1;
 class QSocketNotifier;
 
 class WlrootsDisplayBackend : public DisplayBackend {
@@ -23,7 +27,8 @@ class WlrootsDisplayBackend : public DisplayBackend {
 public:
     // Connects to the compositor (WAYLAND_DISPLAY when the name is empty) and reads
     // its heads. Nothing when there is no compositor or it lacks the output manager.
-    // Create it on the main thread: change events are read there.
+    // Create it on the main thread: change events are read there. When the
+    // connection is lost, the backend tries the same socket again every second.
     static std::unique_ptr<WlrootsDisplayBackend> open(const QByteArray& socketName = QByteArray());
     ~WlrootsDisplayBackend() override;
 
@@ -64,13 +69,37 @@ public:
     std::uint32_t version() const { return m_version; }
 
 protected:
-    // Sends a configuration with the new transform and every head's position, and
-    // waits for the compositor's answer on this connection (no event loop runs).
+    // Sends a configuration with the new transform and every head's position; the
+    // compositor's answer is read with the change events, on the main thread.
     int startRotation(std::uint32_t number, int angle) override;
 
 private:
+    // The configuration in flight and what it is for.
+    struct Apply {
+        zwlr_output_configuration_v1* config = nullptr;
+        // Freed with the configuration: they have no destructor request of their own.
+        std::vector<zwlr_output_configuration_head_v1*> heads;
+        Outcome outcome = Outcome::Pending;
+        std::uint32_t number = 0;
+        int angle = 0;
+        int from = 0;
+        QString connector;
+        int attempt = 0;
+        std::uint64_t donesBefore = 0;
+    };
+    // Destroys the configuration and frees its heads' proxies.
+    static void releaseConfiguration(Apply& apply);
+
     explicit WlrootsDisplayBackend(wl_display* display);
-    void noteConnectionLost(); // main thread
+    int sendConfiguration(std::uint32_t number, int target, int attempt); // m_lock held
+    std::optional<int> progressApply();                                  // m_lock held
+    void finishApplyIfDone();                                            // main thread
+    void onApplyTimeout();                                               // main thread
+    void markBroken();                                                   // m_lock held
+    void noteConnectionLost();                                           // main thread
+    bool takeConnection(wl_display* display, int timeoutMs);             // main thread
+    void dropConnection();                                               // m_lock held
+    void tryReconnect();                                                 // main thread
     bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
     bool readAndDispatch(int timeoutMs);                               // m_lock held
     bool roundtrip(int timeoutMs);                                     // m_lock held
@@ -90,5 +119,9 @@ private:
     QList<DisplayInfo> m_lastDisplays;
     std::mutex m_lock; // guards the connection and everything above; one apply at a time
     QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<Apply> m_apply;
+    QTimer m_applyTimer; // how long an answer may take
+    QTimer m_reconnectTimer; // while the compositor is gone
+    QByteArray m_socketName;
     std::atomic_bool m_changeQueued{false};
 };
