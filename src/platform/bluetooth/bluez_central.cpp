@@ -75,6 +75,40 @@ template <typename T> bool holds(const QVariant& value)
     return value.metaType() == QMetaType::fromType<T>();
 }
 
+// The properties the central reads, with the type BlueZ gives them. A value of
+// another type is dropped where it arrives, so the last good one stays.
+QMetaType expectedType(const QString& name)
+{
+    static const QHash<QString, QMetaType> kTypes{
+        {QStringLiteral("Powered"), QMetaType::fromType<bool>()},
+        {QStringLiteral("Connected"), QMetaType::fromType<bool>()},
+        {QStringLiteral("ServicesResolved"), QMetaType::fromType<bool>()},
+        {QStringLiteral("Address"), QMetaType::fromType<QString>()},
+        {QStringLiteral("Name"), QMetaType::fromType<QString>()},
+        {QStringLiteral("UUID"), QMetaType::fromType<QString>()},
+        {QStringLiteral("Flags"), QMetaType::fromType<QStringList>()},
+        {QStringLiteral("Value"), QMetaType::fromType<QByteArray>()},
+    };
+    return kTypes.value(name);
+}
+
+// Drops (and logs) each property whose type is not BlueZ's.
+QVariantMap wellTyped(const QString& path, const QString& interface, QVariantMap properties)
+{
+    for (auto it = properties.begin(); it != properties.end();) {
+        const QMetaType expected = expectedType(it.key());
+        if (expected.isValid() && it.value().metaType() != expected) {
+            qCWarning(lcBluez, "BlueZ: %s.%s of %s is a %s, not a %s; ignored",
+                      qPrintable(interface), qPrintable(it.key()), qPrintable(path),
+                      it.value().typeName(), expected.name());
+            it = properties.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return properties;
+}
+
 } // namespace
 
 BluezCentral::BluezCentral(QObject* parent) : BluezCentral(QDBusConnection::systemBus(), parent) {}
@@ -213,7 +247,7 @@ void BluezCentral::addInterfaces(const QString& path, const Interfaces& interfac
     const bool newDevice =
         interfaces.contains(QLatin1String(kDevice)) && !known.contains(QLatin1String(kDevice));
     for (auto it = interfaces.cbegin(); it != interfaces.cend(); ++it)
-        known.insert(it.key(), it.value());
+        known.insert(it.key(), wellTyped(path, it.key(), it.value()));
     if (!newDevice)
         return;
     const std::shared_ptr<BluezPeripheral> peripheral = peripheralFor(path);
@@ -240,14 +274,8 @@ std::shared_ptr<BluezPeripheral> BluezCentral::peripheralFor(const QString& devi
         }
         peripheral = std::make_shared<BluezPeripheral>(devicePath, identifier);
     }
-    const QVariant name = properties.value(QStringLiteral("Name"));
-    if (!name.isValid())
-        peripheral->setName(QString());
-    else if (holds<QString>(name))
-        peripheral->setName(name.toString());
-    else
-        qCWarning(lcBluez, "BlueZ: the Name of %s is a %s, not a string; ignored",
-                  qPrintable(devicePath), name.typeName());
+    // No Name: the device advertises none (Alias would be made up).
+    peripheral->setName(properties.value(QStringLiteral("Name")).toString());
     return peripheral;
 }
 
@@ -307,6 +335,7 @@ void BluezCentral::onPropertiesChanged(const QDBusMessage& message)
     }
     const QString interface = arguments.first().toString();
     const QString path = message.path();
+    changed = wellTyped(path, interface, changed);
     auto object = m_objects.find(path);
     if (object == m_objects.end() || !object->contains(interface))
         return; // an object we were never told of
@@ -329,10 +358,7 @@ void BluezCentral::deviceChanged(const QString& path, const QVariantMap& changed
 {
     const std::shared_ptr<BluezPeripheral> peripheral = peripheralFor(path);
     const QVariant connected = changed.value(QStringLiteral("Connected"));
-    if (connected.isValid() && !holds<bool>(connected))
-        qCWarning(lcBluez, "BlueZ: Connected of %s is a %s, not a boolean; ignored",
-                  qPrintable(path), connected.typeName());
-    else if (connected.isValid() && connected.toBool())
+    if (connected.isValid() && connected.toBool())
         reportConnectedIfWanted(path);
     else if (connected.isValid())
         reportDisconnected(path, QString());
@@ -353,11 +379,6 @@ void BluezCentral::characteristicChanged(const QString& path, const QVariantMap&
     const auto value = changed.constFind(QStringLiteral("Value"));
     if (value == changed.cend())
         return;
-    if (!holds<QByteArray>(*value)) {
-        qCWarning(lcBluez, "BlueZ: Value of %s is a %s, not bytes; dropped", qPrintable(path),
-                  value->typeName());
-        return;
-    }
     const QString device = parentPath(parentPath(path));
     if (!m_peripherals.contains(device))
         return;
@@ -437,12 +458,7 @@ void BluezCentral::updateState()
     if (m_bluezPresent && adapter.isEmpty()) {
         state = kStateUnsupported;
     } else if (!adapter.isEmpty()) {
-        const QVariant powered =
-            m_objects.value(adapter).value(QLatin1String(kAdapter)).value(QStringLiteral("Powered"));
-        if (powered.isValid() && !holds<bool>(powered))
-            qCWarning(lcBluez, "BlueZ: Powered of %s is a %s, not a boolean; read as off",
-                      qPrintable(adapter), powered.typeName());
-        state = holds<bool>(powered) && powered.toBool() ? kPoweredOn : kStatePoweredOff;
+        state = boolProperty(adapter, kAdapter, "Powered") ? kPoweredOn : kStatePoweredOff;
     }
     const bool adapterChanged = adapter != m_adapter;
     m_adapter = adapter;
@@ -534,15 +550,24 @@ void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral)
     const QString path = pathOf(peripheral, "connect");
     if (path.isEmpty())
         return;
-    m_links[path].connectWanted = true;
+    Link& link = m_links[path];
+    link.connectWanted = true;
+    ++link.connectsPending;
     const BlePeripheralPtr keep = peripheral;
     qCInfo(lcBluez, "BlueZ: connecting %s", qPrintable(peripheral->identifier()));
     callAsync(call(path, kDevice, "Connect"), [this, path, keep](const QString& error) {
+        Link& attempt = m_links[path];
+        --attempt.connectsPending;
+        if (!error.isEmpty() && attempt.connectedReported) {
+            qCInfo(lcBluez, "BlueZ: an earlier connect of %s failed: %s",
+                   qPrintable(keep->identifier()), qPrintable(error));
+            return;
+        }
         if (!error.isEmpty()) {
-            Link& link = m_links[path];
-            if (link.connectedReported)
-                return; // an old attempt; the device is connected
-            link.connectWanted = false;
+            // Another attempt may still be under way ("Operation already in
+            // progress"): its outcome is reported on its own.
+            if (attempt.connectsPending == 0)
+                attempt.connectWanted = false;
             qCWarning(lcBluez, "BlueZ: connecting %s failed: %s", qPrintable(keep->identifier()),
                       qPrintable(error));
             emit peripheralFailedToConnect(keep, error);

@@ -83,6 +83,7 @@ private:
         bool connectWanted = false;     // connectPeripheral called, no outcome yet
         bool connectedReported = false; // peripheralConnected emitted
         bool servicesWanted = false;    // discoverServices waits for ServicesResolved
+        int connectsPending = 0;        // Connect calls without a reply yet
     };
 
     void loadObjects();
