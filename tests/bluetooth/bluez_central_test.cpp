@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTest>
+#include <QThread>
 #include <memory>
 #include <thread>
 
@@ -48,8 +49,10 @@ public:
     {
         connect(central, &BleCentral::stateUpdated, this, [this](int state) {
             add(QStringLiteral("state %1").arg(state));
-            if (state == BleCentral::kPoweredOn)
-                m_central->scanForPeripherals();
+            if (state == BleCentral::kPoweredOn) {
+                BluezCentral* c = m_central;
+                QMetaObject::invokeMethod(c, [c] { c->scanForPeripherals(); });
+            }
         });
         connect(central, &BleCentral::peripheralDiscovered, this, [this](const BlePeripheralPtr& p) {
             remember(p);
@@ -146,17 +149,44 @@ class BluezCentralTest : public QObject {
 
 private:
     // One bus, one double and one central per test.
+    // The central lives on a thread of its own, as on "centralQueue"; the
+    // recorder on the test's thread gets its events queued.
     struct Setup {
         std::unique_ptr<PrivateSessionBus> bus;
         std::unique_ptr<FakeBluezProcess> fake;
+        std::unique_ptr<QThread> thread;
         std::unique_ptr<BluezCentral> central;
         std::unique_ptr<Recorder> recorder;
+
+        ~Setup() { reset(); }
+        void reset()
+        {
+            if (thread) {
+                thread->quit();
+                thread->wait();
+            }
+            recorder.reset();
+            central.reset();
+            thread.reset();
+            fake.reset();
+            bus.reset();
+        }
     };
+
+    template <typename F> static void onCentral(Setup& s, F f)
+    {
+        QMetaObject::invokeMethod(s.central.get(), f, Qt::BlockingQueuedConnection);
+    }
 
     Setup& start(const QStringList& fakeArguments = {})
     {
-        m_setup = Setup{};
+        m_setup.reset();
         Setup& s = m_setup;
+        qRegisterMetaType<BlePeripheralPtr>();
+        qRegisterMetaType<BleService>();
+        qRegisterMetaType<BleCharacteristic>();
+        qRegisterMetaType<QList<BleService>>();
+        qRegisterMetaType<QList<BleCharacteristic>>();
         s.bus = std::make_unique<PrivateSessionBus>();
         if (!s.bus->isValid())
             return s;
@@ -165,7 +195,12 @@ private:
         s.central = std::make_unique<BluezCentral>(QDBusConnection::connectToBus(
             s.bus->address(), QStringLiteral("central-%1").arg(++count)));
         s.recorder = std::make_unique<Recorder>(s.central.get());
-        s.central->start();
+        s.thread = std::make_unique<QThread>();
+        s.thread->setObjectName(QStringLiteral("centralQueue"));
+        s.central->moveToThread(s.thread.get());
+        s.thread->start();
+        BluezCentral* central = s.central.get();
+        QMetaObject::invokeMethod(central, [central] { central->start(); });
         return s;
     }
 
@@ -175,11 +210,11 @@ private:
         const BlePeripheralPtr p = s.recorder->peripheral(address);
         QVERIFY(p);
         const int connectedBefore = s.recorder->count(QStringLiteral("connected ") + address);
-        s.central->connectPeripheral(p);
+        onCentral(s, [&] { s.central->connectPeripheral(p); });
         QTRY_COMPARE(s.recorder->count(QStringLiteral("connected ") + address),
                      connectedBefore + 1);
         const int servicesBefore = s.recorder->countPrefix(QStringLiteral("services "));
-        s.central->discoverServices(p);
+        onCentral(s, [&] { s.central->discoverServices(p); });
         QTRY_COMPARE(s.recorder->countPrefix(QStringLiteral("services ")), servicesBefore + 1);
         BleService data;
         for (const BleService& service : s.recorder->services_)
@@ -187,7 +222,7 @@ private:
                 data = service;
         QVERIFY(!data.handle.isEmpty());
         s.recorder->characteristics_.clear();
-        s.central->discoverCharacteristics(p, data);
+        onCentral(s, [&] { s.central->discoverCharacteristics(p, data); });
         QTRY_VERIFY(!s.recorder->characteristics_.isEmpty());
     }
 
@@ -213,7 +248,7 @@ private slots:
         if (QTest::currentTestFailed() && m_setup.fake)
             fprintf(stderr, "---- the BlueZ double's log ----\n%s\n",
                     qPrintable(m_setup.fake->log()));
-        m_setup = Setup{};
+        m_setup.reset();
         QMutexLocker lock(&g_messagesMutex);
         g_messages.clear();
     }
@@ -352,7 +387,7 @@ private slots:
         const BleCharacteristic ffe1 = s.recorder->characteristics_.first();
         QCOMPARE(ffe1.uuid, QStringLiteral("FFE1"));
         QVERIFY(ffe1.properties & 0x10);
-        s.central->setNotifyValue(p, ffe1, true);
+        onCentral(s, [&] { s.central->setNotifyValue(p, ffe1, true); });
         QTRY_VERIFY(s.recorder->has(QStringLiteral("notifying FFE1 ")));
 
         const QByteArray request = deviceInfoRequestPacket();
@@ -386,22 +421,22 @@ private slots:
         advertise(s, QString::fromLatin1(kSensor), 1);
         QTRY_VERIFY(s.recorder->peripheral(QString::fromLatin1(kSensor)));
         const BlePeripheralPtr p = s.recorder->peripheral(QString::fromLatin1(kSensor));
-        s.central->connectPeripheral(p);
-        s.central->connectPeripheral(p);
+        onCentral(s, [&] { s.central->connectPeripheral(p); });
+        onCentral(s, [&] { s.central->connectPeripheral(p); });
         QTRY_VERIFY(s.recorder->has(QStringLiteral(
             "failed AA:BB:CC:DD:EE:01 org.bluez.Error.Failed: Operation already in progress")));
         QTRY_VERIFY(s.recorder->has(QStringLiteral("connected AA:BB:CC:DD:EE:01")));
 
         // A refused connect of another kind, then a new attempt that works.
-        s.central->cancelPeripheralConnection(p);
+        onCentral(s, [&] { s.central->cancelPeripheralConnection(p); });
         QTRY_VERIFY(s.recorder->has(QStringLiteral("disconnected AA:BB:CC:DD:EE:01")));
         s.fake->control(QStringLiteral("FailNext"),
                         {QStringLiteral("Connect"), QStringLiteral("Failed"),
                          QStringLiteral("le-connection-abort-by-local")});
-        s.central->connectPeripheral(p);
+        onCentral(s, [&] { s.central->connectPeripheral(p); });
         QTRY_VERIFY(s.recorder->has(QStringLiteral(
             "failed AA:BB:CC:DD:EE:01 org.bluez.Error.Failed: le-connection-abort-by-local")));
-        s.central->connectPeripheral(p);
+        onCentral(s, [&] { s.central->connectPeripheral(p); });
         QTRY_COMPARE(s.recorder->count(QStringLiteral("connected AA:BB:CC:DD:EE:01")), 2);
     }
 
@@ -430,12 +465,12 @@ private slots:
             const BlePeripheralPtr p = s.recorder->peripheral(address);
             const BleCharacteristic ffe1 = s.recorder->characteristics_.first();
             QCOMPARE(ffe1.uuid, QStringLiteral("FFE1"));
-            s.central->setNotifyValue(p, ffe1, true);
+            onCentral(s, [&] { s.central->setNotifyValue(p, ffe1, true); });
             const qsizetype before = s.recorder->received.size();
             s.fake->control(QStringLiteral("SimCommand"), {address, QStringLiteral("orient 1")});
             QTRY_VERIFY(s.recorder->received.size() > before);
             if (round == 1)
-                s.central->cancelPeripheralConnection(p);
+                onCentral(s, [&] { s.central->cancelPeripheralConnection(p); });
             else
                 s.fake->control(QStringLiteral("DropLink"), {address});
             QTRY_COMPARE(s.recorder->count(QStringLiteral("disconnected ") + address), drops + 1);
@@ -502,9 +537,9 @@ private slots:
                                                      QStringLiteral("Failed"), QStringLiteral("odd")});
         const BlePeripheralPtr p = s.recorder->peripheral(address);
         const BleCharacteristic ffe1 = s.recorder->characteristics_.first();
-        s.central->setNotifyValue(p, ffe1, true);
+        onCentral(s, [&] { s.central->setNotifyValue(p, ffe1, true); });
         QTRY_VERIFY(s.recorder->has(QStringLiteral("notifying FFE1 org.bluez.Error.Failed: odd")));
-        s.central->setNotifyValue(p, ffe1, true);
+        onCentral(s, [&] { s.central->setNotifyValue(p, ffe1, true); });
         QTRY_VERIFY(s.recorder->has(QStringLiteral("notifying FFE1 ")));
         s.fake->control(QStringLiteral("SimCommand"), {address, QStringLiteral("orient 3")});
         QTRY_VERIFY(!s.recorder->received.isEmpty());
