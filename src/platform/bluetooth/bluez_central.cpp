@@ -12,8 +12,12 @@
 #include <QDBusServiceWatcher>
 #include <QLoggingCategory>
 #include <QStringList>
+#include <chrono>
 
 Q_LOGGING_CATEGORY(lcBluez, "orvane.ble.bluez")
+// The latency benchmark's trace (off unless asked for): the moment a
+// notification is read, where the serial path logs the chunk it reads.
+Q_LOGGING_CATEGORY(lcBluezLatency, "orvane.latency", QtInfoMsg)
 
 namespace {
 
@@ -382,6 +386,11 @@ void BluezCentral::characteristicChanged(const QString& path, const QVariantMap&
     const QString device = parentPath(parentPath(path));
     if (!m_peripherals.contains(device))
         return;
+    qCDebug(lcBluezLatency, "chunk of %lld bytes from BLE characteristic %s received at %lld us",
+            static_cast<long long>(value->toByteArray().size()), qPrintable(path),
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count()));
     emit valueUpdated(m_peripherals.value(device), characteristicAt(path), value->toByteArray(),
                       QString());
 }
