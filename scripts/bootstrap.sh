@@ -12,6 +12,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libxrandr-dev libx11-dev libwayland-dev wayland-protocols
   dbus dbus-x11 libglib2.0-bin python3 python3-dbus python3-gi socat inotify-tools
+  bluez
   mutter xvfb xauth x11-xserver-utils sway
   fonts-noto-cjk fonts-dejavu-core
   imagemagick
