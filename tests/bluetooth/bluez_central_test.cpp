@@ -479,17 +479,37 @@ private slots:
     }
 
     // BlueZ holds the sensor connected before the central starts.
+    // BlueZ holds the sensor connected before the central starts: the owner
+    // reads its services at once, or connects it first; either way its
+    // disconnect is reported.
+    void alreadyConnectedAtStart_data()
+    {
+        QTest::addColumn<bool>("connectFirst");
+        QTest::newRow("services at once") << false;
+        QTest::newRow("connected first") << true;
+    }
     void alreadyConnectedAtStart()
     {
+        QFETCH(bool, connectFirst);
         const QString address = QString::fromLatin1(kSensor);
         Setup& s = start({QStringLiteral("--sensor"), address + QStringLiteral("=Zenta-A"),
                          QStringLiteral("--connected"), address});
         QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
         QTRY_VERIFY(s.recorder->has(QStringLiteral("already ") + address));
         QCOMPARE(s.recorder->countPrefix(QStringLiteral("discovered ")), 0);
-        QCOMPARE(s.recorder->peripheral(address)->name(), QStringLiteral("Zenta-A"));
-        connectAndDiscover(s, address);
+        const BlePeripheralPtr p = s.recorder->peripheral(address);
+        QCOMPARE(p->name(), QStringLiteral("Zenta-A"));
+        if (connectFirst) {
+            connectAndDiscover(s, address);
+        } else {
+            onCentral(s, [&] { s.central->discoverServices(p); });
+            QTRY_VERIFY(s.recorder->has(QStringLiteral("services 1801,FFE0")));
+            onCentral(s, [&] { s.central->discoverCharacteristics(p, s.recorder->services_.last()); });
+            QTRY_VERIFY(!s.recorder->characteristics_.isEmpty());
+        }
         QCOMPARE(s.recorder->characteristics_.first().uuid, QStringLiteral("FFE1"));
+        s.fake->control(QStringLiteral("DropLink"), {address});
+        QTRY_VERIFY(s.recorder->has(QStringLiteral("disconnected ") + address));
     }
 
     // Failed methods and signals BlueZ would never send are logged and change

@@ -212,6 +212,10 @@ void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 ge
             boolProperty(it.key(), kDevice, "Connected")) {
             qCInfo(lcBluez, "BlueZ already holds %s connected",
                    qPrintable(peripheralFor(it.key())->identifier()));
+            // Connected as far as this central goes: its services can be read
+            // and its disconnect is reported, whether or not the owner
+            // connects it again.
+            m_links[it.key()].connectedReported = true;
             emit peripheralAlreadyConnected(peripheralFor(it.key()));
         }
 }
@@ -582,9 +586,12 @@ void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral)
             emit peripheralFailedToConnect(keep, error);
             return;
         }
-        // Connect answers at once for a device BlueZ holds connected already.
-        if (boolProperty(path, kDevice, "Connected"))
+        // Connect answers at once for a device BlueZ holds connected already
+        // (no Connected change follows): the answer is the connection.
+        if (boolProperty(path, kDevice, "Connected") && attempt.connectWanted) {
+            attempt.connectedReported = false;
             reportConnectedIfWanted(path);
+        }
     });
 }
 
