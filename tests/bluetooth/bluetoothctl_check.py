@@ -125,8 +125,9 @@ def main():
         ctl.expect(r"char000d\]", "the selected characteristic in the prompt")
         ctl.send("notify on")
         ctl.expect(r"Notify started", "notifications switched on")
-        # The device-information request the central sends, one command write.
-        request = "0x16 0x01 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00"
+        # The device-information request Orvane sends (start byte and frame),
+        # as one command write; the simulator answers with a notification.
+        request = "0x16 0x01 0x01 0x01 0x04 0xfa 0xfd 0x00 0x00 0x00 0x00"
         ctl.send("write \"%s\" 0 command" % request)
         events = []
         deadline = time.monotonic() + TIMEOUT
@@ -135,8 +136,10 @@ def main():
             if events:
                 break
             ctl.read(0.1)
-        if not events or events[-1]["type"] != "command":
+        if not events or events[-1]["type"] != "command" or \
+                events[-1]["hex"] != request.replace("0x", "").replace(" ", ""):
             raise Failure("the write never reached the double as a command: %s" % events)
+        ctl.expect(r"(?s)char000d Value:.*?16 01 01 01", "the sensor's answer as a notification")
         ctl.send("back")
         ctl.send("disconnect " + ADDRESS)
         ctl.expect(r"Successful disconnected", "the disconnect")
