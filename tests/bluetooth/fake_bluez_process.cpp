@@ -5,8 +5,7 @@
 
 namespace {
 
-QDBusConnection connectTo(const QString& address)
-{
+QDBusConnection connectTo(const QString& address) {
     static int count = 0;
     return QDBusConnection::connectToBus(address,
                                          QStringLiteral("fake-bluez-control-%1").arg(++count));
@@ -15,8 +14,7 @@ QDBusConnection connectTo(const QString& address)
 } // namespace
 
 FakeBluezProcess::FakeBluezProcess(const QString& busAddress, const QStringList& arguments)
-    : m_bus(connectTo(busAddress))
-{
+    : m_bus(connectTo(busAddress)) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), busAddress);
     environment.insert(QStringLiteral("ORVANE_SIM_SENSOR"), QStringLiteral(ORVANE_SIM_SENSOR));
@@ -39,8 +37,7 @@ FakeBluezProcess::FakeBluezProcess(const QString& busAddress, const QStringList&
     }
 }
 
-FakeBluezProcess::~FakeBluezProcess()
-{
+FakeBluezProcess::~FakeBluezProcess() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.closeWriteChannel();
         if (!m_process.waitForFinished(5000)) {
@@ -50,8 +47,7 @@ FakeBluezProcess::~FakeBluezProcess()
     }
 }
 
-QDBusMessage FakeBluezProcess::control(const QString& method, const QVariantList& arguments)
-{
+QDBusMessage FakeBluezProcess::control(const QString& method, const QVariantList& arguments) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("com.kelvora.FakeBluez"), QStringLiteral("/com/kelvora/FakeBluez"),
         QStringLiteral("com.kelvora.FakeBluez1"), method);
@@ -59,8 +55,7 @@ QDBusMessage FakeBluezProcess::control(const QString& method, const QVariantList
     return m_bus.call(call, QDBus::Block, 10000);
 }
 
-QList<QJsonObject> FakeBluezProcess::events(const QString& kind, const QString& method)
-{
+QList<QJsonObject> FakeBluezProcess::events(const QString& kind, const QString& method) {
     const QDBusMessage reply = control(QStringLiteral("Events"));
     QList<QJsonObject> matching;
     const QJsonArray all =
@@ -76,8 +71,7 @@ QList<QJsonObject> FakeBluezProcess::events(const QString& kind, const QString& 
     return matching;
 }
 
-QString FakeBluezProcess::log()
-{
+QString FakeBluezProcess::log() {
     m_log += QString::fromLocal8Bit(m_process.readAllStandardError());
     return m_log;
 }

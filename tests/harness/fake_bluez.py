@@ -38,7 +38,8 @@ Every event is also printed on stdout as one JSON line, after a first line
 "READY".
 
 Usage: fake_bluez.py [--no-bluez] [--no-adapter] [--unpowered] [--cache yes|no]
-           [--sim PATH] [--sensor ADDR=NAME]... [--sim-arg ARG]... [--connected ADDR]...
+           [--sim PATH] [--sensor ADDR=NAME]... [--sim-arg ARG]... [--known ADDR]...
+           [--connected ADDR]...
            [--connect-delay S] [--resolve-delay S] [--disconnect-delay S]
            [--exit-with-stdin]
 """
@@ -756,6 +757,11 @@ class FakeBluez:
         for spec in args.sensor:
             address, _, name = spec.partition("=")
             self.add_device(address, name, "", sensor_gatt(), list(args.sim_arg))
+        for address in args.known:
+            # Seen (and connected once) before: BlueZ keeps it, not connected.
+            device = self.device(address)
+            device.temporary = False
+            self.export_device(device)
         for address in args.connected:
             self.device(address).connect_now()
         if not args.no_bluez:
@@ -927,7 +933,10 @@ def main():
     parser.add_argument("--sim", default=os.environ.get("ORVANE_SIM_SENSOR", "orvane-sim-sensor"))
     parser.add_argument("--sensor", action="append", default=[], metavar="ADDR=NAME")
     parser.add_argument("--sim-arg", action="append", default=[])
-    parser.add_argument("--connected", action="append", default=[], metavar="ADDR")
+    parser.add_argument("--known", action="append", default=[], metavar="ADDR",
+                        help="a --sensor BlueZ knows from before, not connected")
+    parser.add_argument("--connected", action="append", default=[], metavar="ADDR",
+                        help="a --sensor BlueZ holds connected")
     parser.add_argument("--connect-delay", type=float, default=0.05)
     parser.add_argument("--resolve-delay", type=float, default=0.05)
     parser.add_argument("--disconnect-delay", type=float, default=2.0)

@@ -34,8 +34,7 @@ using ManagedObjects = QMap<QDBusObjectPath, Interfaces>;
 
 // The a{sa{sv}} of InterfacesAdded or one entry of GetManagedObjects; false
 // when the argument has another type.
-bool readInterfaces(const QVariant& value, Interfaces& out)
-{
+bool readInterfaces(const QVariant& value, Interfaces& out) {
     if (!value.canConvert<QDBusArgument>())
         return false;
     const QDBusArgument argument = value.value<QDBusArgument>();
@@ -45,8 +44,7 @@ bool readInterfaces(const QVariant& value, Interfaces& out)
     return true;
 }
 
-bool readVariantMap(const QVariant& value, QVariantMap& out)
-{
+bool readVariantMap(const QVariant& value, QVariantMap& out) {
     if (!value.canConvert<QDBusArgument>())
         return false;
     const QDBusArgument argument = value.value<QDBusArgument>();
@@ -56,33 +54,31 @@ bool readVariantMap(const QVariant& value, QVariantMap& out)
     return true;
 }
 
-bool isDirectChild(const QString& path, const QString& parent)
-{
+bool isDirectChild(const QString& path, const QString& parent) {
     return path.size() > parent.size() + 1 && path.startsWith(parent) &&
            path.at(parent.size()) == QLatin1Char('/') &&
            path.indexOf(QLatin1Char('/'), parent.size() + 1) < 0;
 }
 
-QString parentPath(const QString& path) { return path.section(QLatin1Char('/'), 0, -2); }
+QString parentPath(const QString& path) {
+    return path.section(QLatin1Char('/'), 0, -2);
+}
 
 // dev_AA_BB_CC_DD_EE_FF → AA:BB:CC:DD:EE:FF, for a device without a usable Address.
-QString addressFromPath(const QString& path)
-{
+QString addressFromPath(const QString& path) {
     QString last = path.section(QLatin1Char('/'), -1);
     if (last.startsWith(QLatin1String("dev_")))
         last.remove(0, 4);
     return last.replace(QLatin1Char('_'), QLatin1Char(':'));
 }
 
-template <typename T> bool holds(const QVariant& value)
-{
+template <typename T> bool holds(const QVariant& value) {
     return value.metaType() == QMetaType::fromType<T>();
 }
 
 // The properties the central reads, with the type BlueZ gives them. A value of
 // another type is dropped where it arrives, so the last good one stays.
-QMetaType expectedType(const QString& name)
-{
+QMetaType expectedType(const QString& name) {
     static const QHash<QString, QMetaType> kTypes{
         {QStringLiteral("Powered"), QMetaType::fromType<bool>()},
         {QStringLiteral("Connected"), QMetaType::fromType<bool>()},
@@ -97,8 +93,7 @@ QMetaType expectedType(const QString& name)
 }
 
 // Drops (and logs) each property whose type is not BlueZ's.
-QVariantMap wellTyped(const QString& path, const QString& interface, QVariantMap properties)
-{
+QVariantMap wellTyped(const QString& path, const QString& interface, QVariantMap properties) {
     for (auto it = properties.begin(); it != properties.end();) {
         const QMetaType expected = expectedType(it.key());
         if (expected.isValid() && it.value().metaType() != expected) {
@@ -118,8 +113,7 @@ QVariantMap wellTyped(const QString& path, const QString& interface, QVariantMap
 BluezCentral::BluezCentral(QObject* parent) : BluezCentral(QDBusConnection::systemBus(), parent) {}
 
 BluezCentral::BluezCentral(const QDBusConnection& bus, QObject* parent)
-    : BleCentral(parent), m_bus(bus)
-{
+    : BleCentral(parent), m_bus(bus) {
     qDBusRegisterMetaType<QVariantMap>();
     qDBusRegisterMetaType<Interfaces>();
     qDBusRegisterMetaType<ManagedObjects>();
@@ -127,8 +121,7 @@ BluezCentral::BluezCentral(const QDBusConnection& bus, QObject* parent)
 
 BluezCentral::~BluezCentral() = default;
 
-void BluezCentral::start()
-{
+void BluezCentral::start() {
     if (m_started)
         return;
     m_started = true;
@@ -160,8 +153,7 @@ void BluezCentral::start()
     loadObjects();
 }
 
-void BluezCentral::loadObjects()
-{
+void BluezCentral::loadObjects() {
     const quint64 generation = m_generation;
     auto* watcher = new QDBusPendingCallWatcher(
         m_bus.asyncCall(call(QStringLiteral("/"), kObjectManager, "GetManagedObjects")), this);
@@ -169,8 +161,7 @@ void BluezCentral::loadObjects()
             [this, generation](QDBusPendingCallWatcher* w) { onManagedObjects(w, generation); });
 }
 
-void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 generation)
-{
+void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 generation) {
     watcher->deleteLater();
     if (generation != m_generation)
         return; // BlueZ came or went since; a newer load follows
@@ -192,8 +183,9 @@ void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 ge
     if (arguments.size() != 1 || !arguments.first().canConvert<QDBusArgument>() ||
         (argument = arguments.first().value<QDBusArgument>()).currentSignature() !=
             QLatin1String("a{oa{sa{sv}}}")) {
-        qCWarning(lcBluez, "BlueZ: GetManagedObjects answered with signature \"%s\", not "
-                           "a{oa{sa{sv}}}; its objects are ignored",
+        qCWarning(lcBluez,
+                  "BlueZ: GetManagedObjects answered with signature \"%s\", not "
+                  "a{oa{sa{sv}}}; its objects are ignored",
                   qPrintable(reply.signature()));
         m_bluezPresent = true;
         updateState();
@@ -220,22 +212,19 @@ void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 ge
         }
 }
 
-void BluezCentral::onBluezRegistered()
-{
+void BluezCentral::onBluezRegistered() {
     qCInfo(lcBluez, "BlueZ appeared on the system bus");
     dropBluez(QStringLiteral("BlueZ restarted"));
     loadObjects();
 }
 
-void BluezCentral::onBluezUnregistered()
-{
+void BluezCentral::onBluezUnregistered() {
     qCInfo(lcBluez, "BlueZ left the system bus");
     dropBluez(QStringLiteral("BlueZ left the system bus"));
     updateState();
 }
 
-void BluezCentral::dropBluez(const QString& why)
-{
+void BluezCentral::dropBluez(const QString& why) {
     ++m_generation;
     for (auto it = m_links.begin(); it != m_links.end(); ++it) {
         it->connectWanted = false;
@@ -249,8 +238,7 @@ void BluezCentral::dropBluez(const QString& why)
 }
 
 void BluezCentral::addInterfaces(const QString& path, const Interfaces& interfaces,
-                                 bool advertised)
-{
+                                 bool advertised) {
     Interfaces& known = m_objects[path];
     const bool newDevice =
         interfaces.contains(QLatin1String(kDevice)) && !known.contains(QLatin1String(kDevice));
@@ -266,8 +254,7 @@ void BluezCentral::addInterfaces(const QString& path, const Interfaces& interfac
     }
 }
 
-std::shared_ptr<BluezPeripheral> BluezCentral::peripheralFor(const QString& devicePath)
-{
+std::shared_ptr<BluezPeripheral> BluezCentral::peripheralFor(const QString& devicePath) {
     const QVariantMap properties = m_objects.value(devicePath).value(QLatin1String(kDevice));
     std::shared_ptr<BluezPeripheral>& peripheral = m_peripherals[devicePath];
     if (!peripheral) {
@@ -287,8 +274,7 @@ std::shared_ptr<BluezPeripheral> BluezCentral::peripheralFor(const QString& devi
     return peripheral;
 }
 
-void BluezCentral::onInterfacesAdded(const QDBusMessage& message)
-{
+void BluezCentral::onInterfacesAdded(const QDBusMessage& message) {
     const QList<QVariant> arguments = message.arguments();
     Interfaces interfaces;
     if (message.signature() != QLatin1String("oa{sa{sv}}") ||
@@ -303,8 +289,7 @@ void BluezCentral::onInterfacesAdded(const QDBusMessage& message)
         updateState();
 }
 
-void BluezCentral::onInterfacesRemoved(const QDBusMessage& message)
-{
+void BluezCentral::onInterfacesRemoved(const QDBusMessage& message) {
     if (message.signature() != QLatin1String("oas")) {
         qCWarning(lcBluez, "BlueZ: InterfacesRemoved with signature \"%s\" ignored",
                   qPrintable(message.signature()));
@@ -331,8 +316,7 @@ void BluezCentral::onInterfacesRemoved(const QDBusMessage& message)
         updateState();
 }
 
-void BluezCentral::onPropertiesChanged(const QDBusMessage& message)
-{
+void BluezCentral::onPropertiesChanged(const QDBusMessage& message) {
     const QList<QVariant> arguments = message.arguments();
     QVariantMap changed;
     if (message.signature() != QLatin1String("sa{sv}as") ||
@@ -362,8 +346,7 @@ void BluezCentral::onPropertiesChanged(const QDBusMessage& message)
         deviceChanged(path, changed);
 }
 
-void BluezCentral::deviceChanged(const QString& path, const QVariantMap& changed)
-{
+void BluezCentral::deviceChanged(const QString& path, const QVariantMap& changed) {
     const std::shared_ptr<BluezPeripheral> peripheral = peripheralFor(path);
     const QVariant connected = changed.value(QStringLiteral("Connected"));
     if (connected.isValid() && connected.toBool())
@@ -382,8 +365,7 @@ void BluezCentral::deviceChanged(const QString& path, const QVariantMap& changed
         emit peripheralDiscovered(peripheral);
 }
 
-void BluezCentral::characteristicChanged(const QString& path, const QVariantMap& changed)
-{
+void BluezCentral::characteristicChanged(const QString& path, const QVariantMap& changed) {
     const auto value = changed.constFind(QStringLiteral("Value"));
     if (value == changed.cend())
         return;
@@ -399,8 +381,7 @@ void BluezCentral::characteristicChanged(const QString& path, const QVariantMap&
                       QString());
 }
 
-void BluezCentral::reportConnectedIfWanted(const QString& path)
-{
+void BluezCentral::reportConnectedIfWanted(const QString& path) {
     Link& link = m_links[path];
     if (!link.connectWanted || link.connectedReported)
         return;
@@ -411,8 +392,7 @@ void BluezCentral::reportConnectedIfWanted(const QString& path)
     emit peripheralConnected(peripheral);
 }
 
-void BluezCentral::reportDisconnected(const QString& path, const QString& why)
-{
+void BluezCentral::reportDisconnected(const QString& path, const QString& why) {
     auto link = m_links.find(path);
     if (link == m_links.end() || !link->connectedReported)
         return;
@@ -424,8 +404,7 @@ void BluezCentral::reportDisconnected(const QString& path, const QString& why)
     emit peripheralDisconnected(peripheral, why);
 }
 
-void BluezCentral::reportServices(const QString& path)
-{
+void BluezCentral::reportServices(const QString& path) {
     m_links[path].servicesWanted = false;
     QList<BleService> services;
     for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it) {
@@ -443,10 +422,8 @@ void BluezCentral::reportServices(const QString& path)
     emit servicesDiscovered(m_peripherals.value(path), services, QString());
 }
 
-BleCharacteristic BluezCentral::characteristicAt(const QString& path) const
-{
-    const QVariantMap properties =
-        m_objects.value(path).value(QLatin1String(kGattCharacteristic));
+BleCharacteristic BluezCentral::characteristicAt(const QString& path) const {
+    const QVariantMap properties = m_objects.value(path).value(QLatin1String(kGattCharacteristic));
     BleCharacteristic characteristic;
     characteristic.handle = path;
     const QVariant uuid = properties.value(QStringLiteral("UUID"));
@@ -458,8 +435,7 @@ BleCharacteristic BluezCentral::characteristicAt(const QString& path) const
     return characteristic;
 }
 
-void BluezCentral::updateState()
-{
+void BluezCentral::updateState() {
     QString adapter;
     if (m_bluezPresent)
         for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it)
@@ -481,8 +457,8 @@ void BluezCentral::updateState()
     if (previous == state && m_stateReported && !adapterChanged)
         return;
     if (previous != state || !m_stateReported) {
-        qCInfo(lcBluez, "BlueZ: adapter %s, state %d", adapter.isEmpty() ? "(none)" : qPrintable(adapter),
-               state);
+        qCInfo(lcBluez, "BlueZ: adapter %s, state %d",
+               adapter.isEmpty() ? "(none)" : qPrintable(adapter), state);
         m_stateReported = true;
         emit stateUpdated(state);
     }
@@ -491,20 +467,17 @@ void BluezCentral::updateState()
         startDiscovery();
 }
 
-void BluezCentral::resetDiscovery()
-{
+void BluezCentral::resetDiscovery() {
     ++m_discoveryEpoch;
     m_discovery = Discovery::Idle;
 }
 
-void BluezCentral::scanForPeripherals()
-{
+void BluezCentral::scanForPeripherals() {
     m_scanWanted = true;
     startDiscovery();
 }
 
-void BluezCentral::startDiscovery()
-{
+void BluezCentral::startDiscovery() {
     if (m_state.load() != kPoweredOn || m_discovery != Discovery::Idle)
         return;
     m_discovery = Discovery::Starting;
@@ -528,8 +501,7 @@ void BluezCentral::startDiscovery()
     });
 }
 
-void BluezCentral::onStartDiscoveryReply(QDBusPendingCallWatcher* watcher, quint64 epoch)
-{
+void BluezCentral::onStartDiscoveryReply(QDBusPendingCallWatcher* watcher, quint64 epoch) {
     watcher->deleteLater();
     if (epoch != m_discoveryEpoch)
         return;
@@ -547,8 +519,7 @@ void BluezCentral::onStartDiscoveryReply(QDBusPendingCallWatcher* watcher, quint
     }
 }
 
-QString BluezCentral::pathOf(const BlePeripheralPtr& peripheral, const char* operation) const
-{
+QString BluezCentral::pathOf(const BlePeripheralPtr& peripheral, const char* operation) const {
     const auto* bluez = dynamic_cast<const BluezPeripheral*>(peripheral.get());
     if (bluez == nullptr) {
         qCWarning(lcBluez, "BlueZ: %s of a peripheral this central did not make; ignored",
@@ -558,8 +529,7 @@ QString BluezCentral::pathOf(const BlePeripheralPtr& peripheral, const char* ope
     return bluez->path();
 }
 
-void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral)
-{
+void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral) {
     const QString path = pathOf(peripheral, "connect");
     if (path.isEmpty())
         return;
@@ -595,8 +565,7 @@ void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral)
     });
 }
 
-void BluezCentral::cancelPeripheralConnection(const BlePeripheralPtr& peripheral)
-{
+void BluezCentral::cancelPeripheralConnection(const BlePeripheralPtr& peripheral) {
     const QString path = pathOf(peripheral, "disconnect");
     if (path.isEmpty())
         return;
@@ -605,21 +574,21 @@ void BluezCentral::cancelPeripheralConnection(const BlePeripheralPtr& peripheral
     qCInfo(lcBluez, "BlueZ: disconnecting %s", qPrintable(peripheral->identifier()));
     callAsync(call(path, kDevice, "Disconnect"), [keep](const QString& error) {
         if (!error.isEmpty())
-            qCWarning(lcBluez, "BlueZ: disconnecting %s failed: %s",
-                      qPrintable(keep->identifier()), qPrintable(error));
+            qCWarning(lcBluez, "BlueZ: disconnecting %s failed: %s", qPrintable(keep->identifier()),
+                      qPrintable(error));
     });
 }
 
-void BluezCentral::discoverServices(const BlePeripheralPtr& peripheral)
-{
+void BluezCentral::discoverServices(const BlePeripheralPtr& peripheral) {
     const QString path = pathOf(peripheral, "service discovery");
     if (path.isEmpty())
         return;
     Link& link = m_links[path];
     link.servicesWanted = true;
     if (!link.connectedReported) {
-        qCWarning(lcBluez, "BlueZ: services of %s asked while not connected; they follow the "
-                           "connection",
+        qCWarning(lcBluez,
+                  "BlueZ: services of %s asked while not connected; they follow the "
+                  "connection",
                   qPrintable(peripheral->identifier()));
         return;
     }
@@ -635,8 +604,7 @@ void BluezCentral::discoverServices(const BlePeripheralPtr& peripheral)
 }
 
 void BluezCentral::discoverCharacteristics(const BlePeripheralPtr& peripheral,
-                                           const BleService& service)
-{
+                                           const BleService& service) {
     if (pathOf(peripheral, "characteristic discovery").isEmpty())
         return;
     QList<BleCharacteristic> characteristics;
@@ -657,26 +625,24 @@ void BluezCentral::discoverCharacteristics(const BlePeripheralPtr& peripheral,
 }
 
 void BluezCentral::setNotifyValue(const BlePeripheralPtr& peripheral,
-                                  const BleCharacteristic& characteristic, bool enabled)
-{
+                                  const BleCharacteristic& characteristic, bool enabled) {
     if (pathOf(peripheral, "notification switch").isEmpty())
         return;
     const BlePeripheralPtr keep = peripheral;
-    callAsync(call(characteristic.handle, kGattCharacteristic,
-                   enabled ? "StartNotify" : "StopNotify"),
-              [this, keep, characteristic, enabled](const QString& error) {
-                  if (!error.isEmpty())
-                      qCWarning(lcBluez, "BlueZ: %s on %s failed: %s",
-                                enabled ? "StartNotify" : "StopNotify",
-                                qPrintable(characteristic.handle), qPrintable(error));
-                  emit notificationStateUpdated(keep, characteristic, error);
-              });
+    callAsync(
+        call(characteristic.handle, kGattCharacteristic, enabled ? "StartNotify" : "StopNotify"),
+        [this, keep, characteristic, enabled](const QString& error) {
+            if (!error.isEmpty())
+                qCWarning(lcBluez, "BlueZ: %s on %s failed: %s",
+                          enabled ? "StartNotify" : "StopNotify", qPrintable(characteristic.handle),
+                          qPrintable(error));
+            emit notificationStateUpdated(keep, characteristic, error);
+        });
 }
 
 void BluezCentral::writeWithoutResponse(const BlePeripheralPtr& peripheral,
                                         const BleCharacteristic& characteristic,
-                                        const QByteArray& bytes)
-{
+                                        const QByteArray& bytes) {
     if (pathOf(peripheral, "write").isEmpty())
         return;
     // Any thread may write: the call is made on this object's thread.
@@ -685,8 +651,7 @@ void BluezCentral::writeWithoutResponse(const BlePeripheralPtr& peripheral,
         this, [this, path, bytes] { writeNow(path, bytes); }, Qt::QueuedConnection);
 }
 
-void BluezCentral::writeNow(const QString& characteristicPath, const QByteArray& bytes)
-{
+void BluezCentral::writeNow(const QString& characteristicPath, const QByteArray& bytes) {
     QDBusMessage message = call(characteristicPath, kGattCharacteristic, "WriteValue");
     message << bytes << QVariantMap{{QStringLiteral("type"), QStringLiteral("command")}};
     callAsync(message, [characteristicPath, size = bytes.size()](const QString& error) {
@@ -697,22 +662,21 @@ void BluezCentral::writeNow(const QString& characteristicPath, const QByteArray&
     });
 }
 
-bool BluezCentral::boolProperty(const QString& path, const char* interface, const char* name) const
-{
+bool BluezCentral::boolProperty(const QString& path, const char* interface,
+                                const char* name) const {
     const QVariant value =
         m_objects.value(path).value(QLatin1String(interface)).value(QLatin1String(name));
     return holds<bool>(value) && value.toBool();
 }
 
-QDBusMessage BluezCentral::call(const QString& path, const char* interface, const char* method) const
-{
+QDBusMessage BluezCentral::call(const QString& path, const char* interface,
+                                const char* method) const {
     return QDBusMessage::createMethodCall(kService, path, QLatin1String(interface),
                                           QLatin1String(method));
 }
 
 void BluezCentral::callAsync(const QDBusMessage& message,
-                             std::function<void(const QString& error)> done)
-{
+                             std::function<void(const QString& error)> done) {
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [done = std::move(done)](QDBusPendingCallWatcher* w) {

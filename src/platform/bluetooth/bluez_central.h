@@ -57,8 +57,8 @@ public:
     void discoverServices(const BlePeripheralPtr& peripheral) override;
     void discoverCharacteristics(const BlePeripheralPtr& peripheral,
                                  const BleService& service) override;
-    void setNotifyValue(const BlePeripheralPtr& peripheral,
-                        const BleCharacteristic& characteristic, bool enabled) override;
+    void setNotifyValue(const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic,
+                        bool enabled) override;
     void writeWithoutResponse(const BlePeripheralPtr& peripheral,
                               const BleCharacteristic& characteristic,
                               const QByteArray& bytes) override;
