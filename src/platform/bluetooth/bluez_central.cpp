@@ -671,8 +671,11 @@ bool BluezCentral::boolProperty(const QString& path, const char* interface,
 
 QDBusMessage BluezCentral::call(const QString& path, const char* interface,
                                 const char* method) const {
-    return QDBusMessage::createMethodCall(kService, path, QLatin1String(interface),
-                                          QLatin1String(method));
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, QLatin1String(interface),
+                                                          QLatin1String(method));
+    // Orvane follows bluetoothd; it never has the bus start it.
+    message.setAutoStartService(false);
+    return message;
 }
 
 void BluezCentral::callAsync(const QDBusMessage& message,
