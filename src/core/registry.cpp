@@ -25,9 +25,15 @@ void MySensorItem::myIni(const RegDeviceParam& param)
 namespace {
 
 // A BLE sensor that registers is marked connected in the saved BLE list,
-// under pBleListAccLock and before pAccCriticical is taken. The saved list
-// does not exist yet, so there is nothing to mark.
-void markSavedBleSensorConnected(ViewController&, const RegDeviceParam&) {}
+// under pBleListAccLock, released before pAccCriticical is taken.
+void markSavedBleSensorConnected(ViewController& controller, const RegDeviceParam& param)
+{
+    const std::lock_guard lock(controller.pBleListAccLock);
+    const auto found =
+        controller.pSavedBleDeviceMap.find(QString::fromStdString(param.bleIdentifier));
+    if (found != controller.pSavedBleDeviceMap.end())
+        found->second->connectted = true;
+}
 
 } // namespace
 

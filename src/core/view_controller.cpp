@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/process_values.h"
+#include "links/ble_manager.h"
 #include "platform/display_backend.h"
 #include "platform/notifier.h"
 #include "settings/global_params.h"
@@ -20,6 +21,8 @@ ViewController::~ViewController()
 {
     if (process::currentController() == this)
         process::setCurrentController(nullptr);
+    // First, while the tables still exist: "centralQueue" ends after its current event.
+    m_bleManager.reset();
 }
 
 void ViewController::viewDidLoad()
@@ -31,6 +34,11 @@ void ViewController::viewDidLoad()
 
     pPortCommClassMap.clear();
     {
+        const std::lock_guard lock(pBleListAccLock);
+        pSavedBleDeviceMap.clear();
+        pConnectingBleDeviceMap.clear();
+    }
+    {
         const std::lock_guard lock(pAccCriticical);
         pSensorArray.clear();
         pDisplayArray.clear();
@@ -39,8 +47,8 @@ void ViewController::viewDidLoad()
     process::setErrorMsgManer(&errorTable);
     LoadIniParam();
     errorTable.MyIni();
-    // The saved BLE sensors load here once BLE support exists. The rounded
-    // corners of the view are the window's (MyCustomWindow).
+    RefreshBLEDeviceList();
+    // The rounded corners of the view are the window's (MyCustomWindow).
 
     if (SerialPortManager* ports = m_platform.serialPortManager) {
         connect(ports, &SerialPortManager::portsConnected, this,
@@ -59,7 +67,14 @@ void ViewController::viewDidLoad()
         connect(notifier, &Notifier::delivered, this,
                 &ViewController::userNotificationCenterDidDeliverNotification);
 
-    // The BLE connecting indicator and the BLE central start here once they exist.
+    stopAnimationProgressIndicator();
+    if (BleCentral* central = m_platform.bleCentral) {
+        m_bleManager = std::make_unique<BLEManager>(central);
+        m_bleManager->iniBLE();
+    } else {
+        qCInfo(lcCore, "No Bluetooth LE central: BLE sensors are not looked for");
+    }
+
     refreshErrorMsgLabel();
     MyRefreshDeviceName();
 

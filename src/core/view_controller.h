@@ -19,11 +19,14 @@
 #include <memory>
 #include <mutex>
 
+#include "ble/ble_device_item.h"
 #include "codec/protocol.h"
 #include "core/my_display_item.h"
 #include "core/my_sensor_item.h"
+#include "platform/ble_central.h"
 #include "platform/serial_port.h"
 
+class BLEManager;
 class CommClass;
 class DisplayBackend;
 class Notifier;
@@ -47,6 +50,9 @@ public:
         SerialPortManager* serialPortManager = nullptr;
         Notifier* notifier = nullptr;
         UrlOpener* urlOpener = nullptr;
+        // The BLE central; null: no BLE sensors are looked for. It must outlive
+        // the controller, which hands it back to the main thread when it goes.
+        BleCentral* bleCentral = nullptr;
     };
 
     explicit ViewController(Platform platform, QObject* parent = nullptr);
@@ -114,6 +120,30 @@ public:
     void RefreshDeviceName();
     StatusLabels statusLabels() const;
 
+    // ---- saved BLE sensors (ble/saved_ble_list.cpp) ---------------------------------
+    // The stored list only; any thread, no controller needed.
+    static void SetSavedBleDeviceList(const BLEDeviceItemList& list);
+    static void GetSavedBleDeviceList(BLEDeviceItemList& list); // appends
+    static void addBleDevice(const QString& identifier, const QString& name);
+    // The stored list, read under pBleListAccLock; the name is not compared.
+    bool ExistInSavedList(const QString& identifier, const QString& name);
+    // The table pSavedBleDeviceMap, under pBleListAccLock.
+    void RefreshBLEDeviceList();
+    bool GetBLEDeviceStatus(const QString& identifier);
+    void SetBleDeviceItemStatus(const QString& identifier, bool connected);
+    // Drops the sensor from the table and, if it was connected, closes its connection.
+    void RemoveSavedBleDeviceItem(const QString& identifier);
+
+    // ---- BLE discovery and auto-connect (ble/auto_connect.cpp) -------------------------
+    void HandleBLEDeviceReceived(const BlePeripheralPtr& peripheral); // "centralQueue"
+    void removeBLEConnectingRecord(const BlePeripheralPtr& peripheral); // any thread
+    // Any thread: post the indicator's change to the main thread, in order.
+    void startAnimationProgressIndicator();
+    void stopAnimationProgressIndicator();
+    // What the indicator last showed (main thread).
+    bool bleConnectingIndicatorVisible() const { return m_bleIndicatorVisible; }
+    BLEManager* bleManager() const { return m_bleManager.get(); }
+
     // ---- settings menu commands (web pages, settings dialog, quit) ---------------------
     void SystemSettings_cmd();
     void HowToUse_cmd();
@@ -139,6 +169,10 @@ public:
     std::map<SerialPort*, std::pair<SerialPortPtr, std::shared_ptr<CommClass>>> pPortCommClassMap;
     QList<std::shared_ptr<MySensorItem>> pSensorArray;
     QList<std::shared_ptr<MyDisplayItem>> pDisplayArray;
+    // Saved BLE sensors and those with a connect attempt under way, by identifier;
+    // an entry of the second is the item of the first. Hold pBleListAccLock.
+    std::map<QString, std::shared_ptr<BLEDeviceItem>> pSavedBleDeviceMap;
+    std::map<QString, std::shared_ptr<BLEDeviceItem>> pConnectingBleDeviceMap;
     std::mutex pBleListAccLock;
     std::mutex pAccCriticical;
 
@@ -155,11 +189,15 @@ signals:
     void urlOpened(const QString& url);
     // The settings dialog is asked for (the settings menu's first command).
     void settingsDialogRequested();
+    // The BLE connecting indicator and its label are shown (true) or hidden.
+    void bleConnectingIndicatorChanged(bool visible);
 
 private:
     void noteSerialPortAccess(const SerialPort& port, bool denied);
 
     Platform m_platform;
+    std::unique_ptr<BLEManager> m_bleManager;
+    bool m_bleIndicatorVisible = false;
     QSet<QString> m_portsWithoutAccess; // device paths; the status line says so while any is left
     std::uint16_t m_moduleFunctions = 0;
     QSizeF m_viewSize{600, 400};

@@ -69,9 +69,7 @@ std::shared_ptr<CommClass> CommClass::create(std::shared_ptr<LinkClock> clock)
 void CommClass::MyIni()
 {
     m_stopFlg.store(false);
-    sendDataLock.lock();
-    cachedSendDataArray.clear();
-    sendDataLock.unlockWithCondition(0);
+    m_sendQueue.clear();
     m_deviceInfoGetOK.store(false);
     begingTimte = m_clock->now();
 
@@ -105,16 +103,7 @@ void CommClass::GetDeviceInfoRequest()
     sendData(QByteArray(reinterpret_cast<const char*>(buffer.data()), length));
 }
 
-void CommClass::sendData(const QByteArray& frame)
-{
-    sendDataLock.lock();
-    QByteArray block;
-    block.reserve(frame.size() + 1);
-    block.append(static_cast<char>(kStartByte));
-    block.append(frame);
-    cachedSendDataArray.push_back(std::move(block));
-    sendDataLock.unlockWithCondition(1);
-}
+void CommClass::sendData(const QByteArray& frame) { m_sendQueue.push(frame); }
 
 std::uint32_t CommClass::GetDeviceIntanceID() const { return m_pReceiveProcess_Param->instanceId; }
 std::uint8_t CommClass::GetEdtion() const { return m_pReceiveProcess_Param->edition; }
@@ -141,27 +130,17 @@ void CommClass::MyExit()
     qCDebug(lcLink) << "Link" << GetDeviceIntanceID() << "stopped";
 }
 
-void CommClass::startOwningThread(std::thread& thread, void (CommClass::*body)(), const char* name)
-{
-    if (thread.joinable())
-        return;
-    const std::shared_ptr<CommClass> self = weak_from_this().lock();
-    if (!self) {
-        qCWarning(lcLink, "Link not made with make_shared; its %s thread is not started", name);
-        return;
-    }
-    thread = std::thread([self, body] { (self.get()->*body)(); });
-}
-
 void CommClass::startControlThread()
 {
     m_stopFlg.store(false);
-    startOwningThread(m_myControlThread, &CommClass::myControlThread, "control");
+    startOwningThread(*this, m_myControlThread, [](CommClass& link) { link.myControlThread(); },
+                      lcLink(), "control");
 }
 
 void CommClass::startSendThread()
 {
-    startOwningThread(m_mySendThread, &CommClass::sendThread, "send");
+    startOwningThread(*this, m_mySendThread, [](CommClass& link) { link.sendThread(); }, lcLink(),
+                      "send");
 }
 
 void CommClass::stopControlThread()
@@ -177,61 +156,47 @@ void CommClass::stopControlThread()
 void CommClass::stopSendThread()
 {
     m_stopFlg.store(true);
-    sendDataLock.lock();
-    sendDataLock.unlockWithCondition(1);
+    m_sendQueue.wake();
     if (m_mySendThread.joinable())
         m_mySendThread.detach();
 }
 
 void CommClass::myControlThread()
 {
-    while (!m_stopFlg.load()) {
-        m_clock->sleepFor(kControlPeriodMs, m_stopFlg);
-        if (m_stopFlg.load())
-            break;
-        if (m_deviceInfoGetOK.load())
-            continue;
-        const std::uint64_t elapsed = m_clock->now() - begingTimte;
-        if (elapsed <= kDeviceInfoTimeoutMs) {
-            GetDeviceInfoRequest();
-            continue;
-        }
-        m_stopFlg.store(true);
-        SerialPortPtr port;
-        std::function<void()> timedOut;
-        {
-            const std::lock_guard guard(m_portLock);
-            port = m_serialPort;
-            timedOut = m_timedOutHandler;
-        }
-        qCInfo(lcLink).nospace().noquote() << "Link " << GetDeviceIntanceID() << ": no device information from "
-                                 << (port ? port->name() : QStringLiteral("(no port)")) << " after "
-                                 << elapsed << " ms; closing the port";
-        if (port)
-            port->close();
-        if (timedOut)
-            timedOut();
-    }
+    const auto stopped = [this] { return m_stopFlg.load(); };
+    runControlCycles(*m_clock, m_stopFlg, stopped, m_deviceInfoGetOK, begingTimte,
+                     [this] { GetDeviceInfoRequest(); },
+                     [this](std::uint64_t elapsed) {
+                         m_stopFlg.store(true);
+                         SerialPortPtr port;
+                         std::function<void()> timedOut;
+                         {
+                             const std::lock_guard guard(m_portLock);
+                             port = m_serialPort;
+                             timedOut = m_timedOutHandler;
+                         }
+                         qCInfo(lcLink).nospace().noquote()
+                             << "Link " << GetDeviceIntanceID() << ": no device information from "
+                             << (port ? port->name() : QStringLiteral("(no port)")) << " after "
+                             << elapsed << " ms; closing the port";
+                         if (port)
+                             port->close();
+                         if (timedOut)
+                             timedOut();
+                     });
 }
 
 void CommClass::sendThread()
 {
-    while (!m_stopFlg.load()) {
-        sendDataLock.lockWhenCondition(1);
-        QByteArray block;
-        bool taken = false;
-        if (!m_stopFlg.load() && !cachedSendDataArray.empty()) {
-            block = std::move(cachedSendDataArray.front());
-            cachedSendDataArray.pop_front();
-            taken = true;
-        }
-        sendDataLock.unlockWithCondition(cachedSendDataArray.empty() ? 0 : 1);
-        if (m_stopFlg.load())
+    const auto stopped = [this] { return m_stopFlg.load(); };
+    while (!stopped()) {
+        const std::optional<QByteArray> block = m_sendQueue.waitAndTake(stopped);
+        if (stopped())
             break;
-        if (!taken)
+        if (!block)
             continue;
         if (const SerialPortPtr port = serialPort())
-            port->write(block);
+            port->write(*block);
     }
 }
 

@@ -9,22 +9,22 @@
 #include <QByteArray>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "codec/protocol.h"
-#include "links/condition_lock.h"
 #include "links/link_clock.h"
+#include "links/link_threads.h"
+#include "links/send_queue.h"
 #include "platform/serial_port.h"
 
 class CommClass : public std::enable_shared_from_this<CommClass> {
 public:
     // How often the control thread wakes, and how long it keeps asking.
-    static constexpr std::uint64_t kControlPeriodMs = 5000;
-    static constexpr std::uint64_t kDeviceInfoTimeoutMs = 20000;
+    static constexpr std::uint64_t kControlPeriodMs = kLinkControlPeriodMs;
+    static constexpr std::uint64_t kDeviceInfoTimeoutMs = kLinkDeviceInfoTimeoutMs;
 
     explicit CommClass(std::shared_ptr<LinkClock> clock = {});
     ~CommClass();
@@ -69,16 +69,12 @@ public:
 private:
     void myControlThread();
     void sendThread();
-    // Runs body on thread, which holds the link alive while it runs.
-    void startOwningThread(std::thread& thread, void (CommClass::*body)(), const char* name);
 
     std::unique_ptr<DataComingProcess_Param_> m_pReceiveProcess_Param;
     std::thread m_myControlThread;
     std::thread m_mySendThread;
     std::atomic<bool> m_stopFlg{false};
-    // Condition 1 while cachedSendDataArray holds a block, 0 otherwise.
-    ConditionLock sendDataLock{0};
-    std::deque<QByteArray> cachedSendDataArray;
+    SendQueue m_sendQueue;
     std::uint64_t begingTimte = 0;
     std::atomic<bool> m_deviceInfoGetOK{false};
 

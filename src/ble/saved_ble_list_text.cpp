@@ -1,0 +1,40 @@
+#include "ble/saved_ble_list_text.h"
+
+#include <QStringList>
+
+void parseSavedBleList(const QString& text, BLEDeviceItemList& list)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const QStringList pieces = trimmed.split(u'#');
+    for (const QString& piece : pieces) {
+        const QStringList fields = piece.split(u'=');
+        if (fields.size() != 2)
+            continue;
+        BLEDeviceItem item;
+        item.deviceUUID = fields.at(0);
+        item.deviceName = fields.at(1);
+        list.append(item);
+    }
+}
+
+namespace {
+QString storableName(QString name)
+{
+    name.replace(u'#', u'_');
+    name.replace(u'=', u'_');
+    return name;
+}
+} // namespace
+
+QString formatSavedBleList(const BLEDeviceItemList& list)
+{
+    QString text;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            text += u'#';
+        text += list.at(i).deviceUUID + u'=' + storableName(list.at(i).deviceName);
+    }
+    return text;
+}

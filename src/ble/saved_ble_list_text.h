@@ -1,0 +1,18 @@
+// The stored form of the saved BLE sensors: "identifier=name" entries joined
+// by "#", the empty string for an empty list.
+#pragma once
+
+#include <QString>
+
+#include "ble/ble_device_item.h"
+
+// Appends the well-formed entries of text to list, in stored order: the text is
+// trimmed of blanks and line ends, split at every "#" (empty pieces included),
+// and each piece that splits at "=" into exactly two fields becomes an item,
+// its fields taken as they are.
+void parseSavedBleList(const QString& text, BLEDeviceItemList& list);
+
+// The list in the stored form. A name is outside input (a device advertises
+// it), so each "#" and "=" in it is written as "_": read back, a name can then
+// never split into entries of its own.
+QString formatSavedBleList(const BLEDeviceItemList& list);

@@ -1,0 +1,253 @@
+// The BLE central's logic over a fake central: which advertisements reach the
+// controller, the walk to the data channel, power changes and connections.
+#include "ble_fixture.h"
+
+namespace {
+
+const char* const kCentralLog = "orvane.ble.central";
+
+BleService service(const char* uuid, const char* handle) { return {uuid, handle}; }
+BleCharacteristic characteristic(const char* uuid, std::uint32_t properties)
+{
+    return {uuid, QStringLiteral("char-%1").arg(uuid), properties};
+}
+
+class BleManagerTest : public BleControllerTest {
+protected:
+    // A saved sensor connected through an advertisement.
+    BlePeripheralPtr connectSaved(const QString& identifier)
+    {
+        const BlePeripheralPtr p = fakePeripheral(identifier, QStringLiteral("Zenta"));
+        central.advertise(p);
+        settle();
+        EXPECT_EQ(central.count("connect " + identifier), 1);
+        central.onOwnThread([this, p] { emit central.peripheralConnected(p); });
+        settle();
+        return p;
+    }
+
+    QStringList centralLog() const { return log.of(kCentralLog); }
+};
+
+TEST_F(BleManagerTest, OnlyNamesBeginningWithZentaAreReported)
+{
+    start();
+    const auto dialog = std::make_shared<RecordingAddDialog>();
+    gAddBLEDeviceVC.store(dialog);
+    const struct {
+        const char* name;
+        bool reported;
+    } cases[] = {{"Zenta", true},  {"Zenta-7F2", true}, {"zenta", false},
+                 {"ZENTA 1", false}, {"xZenta", false}, {" Zenta", false}, {"", false}};
+    QStringList expected;
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString id = QStringLiteral("AA:BB:CC:DD:EE:%1").arg(++n, 2, 10, QLatin1Char('0'));
+        central.advertise(fakePeripheral(id, QString::fromUtf8(c.name)));
+        if (c.reported)
+            expected.append(id);
+    }
+    settle();
+    EXPECT_EQ(dialog->offered(), expected);
+}
+
+TEST_F(BleManagerTest, EveryAdvertisementIsReported)
+{
+    start();
+    const auto dialog = std::make_shared<RecordingAddDialog>();
+    gAddBLEDeviceVC.store(dialog);
+    const BlePeripheralPtr p = fakePeripheral(kSensorA, QStringLiteral("Zenta"));
+    for (int i = 0; i < 10; ++i)
+        central.advertise(p);
+    settle();
+    EXPECT_EQ(dialog->offered().size(), 10);
+    EXPECT_EQ(dialog->threads(), QStringList(10, QStringLiteral("centralQueue")));
+}
+
+TEST_F(BleManagerTest, AdvertisementBeforeTheControllerIsPublishedIsDropped)
+{
+    start(kSensorA + "=Zenta");
+    process::setCurrentController(nullptr);
+    const BlePeripheralPtr p = fakePeripheral(kSensorA, QStringLiteral("Zenta"));
+    central.advertise(p);
+    settle();
+    EXPECT_EQ(central.countStartingWith("connect "), 0);
+    process::setCurrentController(controller.get());
+    central.advertise(p);
+    settle();
+    EXPECT_EQ(central.count("connect " + kSensorA), 1);
+}
+
+TEST_F(BleManagerTest, CharacteristicsAreAskedOfTheFirstDataServiceOnly)
+{
+    start(kSensorA + "=Zenta");
+    const BlePeripheralPtr p = connectSaved(kSensorA);
+    EXPECT_EQ(central.count("services " + kSensorA), 1);
+
+    const QList<BleService> services{service("180A", "service0001"), service("FFE0", "service0010"),
+                                     service("FFE0", "service0020")};
+    central.onOwnThread([this, p, services] { emit central.servicesDiscovered(p, services, {}); });
+    settle();
+    EXPECT_EQ(central.countStartingWith("characteristics "), 1);
+    EXPECT_EQ(central.count("characteristics " + kSensorA + " FFE0 service0010"), 1);
+    EXPECT_EQ(centralLog().count(QStringLiteral("***serviceUUID88:FFE0 \r\n")), 1);
+}
+
+TEST_F(BleManagerTest, ServicesReportedWithAnErrorAreNotWalked)
+{
+    start(kSensorA + "=Zenta");
+    const BlePeripheralPtr p = connectSaved(kSensorA);
+    central.onOwnThread([this, p] {
+        emit central.servicesDiscovered(p, {service("FFE0", "service0010")},
+                                        QStringLiteral("org.bluez.Error.Failed"));
+    });
+    settle();
+    EXPECT_EQ(central.countStartingWith("characteristics "), 0);
+}
+
+TEST_F(BleManagerTest, CharacteristicsAreWalkedUpToTheDataCharacteristic)
+{
+    start(kSensorA + "=Zenta");
+    const BlePeripheralPtr p = connectSaved(kSensorA);
+    const QList<BleCharacteristic> list{characteristic("2A00", 0x02), characteristic("2A01", 0x0A),
+                                        characteristic("FFE1", 0x14), characteristic("FFE2", 0x10)};
+    central.onOwnThread([this, p, list] {
+        emit central.characteristicsDiscovered(p, service("FFE0", "service0010"), list, {});
+    });
+    settle();
+    EXPECT_EQ(centralLog().filter(QStringLiteral("characteristic.properties：")),
+              (QStringList{"characteristic.properties：2", "characteristic.properties：10",
+                           "characteristic.properties：20"}));
+    EXPECT_EQ(central.countStartingWith("notify "), 1);
+    EXPECT_EQ(central.count("notify " + kSensorA + " FFE1 on"), 1);
+    const auto data = link(kSensorA)->mBCharacteristic();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->uuid, QStringLiteral("FFE1"));
+
+    // Without the notify bit the link still writes, but nothing is switched on.
+    central.onOwnThread([this, p] {
+        emit central.characteristicsDiscovered(p, service("FFE0", "service0010"),
+                                               {characteristic("FFE1", 0x04)}, {});
+    });
+    settle();
+    EXPECT_EQ(central.countStartingWith("notify "), 1);
+}
+
+TEST_F(BleManagerTest, NotificationsReachTheLinkAndErrorsAreLogged)
+{
+    start(kSensorA + "=Zenta");
+    const BlePeripheralPtr p = connectSaved(kSensorA);
+    const BleCharacteristic data = characteristic("FFE1", 0x14);
+    central.onOwnThread([this, p, data] {
+        emit central.notificationStateUpdated(p, data, {});
+        emit central.valueUpdated(p, data, QByteArray(), QStringLiteral("Read not permitted"));
+        emit central.valueWritten(p, data, {});
+        emit central.valueWritten(p, data, QStringLiteral("Failed"));
+    });
+    settle();
+    EXPECT_EQ(centralLog().count(QStringLiteral("####notify coming lalaFFE1")), 1);
+    EXPECT_EQ(centralLog().count(QStringLiteral("===读取错误：Read not permitted")), 1);
+    EXPECT_EQ(centralLog().count(QStringLiteral("===写入成功")), 1);
+}
+
+TEST_F(BleManagerTest, PowerChangesReachAnOpenDeviceManagerAndScanningStartsAgain)
+{
+    start();
+    EXPECT_TRUE(gLocalBluetoothOpen.load());
+    const auto dialog = std::make_shared<RecordingDeviceManager>();
+    gBLEDeviceManagerVC.store(dialog);
+    central.reportState(4);
+    settle();
+    EXPECT_FALSE(gLocalBluetoothOpen.load());
+    central.reportState(BleCentral::kPoweredOn);
+    settle();
+    EXPECT_TRUE(gLocalBluetoothOpen.load());
+    EXPECT_EQ(dialog->told(), (QList<bool>{false, true}));
+    EXPECT_EQ(central.count(QStringLiteral("scan")), 2);
+    central.reportState(6); // above powered on: nothing
+    settle();
+    EXPECT_EQ(dialog->told().size(), 2);
+    EXPECT_TRUE(gLocalBluetoothOpen.load());
+}
+
+TEST_F(BleManagerTest, CloseConnectCancelsOnlyAKnownPeripheral)
+{
+    start(kSensorA + "=Zenta");
+    connectSaved(kSensorA);
+    controller->bleManager()->closeConnect(kSensorC);
+    settle();
+    EXPECT_EQ(central.countStartingWith("cancel "), 0);
+    controller->bleManager()->closeConnect(kSensorA);
+    settle();
+    EXPECT_EQ(central.count("cancel " + kSensorA), 1);
+}
+
+TEST_F(BleManagerTest, FailedConnectIsTriedAgainOnTheSameLink)
+{
+    start(kSensorA + "=Zenta");
+    const BlePeripheralPtr p = fakePeripheral(kSensorA, QStringLiteral("Zenta"));
+    central.advertise(p);
+    settle();
+    const std::shared_ptr<BLEConnection> first = link(kSensorA);
+    ASSERT_NE(first, nullptr);
+    central.onOwnThread([this, p] {
+        emit central.peripheralFailedToConnect(p, QStringLiteral("le-connection-abort-by-local"));
+    });
+    settle();
+    EXPECT_EQ(indicator, (QList<bool>{true, false}));
+
+    central.advertise(p);
+    settle();
+    EXPECT_EQ(central.count("connect " + kSensorA), 2);
+    EXPECT_EQ(link(kSensorA), first);
+    EXPECT_FALSE(first->stopping());
+}
+
+TEST_F(BleManagerTest, DisconnectEndsTheLinkAndAReconnectStartsItAgain)
+{
+    start(kSensorA + "=Zenta");
+    const BlePeripheralPtr p = connectSaved(kSensorA);
+    const std::shared_ptr<BLEConnection> first = link(kSensorA);
+    controller->SetBleDeviceItemStatus(kSensorA, true); // as its registration would
+    controller->removeBLEConnectingRecord(p);
+    central.onOwnThread([this, p] { emit central.peripheralDisconnected(p, {}); });
+    settle();
+    EXPECT_TRUE(first->stopping());
+    EXPECT_FALSE(controller->GetBLEDeviceStatus(kSensorA));
+
+    central.advertise(p);
+    settle();
+    EXPECT_EQ(central.count("connect " + kSensorA), 2);
+    EXPECT_EQ(link(kSensorA), first);
+    EXPECT_FALSE(first->stopping()) << "the link used again was not started again";
+}
+
+TEST_F(BleManagerTest, SavedSensorConnectedAtStartIsAdopted)
+{
+    start(kSensorA + "=Zenta");
+    const BlePeripheralPtr saved = fakePeripheral(kSensorA, QStringLiteral("Zenta"));
+    const BlePeripheralPtr other = fakePeripheral(kSensorB, QStringLiteral("Zenta"));
+    central.onOwnThread([this, saved, other] {
+        emit central.peripheralAlreadyConnected(other);
+        emit central.peripheralAlreadyConnected(saved);
+    });
+    settle();
+    EXPECT_EQ(central.count("services " + kSensorA), 1);
+    EXPECT_EQ(central.count("services " + kSensorB), 0);
+    ASSERT_NE(link(kSensorA), nullptr);
+    EXPECT_EQ(link(kSensorA)->myPeripheral(), saved);
+    EXPECT_EQ(link(kSensorB), nullptr);
+    EXPECT_EQ(central.countStartingWith("connect "), 0);
+}
+
+TEST_F(BleManagerTest, WithoutACentralThereIsNoBle)
+{
+    ViewController plain{ViewController::Platform{}};
+    plain.viewDidLoad();
+    EXPECT_EQ(plain.bleManager(), nullptr);
+    EXPECT_EQ(log.of("orvane.core").count(QStringLiteral(
+                  "No Bluetooth LE central: BLE sensors are not looked for")),
+              1);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// A BLE central for tests: records what it is asked to do and reports the
+// events a test makes up, each emitted on the central's own thread.
+#pragma once
+
+#include <QMetaObject>
+#include <QMutex>
+#include <QStringList>
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "platform/ble_central.h"
+
+class FakePeripheral final : public BlePeripheral {
+public:
+    FakePeripheral(QString identifier, QString name)
+        : m_identifier(std::move(identifier)), m_name(std::move(name))
+    {
+    }
+    QString identifier() const override { return m_identifier; }
+    QString name() const override { return m_name; }
+
+private:
+    QString m_identifier;
+    QString m_name;
+};
+
+inline BlePeripheralPtr fakePeripheral(const QString& identifier, const QString& name = QString())
+{
+    return std::make_shared<FakePeripheral>(identifier, name);
+}
+
+class FakeBleCentral final : public BleCentral {
+public:
+    struct Write {
+        QString identifier;
+        QString characteristic;
+        QByteArray bytes;
+    };
+
+    void start() override { record(QStringLiteral("start")); }
+    int state() const override { return m_state.load(); }
+    void scanForPeripherals() override { record(QStringLiteral("scan")); }
+    void connectPeripheral(const BlePeripheralPtr& p) override
+    {
+        record(QStringLiteral("connect ") + p->identifier());
+    }
+    void cancelPeripheralConnection(const BlePeripheralPtr& p) override
+    {
+        record(QStringLiteral("cancel ") + p->identifier());
+    }
+    void discoverServices(const BlePeripheralPtr& p) override
+    {
+        record(QStringLiteral("services ") + p->identifier());
+    }
+    void discoverCharacteristics(const BlePeripheralPtr& p, const BleService& s) override
+    {
+        record(QStringLiteral("characteristics %1 %2 %3").arg(p->identifier(), s.uuid, s.handle));
+    }
+    void setNotifyValue(const BlePeripheralPtr& p, const BleCharacteristic& c, bool on) override
+    {
+        record(QStringLiteral("notify %1 %2 %3").arg(p->identifier(), c.uuid,
+                                                      on ? QStringLiteral("on") : QStringLiteral("off")));
+    }
+    void writeWithoutResponse(const BlePeripheralPtr& p, const BleCharacteristic& c,
+                              const QByteArray& bytes) override
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_writes.push_back({p->identifier(), c.uuid, bytes});
+    }
+
+    // Runs f on the central's thread, as a real central reports its events.
+    template <typename F>
+    void onOwnThread(F f)
+    {
+        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    }
+    void reportState(int state)
+    {
+        onOwnThread([this, state] {
+            m_state.store(state);
+            emit stateUpdated(state);
+        });
+    }
+    void advertise(const BlePeripheralPtr& p)
+    {
+        onOwnThread([this, p] { emit peripheralDiscovered(p); });
+    }
+
+    QStringList calls() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+    int count(const QString& call) const { return static_cast<int>(calls().count(call)); }
+    int countStartingWith(const QString& prefix) const
+    {
+        int n = 0;
+        for (const QString& call : calls())
+            n += call.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+    std::vector<Write> writes() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_writes;
+    }
+
+private:
+    void record(const QString& call)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_calls.append(call);
+    }
+
+    std::atomic<int> m_state{0};
+    mutable QMutex m_mutex;
+    QStringList m_calls;
+    std::vector<Write> m_writes;
+};

@@ -1,0 +1,55 @@
+// Keeps the program's log lines of a GoogleTest binary, from every thread,
+// so that a test can count them and a failed test can print them.
+#pragma once
+
+#include <QMutex>
+#include <QStringList>
+#include <QtGlobal>
+#include <cstdio>
+
+class LogLines {
+public:
+    LogLines() { s_self = this; m_previous = qInstallMessageHandler(&LogLines::handle); }
+    ~LogLines()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+
+    // Lines of the category, messages only.
+    QStringList of(const char* category) const
+    {
+        const QMutexLocker lock(&m_lock);
+        QStringList found;
+        const QString prefix = QLatin1String(category) + QStringLiteral(": ");
+        for (const QString& line : m_lines)
+            if (line.startsWith(prefix))
+                found.append(line.mid(prefix.size()));
+        return found;
+    }
+    void print() const
+    {
+        const QMutexLocker lock(&m_lock);
+        std::fprintf(stderr, "---- program log ----\n");
+        for (const QString& line : m_lines)
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        std::fprintf(stderr, "---- end of program log ----\n");
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (LogLines* self = s_self) {
+            const QMutexLocker lock(&self->m_lock);
+            self->m_lines.append(QLatin1String(context.category ? context.category : "default") +
+                                 QStringLiteral(": ") + message);
+        }
+    }
+
+    inline static LogLines* s_self = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_lock;
+    QStringList m_lines;
+};
