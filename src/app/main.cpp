@@ -8,6 +8,7 @@
 #include "app/quit_on_signal.h"
 #include "app/window_screenshot.h"
 #include "core/view_controller.h"
+#include "platform/bluetooth/bluez_central.h"
 #include "platform/display/make_display_backend.h"
 #include "platform/display/report_displays_unavailable.h"
 #include "platform/display_backend.h"
@@ -55,6 +56,10 @@ int main(int argc, char** argv)
     platform.notifier = &notifier;
     DesktopUrlOpener urlOpener;
     platform.urlOpener = &urlOpener;
+    // BlueZ on the system bus; the controller's BLE manager moves it to
+    // "centralQueue" and starts it there.
+    BluezCentral bleCentral;
+    platform.bleCentral = &bleCentral;
     ViewController controller(platform);
     controller.viewDidLoad();
     reportDisplaysUnavailable(*display);
