@@ -25,7 +25,7 @@ run_packages=(
   fonts-noto-cjk fonts-dejavu-core
 )
 demo_packages=(
-  mutter libglib2.0-bin imagemagick
+  mutter libglib2.0-bin imagemagick python3 python3-dbus python3-gi
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -33,7 +33,7 @@ test_packages=(
   dbus-x11 python3 python3-dbus python3-gi socat inotify-tools
   xvfb xauth x11-xserver-utils sway openbox xdotool x11-utils
   phoc wlr-randr xserver-xephyr kwin-wayland libkf5screen-bin
-  desktop-file-utils appstream
+  desktop-file-utils appstream bluez
 )
 
 case $what in

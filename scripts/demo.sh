@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A tour of Orvane on a machine without a screen: a headless GNOME compositor with
 # two virtual monitors, a simulated sensor on a fake USB-serial port, and Orvane
-# turning the first monitor each time the sensor turns. Prints each step's result,
-# saves a picture of Orvane's window in English with the Chinese one beside it
-# to docs/screenshot.png (ORVANE_DEMO_SCREENSHOT picks another file), and stops
+# turning the first monitor each time the sensor turns; then a simulated Bluetooth
+# adapter (the BlueZ double) with a saved BLE sensor that Orvane connects by
+# itself and that turns the second monitor. Prints each step's result, saves a
+# picture of Orvane's window in English with the Chinese one beside it to
+# docs/screenshot.png (ORVANE_DEMO_SCREENSHOT picks another file), and stops
 # everything it started. Needs the build in build/ (scripts/run.sh makes it;
 # ORVANE_BUILD picks another tree, e.g. /usr for the installed package). Works
 # as root with nothing else running.
@@ -27,20 +29,24 @@ Orvane demo
   2. plug in a simulated Zenta sensor on a fake USB-serial port
   3. start Orvane and wait until it has registered the sensor and linked it to a monitor
   4. turn the sensor four times and read the monitors back from the compositor
-  5. save a picture of Orvane's window, in English and (after a restart) in Chinese
+  5. a simulated Bluetooth adapter with a saved BLE sensor: Orvane connects it by
+     itself; turn it and read the second monitor back
+  6. save a picture of Orvane's window, in English and (after a restart) in Chinese
 
 EOF
   echo "[1] starting the headless compositor ..."
   # A private bus daemon run as root cannot raise its file limit; that notice is noise
   # here, so stderr passes a filter (the status stays the session's, through pipefail).
   set +e
-  { env ORVANE_BUILD="$build" bash tests/harness/gnome-session.sh \
+  { env ORVANE_BUILD="$build" ORVANE_SIM_SENSOR="$build/bin/orvane-sim-sensor" \
+      bash tests/harness/gnome-session.sh bash tests/harness/bluez-session.sh \
       bash "$repo/scripts/demo.sh" --inside-session 2>&1 1>&3 3>&- |
       { grep -v --line-buffered "Failed to set fd limit" || true; } >&2; } 3>&1
   exit $?
 fi
 
-# --- from here on we run inside the compositor's session bus ---------------------------
+# --- from here on we run inside the compositor's session bus, with the BlueZ double ----
+# --- on a private bus given as the system bus -------------------------------------------
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-demo.XXXXXX")
 sim_pid=
@@ -77,6 +83,8 @@ fail() {
   cat "$work/orvane.log" >&2 2>/dev/null || true
   echo "---- the simulator's log ----" >&2
   cat "$work/sim.log" >&2 2>/dev/null || true
+  echo "---- the BlueZ double's events ----" >&2
+  tail -n 40 "${BLUEZ_FAKE_LOG:-/dev/null}" >&2 2>/dev/null || true
   exit 1
 }
 
@@ -139,10 +147,17 @@ ln -s "$pty" "$root/dev/ttyUSB0"
 echo "    sensor on $pty, presented as the USB-serial port usbserial-ttyUSB0"
 
 # --- [3] Orvane ---------------------------------------------------------------------------
+ble_address=AA:BB:CC:DD:EE:01
+ble_name=Zenta-Demo
+ble_sensor_id=1eb000000 # the UID 0xB1E as Orvane names sensors
 # start_orvane PLATFORM [LOCALE]: English unless a locale is given.
 start_orvane() {
-  mkdir -p "$work/config"
+  mkdir -p "$work/config/Kelvora"
   chmod 700 "$work/config"
+  # The BLE sensor is saved already, as if added in the device manager before.
+  [ -f "$work/config/Kelvora/Orvane.conf" ] ||
+    printf '[General]\nBLEDeviceList=%s=%s\n' "$ble_address" "$ble_name" \
+      >"$work/config/Kelvora/Orvane.conf"
   env ORVANE_SYSFS_ROOT="$root" ORVANE_DEV_ROOT="$root" ORVANE_DISPLAY_BACKEND=mutter \
     XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM="$1" QT_FORCE_STDERR_LOGGING=1 NO_AT_BRIDGE=1 \
     LC_ALL="${2:-C.UTF-8}" ORVANE_SCREENSHOT="$work/window.png" \
@@ -209,8 +224,43 @@ for code in 2 1 3 4; do
   new_log_lines
 done
 
-# --- [5] the picture ----------------------------------------------------------------------
-echo "[5] saving a picture of Orvane's window ($platform window) ..."
+# --- [5] the BLE sensor ------------------------------------------------------------------
+bluez_control() {
+  gdbus call --system --dest com.kelvora.FakeBluez --object-path /com/kelvora/FakeBluez \
+    --method "com.kelvora.FakeBluez1.$1" "${@:2}" >/dev/null
+}
+serial_connector=$connector
+echo "[5] adding a simulated Bluetooth adapter's sensor $ble_name ($ble_address), saved in Orvane's list ..."
+bluez_control AddSensor "$ble_address" "$ble_name" "['--uid', '0xB1E']"
+ble_registered() { grep -q "Sensor $ble_sensor_id registered" "$work/orvane.log"; }
+echo "    the sensor advertises once a second until Orvane has connected and registered it ..."
+deadline=$((SECONDS + 40))
+until ble_registered; do
+  [ $SECONDS -lt $deadline ] || fail "the saved BLE sensor was not registered within 40 s"
+  bluez_control Advertise "$ble_address" 1 # a connected sensor's advertisement is not seen
+  sleep 1
+done
+two_linked() { [ "$(count_in_log "takes free display|linked to display")" -ge 2 ]; }
+wait_until 10 "link of the BLE sensor" two_linked
+new_log_lines
+connector=$(monitors | awk -v c="$serial_connector" '$1 != c { print $1; exit }')
+for code in 2 4; do
+  angle=$(angle_of_code "$code")
+  want=$((angle / 90))
+  before=$(count_in_log "Rotation of display")
+  shots_before=$(count_in_log "saved to .*window.png")
+  echo "  - BLE sensor reports orientation $code (the monitor stands turned ${angle}°)"
+  bluez_control SimCommand "$ble_address" "orient $code"
+  wait_until 10 "rotation after orientation $code" rotated
+  wait_until 5 "$connector at transform $want" turned
+  sleep 0.3
+  print_monitors
+  echo "    Orvane's log:"
+  new_log_lines
+done
+
+# --- [6] the picture ----------------------------------------------------------------------
+echo "[6] saving a picture of Orvane's window ($platform window) ..."
 shot_saved() { [ "$(count_in_log "saved to .*window.png")" -gt "$shots_before" ]; }
 wait_until 10 "picture of the window after the last turn" shot_saved
 cp "$work/window.png" "$work/window-en.png"
@@ -238,4 +288,4 @@ else
   cp "$work/window-en.png" "$screenshot"
 fi
 echo "    saved to $screenshot (English, with the Chinese window beside it)"
-echo "demo: done; stopping Orvane, the simulator and the compositor"
+echo "demo: done; stopping Orvane, the simulators, the BlueZ double and the compositor"

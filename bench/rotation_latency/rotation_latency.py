@@ -17,11 +17,17 @@ Orvane on it with the latency trace on, and turns the sensor many times. Per tur
       can be faster; (b) is compared with it.
 (c) and (d) take turns: each turn of the sensor is followed by one of them.
 
+With --ble (inside tests/harness/bluez-session.sh as well) the sensor is a saved
+Bluetooth LE sensor behind the BlueZ double instead, and (a) starts at the BLE
+notification that carried the frame, read by Orvane; (b) then includes the
+double's relay of the simulator's bytes into notifications.
+
 Every time is CLOCK_MONOTONIC microseconds (Python's monotonic clock and C++'s
 steady_clock on Linux), so times from the three processes compare directly.
 """
 
 import argparse
+import json
 import math
 import os
 import re
@@ -49,6 +55,9 @@ CHUNK_RE = re.compile(r"orvane\.latency: chunk .* at (\d+) us")
 SENT_RE = re.compile(r"orvane\.latency: rotation request .* sent at (\d+) us")
 RETURNED_RE = re.compile(r"orvane\.latency: rotation request .* returned (-?\d+) at (\d+) us")
 SIM_SENT_RE = re.compile(r"^sent (\d+) orientation (\d+)$")
+
+BLE_ADDRESS = "AA:BB:CC:DD:EE:01"
+BLE_NAME = "Zenta-Bench"
 
 
 def now_us():
@@ -216,6 +225,9 @@ class Bench:
         return root
 
     def start(self):
+        if self.args.ble:
+            self.start_ble()
+            return
         bindir = self.args.bindir
         sim = subprocess.Popen([os.path.join(bindir, "orvane-sim-sensor"), "--send-times"],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -242,7 +254,56 @@ class Bench:
         self.processes.append((orvane, "orvane"))
         Lines(orvane.stderr, self.on_orvane_line, self.orvane_log)
 
+    def start_ble(self):
+        """A saved BLE sensor behind the BlueZ double; no serial port at all."""
+        log_path = os.environ.get("BLUEZ_FAKE_LOG")
+        if not os.environ.get("DBUS_SYSTEM_BUS_ADDRESS") or not log_path:
+            raise BenchError("--ble runs inside tests/harness/bluez-session.sh")
+        self.fake = dbus.Interface(
+            dbus.SystemBus().get_object("com.kelvora.FakeBluez", "/com/kelvora/FakeBluez"),
+            "com.kelvora.FakeBluez1")
+        self.fake.AddSensor(BLE_ADDRESS, BLE_NAME, ["--send-times"])
+        # The simulator's "sent" lines reach us through the double's event log.
+        self.fake_log = open(log_path, encoding="utf-8")
+        self.fake_log.seek(0, os.SEEK_END)
+        GLib.timeout_add(2, self.read_fake_log)
+
+        root = os.path.join(self.work, "root")
+        os.makedirs(os.path.join(root, "sys/class/tty"))
+        os.makedirs(os.path.join(root, "dev"))
+        config_home = os.path.join(self.work, "config")
+        os.makedirs(os.path.join(config_home, "Kelvora"), mode=0o700)
+        with open(os.path.join(config_home, "Kelvora", "Orvane.conf"), "w") as conf:
+            conf.write("[General]\nBLEDeviceList=%s=%s\n" % (BLE_ADDRESS, BLE_NAME))
+        env = dict(os.environ,
+                   ORVANE_SYSFS_ROOT=root, ORVANE_DEV_ROOT=root,
+                   ORVANE_DISPLAY_BACKEND="mutter", XDG_CONFIG_HOME=config_home,
+                   QT_QPA_PLATFORM="offscreen", QT_FORCE_STDERR_LOGGING="1",
+                   QT_LOGGING_RULES="orvane.latency=true")
+        self.orvane_log = open(self.orvane_log_path, "w")
+        orvane = subprocess.Popen([os.path.join(self.args.bindir, "orvane")], env=env,
+                                  stdin=subprocess.DEVNULL, stdout=self.orvane_log,
+                                  stderr=subprocess.PIPE)
+        self.processes.append((orvane, "orvane"))
+        Lines(orvane.stderr, self.on_orvane_line, self.orvane_log)
+
+    def read_fake_log(self):
+        for line in self.fake_log.readlines():
+            try:
+                event = json.loads(line)
+            except ValueError:
+                continue
+            if event.get("event") == "sim":
+                self.on_sim_line(event.get("line", ""))
+        return True
+
     def send(self, code):
+        if self.args.ble:
+            # Advertises too: until Orvane has connected the sensor that is
+            # how it finds it; a connected sensor's advertisement is not seen.
+            self.fake.Advertise(BLE_ADDRESS, 1)
+            self.fake.SimCommand(BLE_ADDRESS, "orient %d" % code)
+            return
         self.sim.stdin.write(b"orient %d\n" % code)
         self.sim.stdin.flush()
 
@@ -398,17 +459,21 @@ def ms(us):
     return "%8.2f ms" % (us / 1000.0)
 
 
-def report(turns, own, own_round_trip, end_to_end, script, floor, transport):
+def report(turns, own, own_round_trip, end_to_end, script, floor, transport, ble=False):
     rows = [
-        ("    serial: sensor write -> chunk read by Orvane", transport),
-        ("(a) Orvane: serial chunk read -> rotation request sent", own),
+        ("    BLE: sensor write -> notification read by Orvane" if ble else
+         "    serial: sensor write -> chunk read by Orvane", transport),
+        ("(a) Orvane: BLE notification read -> rotation request sent" if ble else
+         "(a) Orvane: serial chunk read -> rotation request sent", own),
         ("    Orvane: rotation request sent -> answer handled", own_round_trip),
-        ("(b) end to end: sensor write -> MonitorsChanged", end_to_end),
+        ("(b) end to end: sensor write -> (BlueZ double) -> MonitorsChanged" if ble else
+         "(b) end to end: sensor write -> MonitorsChanged", end_to_end),
         ("(c) script: gdbus GetCurrentState + ApplyMonitorsConfig -> MonitorsChanged", script),
         ("(d) floor: bare in-process ApplyMonitorsConfig -> MonitorsChanged", floor),
     ]
     width = max(len(name) for name, _ in rows)
-    print("Rotation latency over %d turns (headless mutter, two virtual monitors)" % turns)
+    print("Rotation latency over %d turns, %s sensor (headless mutter, two virtual monitors)"
+          % (turns, "BLE" if ble else "serial"))
     print("%-*s  %11s  %11s" % (width, "", "median", "p99"))
     for name, values in rows:
         if values:
@@ -427,6 +492,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bindir", required=True, help="the build tree's bin/ directory")
     parser.add_argument("--turns", type=int, default=60, help="turns to time (at least 50)")
+    parser.add_argument("--ble", action="store_true",
+                        help="a saved BLE sensor behind the BlueZ double (inside bluez-session.sh)")
     parser.add_argument("--link-timeout", type=int, default=40,
                         help="seconds to wait for the sensor to be registered and linked")
     args = parser.parse_args()
@@ -448,7 +515,7 @@ def main():
         bench.stop()
         sys.exit(1)
     bench.stop()
-    report(args.turns, *results)
+    report(args.turns, *results, ble=args.ble)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include "app/window_screenshot.h"
 #include "core/view_controller.h"
 #include "platform/alert/message_box_alert_presenter.h"
+#include "platform/bluetooth/bluez_central.h"
 #include "platform/display/make_display_backend.h"
 #include "platform/display/report_displays_unavailable.h"
 #include "platform/display_backend.h"
@@ -122,6 +123,10 @@ int main(int argc, char** argv)
     platform.urlOpener = &urlOpener;
     MessageBoxAlertPresenter alerts;
     platform.alertPresenter = &alerts;
+    // BlueZ on the system bus; the controller's BLE manager moves it to
+    // "centralQueue" and starts it there.
+    BluezCentral bleCentral;
+    platform.bleCentral = &bleCentral;
     ViewController controller(platform);
     controller.viewDidLoad();
     reportDisplaysUnavailable(*display);

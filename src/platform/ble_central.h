@@ -79,8 +79,9 @@ signals:
     void peripheralFailedToConnect(const BlePeripheralPtr& peripheral, const QString& error);
     void peripheralDisconnected(const BlePeripheralPtr& peripheral, const QString& error);
     // A device the adapter already holds connected when the central starts (it
-    // does not advertise while connected); connected() follows only if the
-    // owner connects it, so the owner decides whether to adopt it.
+    // does not advertise while connected). The central treats it as connected:
+    // the owner may discover its services at once, and its disconnect is
+    // reported; connectPeripheral() on it reports it connected.
     void peripheralAlreadyConnected(const BlePeripheralPtr& peripheral);
     // error is empty on success; the lists are in the platform's order.
     void servicesDiscovered(const BlePeripheralPtr& peripheral, const QList<BleService>& services,

@@ -1,0 +1,692 @@
+#include "bluez_central.h"
+
+#include "bluez_attributes.h"
+#include "bluez_peripheral.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QLoggingCategory>
+#include <QStringList>
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcBluez, "orvane.ble.bluez")
+// The latency benchmark's trace (off unless asked for): the moment a
+// notification is read, where the serial path logs the chunk it reads.
+Q_LOGGING_CATEGORY(lcBluezLatency, "orvane.latency", QtInfoMsg)
+
+namespace {
+
+const QString kService = QStringLiteral("org.bluez");
+const char* const kObjectManager = "org.freedesktop.DBus.ObjectManager";
+const char* const kProperties = "org.freedesktop.DBus.Properties";
+const char* const kAdapter = "org.bluez.Adapter1";
+const char* const kDevice = "org.bluez.Device1";
+const char* const kGattService = "org.bluez.GattService1";
+const char* const kGattCharacteristic = "org.bluez.GattCharacteristic1";
+
+using Interfaces = QMap<QString, QVariantMap>;
+using ManagedObjects = QMap<QDBusObjectPath, Interfaces>;
+
+// The a{sa{sv}} of InterfacesAdded or one entry of GetManagedObjects; false
+// when the argument has another type.
+bool readInterfaces(const QVariant& value, Interfaces& out) {
+    if (!value.canConvert<QDBusArgument>())
+        return false;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("a{sa{sv}}"))
+        return false;
+    argument >> out;
+    return true;
+}
+
+bool readVariantMap(const QVariant& value, QVariantMap& out) {
+    if (!value.canConvert<QDBusArgument>())
+        return false;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("a{sv}"))
+        return false;
+    argument >> out;
+    return true;
+}
+
+bool isDirectChild(const QString& path, const QString& parent) {
+    return path.size() > parent.size() + 1 && path.startsWith(parent) &&
+           path.at(parent.size()) == QLatin1Char('/') &&
+           path.indexOf(QLatin1Char('/'), parent.size() + 1) < 0;
+}
+
+QString parentPath(const QString& path) {
+    return path.section(QLatin1Char('/'), 0, -2);
+}
+
+// dev_AA_BB_CC_DD_EE_FF → AA:BB:CC:DD:EE:FF, for a device without a usable Address.
+QString addressFromPath(const QString& path) {
+    QString last = path.section(QLatin1Char('/'), -1);
+    if (last.startsWith(QLatin1String("dev_")))
+        last.remove(0, 4);
+    return last.replace(QLatin1Char('_'), QLatin1Char(':'));
+}
+
+template <typename T> bool holds(const QVariant& value) {
+    return value.metaType() == QMetaType::fromType<T>();
+}
+
+// The properties the central reads, with the type BlueZ gives them. A value of
+// another type is dropped where it arrives, so the last good one stays.
+QMetaType expectedType(const QString& name) {
+    static const QHash<QString, QMetaType> kTypes{
+        {QStringLiteral("Powered"), QMetaType::fromType<bool>()},
+        {QStringLiteral("Connected"), QMetaType::fromType<bool>()},
+        {QStringLiteral("ServicesResolved"), QMetaType::fromType<bool>()},
+        {QStringLiteral("Address"), QMetaType::fromType<QString>()},
+        {QStringLiteral("Name"), QMetaType::fromType<QString>()},
+        {QStringLiteral("UUID"), QMetaType::fromType<QString>()},
+        {QStringLiteral("Flags"), QMetaType::fromType<QStringList>()},
+        {QStringLiteral("Value"), QMetaType::fromType<QByteArray>()},
+    };
+    return kTypes.value(name);
+}
+
+// Drops (and logs) each property whose type is not BlueZ's.
+QVariantMap wellTyped(const QString& path, const QString& interface, QVariantMap properties) {
+    for (auto it = properties.begin(); it != properties.end();) {
+        const QMetaType expected = expectedType(it.key());
+        if (expected.isValid() && it.value().metaType() != expected) {
+            qCWarning(lcBluez, "BlueZ: %s.%s of %s is a %s, not a %s; ignored",
+                      qPrintable(interface), qPrintable(it.key()), qPrintable(path),
+                      it.value().typeName(), expected.name());
+            it = properties.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return properties;
+}
+
+} // namespace
+
+BluezCentral::BluezCentral(QObject* parent) : BluezCentral(QDBusConnection::systemBus(), parent) {}
+
+BluezCentral::BluezCentral(const QDBusConnection& bus, QObject* parent)
+    : BleCentral(parent), m_bus(bus) {
+    qDBusRegisterMetaType<QVariantMap>();
+    qDBusRegisterMetaType<Interfaces>();
+    qDBusRegisterMetaType<ManagedObjects>();
+}
+
+BluezCentral::~BluezCentral() = default;
+
+void BluezCentral::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    if (!m_bus.isConnected()) {
+        qCWarning(lcBluez, "BlueZ: no system bus (%s); Bluetooth stays off",
+                  qPrintable(m_bus.lastError().message()));
+        m_stateReported = true;
+        emit stateUpdated(m_state.load());
+        return;
+    }
+    // These subscriptions deliver to this object's thread; QtDBus keeps them
+    // bound to whoever owns org.bluez, also after bluetoothd restarts.
+    const QString any;
+    m_bus.connect(kService, QStringLiteral("/"), QLatin1String(kObjectManager),
+                  QStringLiteral("InterfacesAdded"), this, SLOT(onInterfacesAdded(QDBusMessage)));
+    m_bus.connect(kService, QStringLiteral("/"), QLatin1String(kObjectManager),
+                  QStringLiteral("InterfacesRemoved"), this,
+                  SLOT(onInterfacesRemoved(QDBusMessage)));
+    m_bus.connect(kService, any, QLatin1String(kProperties), QStringLiteral("PropertiesChanged"),
+                  this, SLOT(onPropertiesChanged(QDBusMessage)));
+    m_watcher = new QDBusServiceWatcher(kService, m_bus,
+                                        QDBusServiceWatcher::WatchForRegistration |
+                                            QDBusServiceWatcher::WatchForUnregistration,
+                                        this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this,
+            &BluezCentral::onBluezRegistered);
+    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            &BluezCentral::onBluezUnregistered);
+    loadObjects();
+}
+
+void BluezCentral::loadObjects() {
+    const quint64 generation = m_generation;
+    auto* watcher = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(call(QStringLiteral("/"), kObjectManager, "GetManagedObjects")), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, generation](QDBusPendingCallWatcher* w) { onManagedObjects(w, generation); });
+}
+
+void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 generation) {
+    watcher->deleteLater();
+    if (generation != m_generation)
+        return; // BlueZ came or went since; a newer load follows
+    const QDBusMessage reply = watcher->reply();
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            qCInfo(lcBluez, "BlueZ is not on the system bus; Bluetooth stays off until it starts");
+        else
+            qCWarning(lcBluez, "BlueZ: GetManagedObjects failed: %s: %s",
+                      qPrintable(reply.errorName()), qPrintable(reply.errorMessage()));
+        m_bluezPresent = false;
+        updateState();
+        return;
+    }
+    const QList<QVariant> arguments = reply.arguments();
+    ManagedObjects objects;
+    QDBusArgument argument;
+    if (arguments.size() != 1 || !arguments.first().canConvert<QDBusArgument>() ||
+        (argument = arguments.first().value<QDBusArgument>()).currentSignature() !=
+            QLatin1String("a{oa{sa{sv}}}")) {
+        qCWarning(lcBluez,
+                  "BlueZ: GetManagedObjects answered with signature \"%s\", not "
+                  "a{oa{sa{sv}}}; its objects are ignored",
+                  qPrintable(reply.signature()));
+        m_bluezPresent = true;
+        updateState();
+        return;
+    }
+    argument >> objects;
+    m_bluezPresent = true;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+        addInterfaces(it.key().path(), it.value(), false);
+    qCInfo(lcBluez, "BlueZ is on the system bus with %lld objects",
+           static_cast<long long>(m_objects.size()));
+    updateState();
+    // Connected devices do not advertise: say which ones BlueZ holds.
+    for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it)
+        if (it.value().contains(QLatin1String(kDevice)) &&
+            boolProperty(it.key(), kDevice, "Connected")) {
+            qCInfo(lcBluez, "BlueZ already holds %s connected",
+                   qPrintable(peripheralFor(it.key())->identifier()));
+            // Connected as far as this central goes: its services can be read
+            // and its disconnect is reported, whether or not the owner
+            // connects it again.
+            m_links[it.key()].connectedReported = true;
+            emit peripheralAlreadyConnected(peripheralFor(it.key()));
+        }
+}
+
+void BluezCentral::onBluezRegistered() {
+    qCInfo(lcBluez, "BlueZ appeared on the system bus");
+    dropBluez(QStringLiteral("BlueZ restarted"));
+    loadObjects();
+}
+
+void BluezCentral::onBluezUnregistered() {
+    qCInfo(lcBluez, "BlueZ left the system bus");
+    dropBluez(QStringLiteral("BlueZ left the system bus"));
+    updateState();
+}
+
+void BluezCentral::dropBluez(const QString& why) {
+    ++m_generation;
+    for (auto it = m_links.begin(); it != m_links.end(); ++it) {
+        it->connectWanted = false;
+        it->servicesWanted = false;
+    }
+    const QList<QString> paths = m_links.keys();
+    for (const QString& path : paths)
+        reportDisconnected(path, why);
+    m_objects.clear();
+    m_bluezPresent = false;
+}
+
+void BluezCentral::addInterfaces(const QString& path, const Interfaces& interfaces,
+                                 bool advertised) {
+    Interfaces& known = m_objects[path];
+    const bool newDevice =
+        interfaces.contains(QLatin1String(kDevice)) && !known.contains(QLatin1String(kDevice));
+    for (auto it = interfaces.cbegin(); it != interfaces.cend(); ++it)
+        known.insert(it.key(), wellTyped(path, it.key(), it.value()));
+    if (!newDevice)
+        return;
+    const std::shared_ptr<BluezPeripheral> peripheral = peripheralFor(path);
+    if (advertised) {
+        qCDebug(lcBluez, "BlueZ: new device %s \"%s\"", qPrintable(peripheral->identifier()),
+                qPrintable(peripheral->name()));
+        emit peripheralDiscovered(peripheral);
+    }
+}
+
+std::shared_ptr<BluezPeripheral> BluezCentral::peripheralFor(const QString& devicePath) {
+    const QVariantMap properties = m_objects.value(devicePath).value(QLatin1String(kDevice));
+    std::shared_ptr<BluezPeripheral>& peripheral = m_peripherals[devicePath];
+    if (!peripheral) {
+        const QVariant address = properties.value(QStringLiteral("Address"));
+        QString identifier;
+        if (holds<QString>(address) && !address.toString().isEmpty()) {
+            identifier = address.toString().toUpper();
+        } else {
+            identifier = addressFromPath(devicePath);
+            qCWarning(lcBluez, "BlueZ: device %s has no Address string; using %s",
+                      qPrintable(devicePath), qPrintable(identifier));
+        }
+        peripheral = std::make_shared<BluezPeripheral>(devicePath, identifier);
+    }
+    // No Name: the device advertises none (Alias would be made up).
+    peripheral->setName(properties.value(QStringLiteral("Name")).toString());
+    return peripheral;
+}
+
+void BluezCentral::onInterfacesAdded(const QDBusMessage& message) {
+    const QList<QVariant> arguments = message.arguments();
+    Interfaces interfaces;
+    if (message.signature() != QLatin1String("oa{sa{sv}}") ||
+        !readInterfaces(arguments.value(1), interfaces)) {
+        qCWarning(lcBluez, "BlueZ: InterfacesAdded with signature \"%s\" ignored",
+                  qPrintable(message.signature()));
+        return;
+    }
+    const QString path = arguments.first().value<QDBusObjectPath>().path();
+    addInterfaces(path, interfaces, true);
+    if (interfaces.contains(QLatin1String(kAdapter)))
+        updateState();
+}
+
+void BluezCentral::onInterfacesRemoved(const QDBusMessage& message) {
+    if (message.signature() != QLatin1String("oas")) {
+        qCWarning(lcBluez, "BlueZ: InterfacesRemoved with signature \"%s\" ignored",
+                  qPrintable(message.signature()));
+        return;
+    }
+    const QList<QVariant> arguments = message.arguments();
+    const QString path = arguments.first().value<QDBusObjectPath>().path();
+    const QStringList removed = arguments.value(1).toStringList();
+    auto object = m_objects.find(path);
+    if (object == m_objects.end())
+        return;
+    for (const QString& interface : removed)
+        object->remove(interface);
+    if (object->isEmpty())
+        m_objects.erase(object);
+    if (removed.contains(QLatin1String(kDevice))) {
+        if (Link* link = m_links.contains(path) ? &m_links[path] : nullptr) {
+            link->connectWanted = false;
+            link->servicesWanted = false;
+        }
+        reportDisconnected(path, QStringLiteral("the device was removed"));
+    }
+    if (removed.contains(QLatin1String(kAdapter)))
+        updateState();
+}
+
+void BluezCentral::onPropertiesChanged(const QDBusMessage& message) {
+    const QList<QVariant> arguments = message.arguments();
+    QVariantMap changed;
+    if (message.signature() != QLatin1String("sa{sv}as") ||
+        !readVariantMap(arguments.value(1), changed)) {
+        qCWarning(lcBluez, "BlueZ: PropertiesChanged on %s with signature \"%s\" ignored",
+                  qPrintable(message.path()), qPrintable(message.signature()));
+        return;
+    }
+    const QString interface = arguments.first().toString();
+    const QString path = message.path();
+    changed = wellTyped(path, interface, changed);
+    auto object = m_objects.find(path);
+    if (object == m_objects.end() || !object->contains(interface))
+        return; // an object we were never told of
+    if (interface == QLatin1String(kGattCharacteristic)) {
+        characteristicChanged(path, changed); // the hot path: values are not kept
+        return;
+    }
+    QVariantMap& properties = (*object)[interface];
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        properties.insert(it.key(), it.value());
+    for (const QString& name : arguments.value(2).toStringList())
+        properties.remove(name);
+    if (interface == QLatin1String(kAdapter))
+        updateState();
+    else if (interface == QLatin1String(kDevice))
+        deviceChanged(path, changed);
+}
+
+void BluezCentral::deviceChanged(const QString& path, const QVariantMap& changed) {
+    const std::shared_ptr<BluezPeripheral> peripheral = peripheralFor(path);
+    const QVariant connected = changed.value(QStringLiteral("Connected"));
+    if (connected.isValid() && connected.toBool())
+        reportConnectedIfWanted(path);
+    else if (connected.isValid())
+        reportDisconnected(path, QString());
+
+    const QVariant resolved = changed.value(QStringLiteral("ServicesResolved"));
+    if (holds<bool>(resolved) && resolved.toBool() && m_links.value(path).servicesWanted &&
+        m_links.value(path).connectedReported)
+        reportServices(path);
+
+    if (changed.contains(QStringLiteral("RSSI")) ||
+        changed.contains(QStringLiteral("ManufacturerData")) ||
+        changed.contains(QStringLiteral("ServiceData")))
+        emit peripheralDiscovered(peripheral);
+}
+
+void BluezCentral::characteristicChanged(const QString& path, const QVariantMap& changed) {
+    const auto value = changed.constFind(QStringLiteral("Value"));
+    if (value == changed.cend())
+        return;
+    const QString device = parentPath(parentPath(path));
+    if (!m_peripherals.contains(device))
+        return;
+    qCDebug(lcBluezLatency, "chunk of %lld bytes from BLE characteristic %s received at %lld us",
+            static_cast<long long>(value->toByteArray().size()), qPrintable(path),
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count()));
+    emit valueUpdated(m_peripherals.value(device), characteristicAt(path), value->toByteArray(),
+                      QString());
+}
+
+void BluezCentral::reportConnectedIfWanted(const QString& path) {
+    Link& link = m_links[path];
+    if (!link.connectWanted || link.connectedReported)
+        return;
+    link.connectWanted = false;
+    link.connectedReported = true;
+    const std::shared_ptr<BluezPeripheral> peripheral = peripheralFor(path);
+    qCInfo(lcBluez, "BlueZ: %s connected", qPrintable(peripheral->identifier()));
+    emit peripheralConnected(peripheral);
+}
+
+void BluezCentral::reportDisconnected(const QString& path, const QString& why) {
+    auto link = m_links.find(path);
+    if (link == m_links.end() || !link->connectedReported)
+        return;
+    link->connectedReported = false;
+    link->servicesWanted = false;
+    const std::shared_ptr<BluezPeripheral> peripheral = m_peripherals.value(path);
+    qCInfo(lcBluez, "BlueZ: %s disconnected%s%s", qPrintable(peripheral->identifier()),
+           why.isEmpty() ? "" : ": ", qPrintable(why));
+    emit peripheralDisconnected(peripheral, why);
+}
+
+void BluezCentral::reportServices(const QString& path) {
+    m_links[path].servicesWanted = false;
+    QList<BleService> services;
+    for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it) {
+        if (!isDirectChild(it.key(), path) || !it.value().contains(QLatin1String(kGattService)))
+            continue;
+        const QVariant uuid =
+            it.value().value(QLatin1String(kGattService)).value(QStringLiteral("UUID"));
+        if (!holds<QString>(uuid)) {
+            qCWarning(lcBluez, "BlueZ: service %s has no UUID string; skipped",
+                      qPrintable(it.key()));
+            continue;
+        }
+        services.append(BleService{bluezUuidToCentral(uuid.toString()), it.key()});
+    }
+    emit servicesDiscovered(m_peripherals.value(path), services, QString());
+}
+
+BleCharacteristic BluezCentral::characteristicAt(const QString& path) const {
+    const QVariantMap properties = m_objects.value(path).value(QLatin1String(kGattCharacteristic));
+    BleCharacteristic characteristic;
+    characteristic.handle = path;
+    const QVariant uuid = properties.value(QStringLiteral("UUID"));
+    if (holds<QString>(uuid))
+        characteristic.uuid = bluezUuidToCentral(uuid.toString());
+    const QVariant flags = properties.value(QStringLiteral("Flags"));
+    if (holds<QStringList>(flags))
+        characteristic.properties = bluezFlagsToProperties(flags.toStringList());
+    return characteristic;
+}
+
+void BluezCentral::updateState() {
+    QString adapter;
+    if (m_bluezPresent)
+        for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it)
+            if (it.value().contains(QLatin1String(kAdapter))) {
+                adapter = it.key();
+                break;
+            }
+    int state = kStateUnknown;
+    if (m_bluezPresent && adapter.isEmpty()) {
+        state = kStateUnsupported;
+    } else if (!adapter.isEmpty()) {
+        state = boolProperty(adapter, kAdapter, "Powered") ? kPoweredOn : kStatePoweredOff;
+    }
+    const bool adapterChanged = adapter != m_adapter;
+    m_adapter = adapter;
+    const int previous = m_state.exchange(state);
+    if (state != kPoweredOn || adapterChanged)
+        resetDiscovery();
+    if (previous == state && m_stateReported && !adapterChanged)
+        return;
+    if (previous != state || !m_stateReported) {
+        qCInfo(lcBluez, "BlueZ: adapter %s, state %d",
+               adapter.isEmpty() ? "(none)" : qPrintable(adapter), state);
+        m_stateReported = true;
+        emit stateUpdated(state);
+    }
+    // Power-off ended the discovery session and erased its filter.
+    if (state == kPoweredOn && m_scanWanted)
+        startDiscovery();
+}
+
+void BluezCentral::resetDiscovery() {
+    ++m_discoveryEpoch;
+    m_discovery = Discovery::Idle;
+}
+
+void BluezCentral::scanForPeripherals() {
+    m_scanWanted = true;
+    startDiscovery();
+}
+
+void BluezCentral::startDiscovery() {
+    if (m_state.load() != kPoweredOn || m_discovery != Discovery::Idle)
+        return;
+    m_discovery = Discovery::Starting;
+    const quint64 epoch = m_discoveryEpoch;
+    QDBusMessage filter = call(m_adapter, kAdapter, "SetDiscoveryFilter");
+    // DuplicateData explicitly: deduplication is on by default, whatever the
+    // documentation says, and every advertisement must be reported.
+    filter << QVariantMap{{QStringLiteral("Transport"), QStringLiteral("le")},
+                          {QStringLiteral("DuplicateData"), true}};
+    const QString adapter = m_adapter;
+    callAsync(filter, [this, epoch, adapter](const QString& error) {
+        if (epoch != m_discoveryEpoch)
+            return;
+        if (!error.isEmpty())
+            qCWarning(lcBluez, "BlueZ: SetDiscoveryFilter on %s failed: %s; scanning without it",
+                      qPrintable(adapter), qPrintable(error));
+        auto* watcher = new QDBusPendingCallWatcher(
+            m_bus.asyncCall(call(adapter, kAdapter, "StartDiscovery")), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, epoch](QDBusPendingCallWatcher* w) { onStartDiscoveryReply(w, epoch); });
+    });
+}
+
+void BluezCentral::onStartDiscoveryReply(QDBusPendingCallWatcher* watcher, quint64 epoch) {
+    watcher->deleteLater();
+    if (epoch != m_discoveryEpoch)
+        return;
+    const QDBusMessage reply = watcher->reply();
+    if (reply.type() != QDBusMessage::ErrorMessage) {
+        qCInfo(lcBluez, "BlueZ: scanning on %s", qPrintable(m_adapter));
+        m_discovery = Discovery::Active;
+    } else if (reply.errorName() == QLatin1String("org.bluez.Error.InProgress")) {
+        // This client's discovery session is running already.
+        m_discovery = Discovery::Active;
+    } else {
+        qCWarning(lcBluez, "BlueZ: StartDiscovery on %s failed: %s: %s", qPrintable(m_adapter),
+                  qPrintable(reply.errorName()), qPrintable(reply.errorMessage()));
+        m_discovery = Discovery::Idle;
+    }
+}
+
+QString BluezCentral::pathOf(const BlePeripheralPtr& peripheral, const char* operation) const {
+    const auto* bluez = dynamic_cast<const BluezPeripheral*>(peripheral.get());
+    if (bluez == nullptr) {
+        qCWarning(lcBluez, "BlueZ: %s of a peripheral this central did not make; ignored",
+                  operation);
+        return {};
+    }
+    return bluez->path();
+}
+
+void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral) {
+    const QString path = pathOf(peripheral, "connect");
+    if (path.isEmpty())
+        return;
+    Link& link = m_links[path];
+    link.connectWanted = true;
+    ++link.connectsPending;
+    const BlePeripheralPtr keep = peripheral;
+    qCInfo(lcBluez, "BlueZ: connecting %s", qPrintable(peripheral->identifier()));
+    callAsync(call(path, kDevice, "Connect"), [this, path, keep](const QString& error) {
+        Link& attempt = m_links[path];
+        --attempt.connectsPending;
+        if (!error.isEmpty() && attempt.connectedReported) {
+            qCInfo(lcBluez, "BlueZ: an earlier connect of %s failed: %s",
+                   qPrintable(keep->identifier()), qPrintable(error));
+            return;
+        }
+        if (!error.isEmpty()) {
+            // Another attempt may still be under way ("Operation already in
+            // progress"): its outcome is reported on its own.
+            if (attempt.connectsPending == 0)
+                attempt.connectWanted = false;
+            qCWarning(lcBluez, "BlueZ: connecting %s failed: %s", qPrintable(keep->identifier()),
+                      qPrintable(error));
+            emit peripheralFailedToConnect(keep, error);
+            return;
+        }
+        // Connect answers at once for a device BlueZ holds connected already
+        // (no Connected change follows): the answer is the connection.
+        if (boolProperty(path, kDevice, "Connected") && attempt.connectWanted) {
+            attempt.connectedReported = false;
+            reportConnectedIfWanted(path);
+        }
+    });
+}
+
+void BluezCentral::cancelPeripheralConnection(const BlePeripheralPtr& peripheral) {
+    const QString path = pathOf(peripheral, "disconnect");
+    if (path.isEmpty())
+        return;
+    m_links[path].connectWanted = false;
+    const BlePeripheralPtr keep = peripheral;
+    qCInfo(lcBluez, "BlueZ: disconnecting %s", qPrintable(peripheral->identifier()));
+    callAsync(call(path, kDevice, "Disconnect"), [keep](const QString& error) {
+        if (!error.isEmpty())
+            qCWarning(lcBluez, "BlueZ: disconnecting %s failed: %s", qPrintable(keep->identifier()),
+                      qPrintable(error));
+    });
+}
+
+void BluezCentral::discoverServices(const BlePeripheralPtr& peripheral) {
+    const QString path = pathOf(peripheral, "service discovery");
+    if (path.isEmpty())
+        return;
+    Link& link = m_links[path];
+    link.servicesWanted = true;
+    if (!link.connectedReported) {
+        qCWarning(lcBluez,
+                  "BlueZ: services of %s asked while not connected; they follow the "
+                  "connection",
+                  qPrintable(peripheral->identifier()));
+        return;
+    }
+    // Reported from the event loop, as every other answer is.
+    if (boolProperty(path, kDevice, "ServicesResolved"))
+        QMetaObject::invokeMethod(
+            this,
+            [this, path] {
+                if (m_links.value(path).servicesWanted && m_links.value(path).connectedReported)
+                    reportServices(path);
+            },
+            Qt::QueuedConnection);
+}
+
+void BluezCentral::discoverCharacteristics(const BlePeripheralPtr& peripheral,
+                                           const BleService& service) {
+    if (pathOf(peripheral, "characteristic discovery").isEmpty())
+        return;
+    QList<BleCharacteristic> characteristics;
+    for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it)
+        if (isDirectChild(it.key(), service.handle) &&
+            it.value().contains(QLatin1String(kGattCharacteristic)))
+            characteristics.append(characteristicAt(it.key()));
+    const QString error = m_objects.value(service.handle).contains(QLatin1String(kGattService))
+                              ? QString()
+                              : QStringLiteral("no such service: ") + service.handle;
+    const BlePeripheralPtr keep = peripheral;
+    QMetaObject::invokeMethod(
+        this,
+        [this, keep, service, characteristics, error] {
+            emit characteristicsDiscovered(keep, service, characteristics, error);
+        },
+        Qt::QueuedConnection);
+}
+
+void BluezCentral::setNotifyValue(const BlePeripheralPtr& peripheral,
+                                  const BleCharacteristic& characteristic, bool enabled) {
+    if (pathOf(peripheral, "notification switch").isEmpty())
+        return;
+    const BlePeripheralPtr keep = peripheral;
+    callAsync(
+        call(characteristic.handle, kGattCharacteristic, enabled ? "StartNotify" : "StopNotify"),
+        [this, keep, characteristic, enabled](const QString& error) {
+            if (!error.isEmpty())
+                qCWarning(lcBluez, "BlueZ: %s on %s failed: %s",
+                          enabled ? "StartNotify" : "StopNotify", qPrintable(characteristic.handle),
+                          qPrintable(error));
+            emit notificationStateUpdated(keep, characteristic, error);
+        });
+}
+
+void BluezCentral::writeWithoutResponse(const BlePeripheralPtr& peripheral,
+                                        const BleCharacteristic& characteristic,
+                                        const QByteArray& bytes) {
+    if (pathOf(peripheral, "write").isEmpty())
+        return;
+    // Any thread may write: the call is made on this object's thread.
+    const QString path = characteristic.handle;
+    QMetaObject::invokeMethod(
+        this, [this, path, bytes] { writeNow(path, bytes); }, Qt::QueuedConnection);
+}
+
+void BluezCentral::writeNow(const QString& characteristicPath, const QByteArray& bytes) {
+    QDBusMessage message = call(characteristicPath, kGattCharacteristic, "WriteValue");
+    message << bytes << QVariantMap{{QStringLiteral("type"), QStringLiteral("command")}};
+    callAsync(message, [characteristicPath, size = bytes.size()](const QString& error) {
+        if (!error.isEmpty())
+            qCWarning(lcBluez, "BlueZ: writing %lld bytes to %s failed: %s",
+                      static_cast<long long>(size), qPrintable(characteristicPath),
+                      qPrintable(error));
+    });
+}
+
+bool BluezCentral::boolProperty(const QString& path, const char* interface,
+                                const char* name) const {
+    const QVariant value =
+        m_objects.value(path).value(QLatin1String(interface)).value(QLatin1String(name));
+    return holds<bool>(value) && value.toBool();
+}
+
+QDBusMessage BluezCentral::call(const QString& path, const char* interface,
+                                const char* method) const {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, QLatin1String(interface),
+                                                          QLatin1String(method));
+    // Orvane follows bluetoothd; it never has the bus start it.
+    message.setAutoStartService(false);
+    return message;
+}
+
+void BluezCentral::callAsync(const QDBusMessage& message,
+                             std::function<void(const QString& error)> done) {
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [done = std::move(done)](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusMessage reply = w->reply();
+                done(reply.type() == QDBusMessage::ErrorMessage
+                         ? reply.errorName() + QStringLiteral(": ") + reply.errorMessage()
+                         : QString());
+            });
+}

@@ -1,0 +1,184 @@
+#!/usr/bin/python3
+"""Orvane end to end over Bluetooth LE: the real program, the BlueZ double with a
+simulated sensor behind it, and a headless GNOME compositor.
+
+Runs inside tests/harness/gnome-session.sh and, within it,
+tests/harness/bluez-session.sh (the double on a private bus given as the system
+bus). A sensor saved in the stored list ("BLEDeviceList") advertises: Orvane
+connects it by itself, registers it and turns its monitor. The peripheral drops
+the link: the sensor leaves the window. It advertises again: registered again,
+once with the GATT objects kept over the disconnect (BlueZ's default) and once
+with them removed (Cache = no). Orvane is restarted while BlueZ keeps the sensor
+connected (a connected sensor does not advertise): adopted and registered again.
+
+Usage: orvane_ble_e2e.py --orvane PATH [--verbose]
+"""
+
+import argparse
+import json
+import os
+import sys
+import tempfile
+import time
+
+import dbus
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e_gnome"))
+from orvane_e2e import Failure, Process, check, mutter_monitors, sensor_id, wait_for  # noqa: E402
+
+ADDRESS = "AA:BB:CC:DD:EE:01"
+NAME = "Zenta-E2E"
+UID = "0xB1E"
+
+
+class Fake:
+    """The BlueZ double's control interface."""
+
+    def __init__(self):
+        bus = dbus.SystemBus()
+        self.control = dbus.Interface(bus.get_object("com.kelvora.FakeBluez", "/com/kelvora/FakeBluez"),
+                                      "com.kelvora.FakeBluez1")
+
+    def events(self, kind=None, method=None):
+        found = []
+        for event in json.loads(str(self.control.Events())):
+            if kind and event.get("event") != kind:
+                continue
+            if method and event.get("method") != method:
+                continue
+            found.append(event)
+        return found
+
+    def advertise_until_connected(self, what):
+        """Advertises once a second (as a sensor does, more slowly) until Orvane connects."""
+        before = len(self.events("call", "Connect"))
+        deadline = time.monotonic() + 30
+        while len(self.events("call", "Connect")) == before:
+            if time.monotonic() > deadline:
+                raise Failure("Orvane never connected the advertising sensor (%s)" % what)
+            self.control.Advertise(ADDRESS, 1)
+            until = time.monotonic() + 1.0
+            while time.monotonic() < until and len(self.events("call", "Connect")) == before:
+                time.sleep(0.05)
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.tmp = tempfile.TemporaryDirectory(prefix="orvane-ble-e2e-")
+        self.config = os.path.join(self.tmp.name, "config")
+        os.makedirs(os.path.join(self.config, "Kelvora"))
+        with open(os.path.join(self.config, "Kelvora", "Orvane.conf"), "w", encoding="utf-8") as conf:
+            conf.write("[General]\nBLEDeviceList=%s=%s\n" % (ADDRESS, NAME))
+        self.root = os.path.join(self.tmp.name, "root")  # no serial ports at all
+        os.makedirs(os.path.join(self.root, "sys/class/tty"))
+        os.makedirs(os.path.join(self.root, "dev"))
+        self.orvanes = []
+        self.orvane = None
+
+    def start_orvane(self):
+        env = dict(os.environ)
+        env.update({
+            "QT_QPA_PLATFORM": "offscreen",
+            "XDG_CONFIG_HOME": self.config,
+            "ORVANE_DISPLAY_BACKEND": "mutter",
+            "ORVANE_SYSFS_ROOT": self.root,
+            "ORVANE_DEV_ROOT": self.root,
+            "QT_LOGGING_RULES": "orvane.*.debug=true",
+            "QT_FORCE_STDERR_LOGGING": "1",
+        })
+        self.orvane = Process("orvane#%d" % (len(self.orvanes) + 1), [self.args.orvane], env=env)
+        self.orvanes.append(self.orvane)
+        return self.orvane
+
+    def close(self):
+        if self.orvane:
+            self.orvane.stop()
+        self.tmp.cleanup()
+
+    def dump(self):
+        parts = [p.dump() for p in self.orvanes]
+        try:
+            parts.append("  mutter: %r" % mutter_monitors())
+        except dbus.DBusException as error:
+            parts.append("  mutter: %s" % error)
+        log = os.environ.get("BLUEZ_FAKE_LOG")
+        if log and os.path.exists(log):
+            with open(log, encoding="utf-8") as events:
+                parts.append("  BlueZ double: " + "  ".join(events.readlines()[-60:]))
+        return "\n".join(parts)
+
+
+def turned(transform):
+    return wait_for(lambda: any(m[4] == transform for m in mutter_monitors().values()),
+                    "a monitor at transform %d" % transform)
+
+
+def scenario(run, fake):
+    wait_for(lambda: len(mutter_monitors()) == 2, "two monitors from mutter")
+    fake.control.AddSensor(ADDRESS, NAME, ["--uid", UID, "--edition", "6"])
+    sid = sensor_id(UID)
+    registered = r"Sensor %s registered" % sid
+    removed = r"Sensor %s removed" % sid
+
+    orvane = run.start_orvane()
+    wait_for(lambda: fake.events("call", "StartDiscovery"), "Orvane's discovery")
+    filters = fake.events("call", "SetDiscoveryFilter")
+    check(filters and filters[-1]["filter"] == {"Transport": "le", "DuplicateData": True},
+          "the discovery filter: %r" % filters)
+    fake.advertise_until_connected("the first advertisement")
+    wait_for(lambda: orvane.find(registered), "the saved sensor to register")
+    fake.control.SimCommand(ADDRESS, "orient 2")
+    turned(1)
+
+    for cache in (True, False):
+        fake.control.SetCache(cache)
+        what = "GATT objects %s" % ("kept" if cache else "removed")
+        mark = orvane.mark()
+        fake.control.DropLink(ADDRESS)
+        wait_for(lambda: orvane.find(removed, mark), "the sensor to leave the window (%s)" % what)
+        fake.advertise_until_connected("the advertisement after the drop (%s)" % what)
+        wait_for(lambda: orvane.find(registered, mark), "the sensor registered again (%s)" % what)
+        code, transform = (1, 2) if cache else (3, 3)
+        fake.control.SimCommand(ADDRESS, "orient %d" % code)
+        turned(transform)
+
+    # Orvane restarted; BlueZ keeps the LE link and the sensor does not advertise.
+    orvane.stop()
+    connects = len(fake.events("call", "Connect"))
+    orvane = run.start_orvane()
+    wait_for(lambda: orvane.find(registered), "the connected sensor adopted and registered")
+    check(fake.control.Advertise(ADDRESS, 1) == 0, "a connected sensor does not advertise")
+    fake.control.SimCommand(ADDRESS, "orient 4")
+    turned(0)
+    check(orvane.proc.poll() is None, "Orvane still runs")
+    print("adopted with %d Connect call(s) after the restart"
+          % (len(fake.events("call", "Connect")) - connects))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--orvane", required=True)
+    parser.add_argument("--verbose", action="store_true", help="print every log at the end")
+    args = parser.parse_args()
+    if not os.environ.get("DBUS_SYSTEM_BUS_ADDRESS"):
+        sys.exit("orvane_ble_e2e: run it inside tests/harness/bluez-session.sh")
+
+    run = Run(args)
+    try:
+        scenario(run, Fake())
+    except (Failure, dbus.DBusException, KeyError) as error:
+        print("FAILED: %s: %s" % (type(error).__name__, error))
+        print(run.dump())
+        run.close()
+        return 1
+    if args.verbose:
+        print(run.dump())
+    run.close()
+    print("BLE end to end: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
