@@ -281,9 +281,13 @@ TEST_F(BleConnectionTest, LinkUsedAgainAfterExitAsksAndRegistersAgain)
     ASSERT_EQ(sensor(), nullptr);
 
     connecting();
+    const int sleepsBefore = clock->sleepsBegun();
     link->MyIni();
     EXPECT_FALSE(link->stopping());
     EXPECT_FALSE(link->deviceInfoGetOK());
+    // The first run's thread may still be asleep: time moves only once the new
+    // run's thread sleeps too, or its first request would come a cycle late.
+    ASSERT_TRUE(clock->waitForSleep(sleepsBefore + 1));
     wakeControlThread(1);
     ASSERT_TRUE(waitUntil([this] { return writes() == 1; }));
     link->CacheRecvData(deviceInfoReport());
