@@ -1,6 +1,5 @@
 #include "view/item_painter.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -26,7 +25,6 @@ namespace {
 // Sizes are pixels: the layout's units are the view's pixels.
 constexpr int kNumberFontPixels = 12;
 constexpr int kStripFontPixels = 10;
-const QString kCjkFamily = QStringLiteral("Noto Sans CJK SC");
 
 QFont verdana(int pixels)
 {
@@ -131,13 +129,6 @@ void installFontFallbacks()
         QFont::insertSubstitutions(QStringLiteral("Verdana"),
                                    {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"),
                                     QStringLiteral("Noto Sans")});
-        // The labels show Chinese in Chinese locales: name the CJK family behind the
-        // desktop's own, so Qt need not ask fontconfig for a fallback at start.
-        QFont font = QApplication::font();
-        if (!font.families().contains(kCjkFamily)) {
-            font.setFamilies({font.family(), kCjkFamily});
-            QApplication::setFont(font);
-        }
         return true;
     }();
     Q_UNUSED(installed);
