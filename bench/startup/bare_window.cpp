@@ -1,8 +1,10 @@
 // The floor for Orvane's start-up: a bare Qt window of the given size that
 // prints the moment of its first painted frame, as Orvane does with
-// QT_LOGGING_RULES="orvane.startup=true".
+// QT_LOGGING_RULES="orvane.startup=true". With --label it also shows one line
+// of text, which costs what any window with text pays first: the font database.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QWidget>
 #include <cstdio>
@@ -36,14 +38,23 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    QSize size(600, 477);
-    if (args.size() > 1) {
-        const QStringList wh = args.at(1).split(QLatin1Char('x'));
-        if (wh.size() == 2)
+    QSize size(600, 400);
+    bool withLabel = false;
+    for (const QString& arg : args.mid(1)) {
+        const QStringList wh = arg.split(QLatin1Char('x'));
+        if (arg == QLatin1String("--label"))
+            withLabel = true;
+        else if (wh.size() == 2)
             size = QSize(wh[0].toInt(), wh[1].toInt());
     }
     BareWindow window;
     window.setFixedSize(size);
+    if (withLabel) {
+        auto* label = new QLabel(QStringLiteral("No Zenta found yet"), &window);
+        label->setGeometry(20, size.height() - 100, size.width() - 40, 60);
+        // Laid out before the window shows, as any window does with its texts.
+        label->resize(label->sizeHint().expandedTo(label->size()));
+    }
     window.show();
     return QApplication::exec();
 }

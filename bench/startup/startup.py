@@ -1,6 +1,10 @@
 #!/usr/bin/python3
 """Start-up cost: Orvane's first painted frame beside a bare Qt window's.
 
+The bare window is timed twice: empty, and with one line of text, since the first
+text a process shows makes Qt read the font database (fontconfig), which no
+window that shows text can skip.
+
 Runs inside a session that has a compositor (tests/harness/gnome-session.sh).
 Starts each program many times, alternating, with a fresh settings folder and
 no sensors, and times from the spawn to the first frame the program reports
@@ -93,11 +97,12 @@ def main():
 
     orvane = [os.path.join(args.bindir, "orvane")]
     bare = [os.path.join(args.bindir, "bench_bare_window"), "600x400"]
-    times = {"orvane": [], "bare": []}
-    cpu = {"orvane": [], "bare": []}
+    labelled = bare + ["--label"]
+    times = {"orvane": [], "bare": [], "labelled": []}
+    cpu = {"orvane": [], "bare": [], "labelled": []}
     # One unmeasured start of each warms the file cache and fontconfig's cache.
     for run in range(args.runs + 1):
-        for name, command in (("bare", bare), ("orvane", orvane)):
+        for name, command in (("bare", bare), ("labelled", labelled), ("orvane", orvane)):
             run_env = dict(env, XDG_CONFIG_HOME=tempfile.mkdtemp(dir=work))
             elapsed, used = time_first_frame(command, run_env)
             if run > 0:
@@ -106,15 +111,20 @@ def main():
 
     orvane_ms = median_ms(times["orvane"])
     bare_ms = median_ms(times["bare"])
+    labelled_ms = median_ms(times["labelled"])
     orvane_cpu = statistics.median(cpu["orvane"])
     bare_cpu = statistics.median(cpu["bare"])
+    labelled_cpu = statistics.median(cpu["labelled"])
     print()
-    print("| %3d starts, median    | spawn to first frame | CPU by then |" % args.runs)
-    print("|-----------------------|----------------------|-------------|")
-    print("| bare QWidget 600x400  | %17.1f ms | %8.0f ms |" % (bare_ms, bare_cpu))
-    print("| Orvane                | %17.1f ms | %8.0f ms |" % (orvane_ms, orvane_cpu))
-    print("| Orvane / bare         | %17.2f    | %8.2f    |"
+    print("| %3d starts, median             | spawn to first frame | CPU by then |" % args.runs)
+    print("|--------------------------------|----------------------|-------------|")
+    print("| bare QWidget 600x400           | %17.1f ms | %8.0f ms |" % (bare_ms, bare_cpu))
+    print("| the same with one line of text | %17.1f ms | %8.0f ms |" % (labelled_ms, labelled_cpu))
+    print("| Orvane                         | %17.1f ms | %8.0f ms |" % (orvane_ms, orvane_cpu))
+    print("| Orvane / bare                  | %17.2f    | %8.2f    |"
           % (orvane_ms / bare_ms, orvane_cpu / bare_cpu))
+    print("| Orvane / bare with text        | %17.2f    | %8.2f    |"
+          % (orvane_ms / labelled_ms, orvane_cpu / labelled_cpu))
     return 0
 
 
