@@ -80,7 +80,6 @@ private:
     explicit KdeDisplayBackend(wl_display* display);
     void noteConnectionLost(); // main thread
     bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
-    bool readAndDispatch(int timeoutMs);                               // m_lock held
     bool roundtrip(int timeoutMs);                                     // m_lock held
     void onReadable();                                                 // main thread
     QList<DisplayInfo> displaysLocked() const;

@@ -1,19 +1,17 @@
 #include "platform/display/wlroots_display_backend.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QSocketNotifier>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
-#include <poll.h>
 
 #include "platform/display/angle_mapping.h"
 #include "platform/display/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
+#include "platform/display/wayland_connection.h"
 
 #include "wlr-output-management-unstable-v1-client-protocol.h"
 #include <wayland-client.h>
@@ -374,53 +372,15 @@ void WlrootsDisplayBackend::notifyChanged()
     }
 }
 
-bool WlrootsDisplayBackend::readAndDispatch(int timeoutMs)
-{
-    while (wl_display_prepare_read(m_display) != 0) {
-        if (wl_display_dispatch_pending(m_display) < 0)
-            return false;
-    }
-    if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(m_display);
-        return false;
-    }
-    pollfd fd{wl_display_get_fd(m_display), POLLIN, 0};
-    const int ready = poll(&fd, 1, timeoutMs);
-    if (ready <= 0) {
-        wl_display_cancel_read(m_display);
-        return ready == 0 || errno == EINTR;
-    }
-    if (wl_display_read_events(m_display) < 0)
-        return false;
-    return wl_display_dispatch_pending(m_display) >= 0;
-}
-
 bool WlrootsDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>& done)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0)
-            return false;
-        if (!readAndDispatch(static_cast<int>(left))) {
-            markBroken();
-            return false;
-        }
-    }
-    return true;
+    return wayland_connection::waitUntil(m_display, timeoutMs, done, [this] { markBroken(); });
 }
 
 bool WlrootsDisplayBackend::roundtrip(int timeoutMs)
 {
-    bool answered = false;
-    static const wl_callback_listener listener = {
-        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
-    wl_callback* callback = wl_display_sync(m_display);
-    wl_callback_add_listener(callback, &listener, &answered);
-    const bool ok = waitUntil(timeoutMs, [&] { return m_broken || answered; }) && answered;
-    wl_callback_destroy(callback);
-    return ok;
+    const wayland_connection::SyncPoint sync(m_display);
+    return waitUntil(timeoutMs, [&] { return m_broken || sync.answered(); }) && sync.answered();
 }
 
 void WlrootsDisplayBackend::onReadable()
@@ -429,7 +389,7 @@ void WlrootsDisplayBackend::onReadable()
         const std::lock_guard lock(m_lock);
         if (m_broken)
             return;
-        if (!readAndDispatch(0)) {
+        if (!wayland_connection::readAndDispatch(m_display, 0)) {
             markBroken();
             return;
         }
@@ -512,7 +472,7 @@ int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, i
         qCWarning(lcDisplay, "wlroots: display %u: the output manager is gone, not rotating", number);
         return rotate_result::Unreachable;
     }
-    if (!readAndDispatch(0)) {
+    if (!wayland_connection::readAndDispatch(m_display, 0)) {
         markBroken();
         return rotate_result::Unreachable;
     }

@@ -101,7 +101,6 @@ private:
     void dropConnection();                                               // m_lock held
     void tryReconnect();                                                 // main thread
     bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
-    bool readAndDispatch(int timeoutMs);                               // m_lock held
     bool roundtrip(int timeoutMs);                                     // m_lock held
     void onReadable();                                                 // main thread
     QList<DisplayInfo> displaysLocked() const;
