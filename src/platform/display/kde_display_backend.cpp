@@ -242,7 +242,7 @@ void KdeDisplayBackend::onRegistryGlobalRemove(std::uint32_t name)
         qCWarning(lcDisplay, "KDE: the compositor withdrew its output management; displays cannot be turned");
         kde_output_management_v2_destroy(m_management);
         m_management = nullptr;
-        notifyChanged();
+        queueScreensChanged();
         return;
     }
     const auto it = std::find_if(m_devices.begin(), m_devices.end(),
@@ -252,7 +252,7 @@ void KdeDisplayBackend::onRegistryGlobalRemove(std::uint32_t name)
     qCInfo(lcDisplay, "KDE: output %s is gone", qPrintable((*it)->name));
     removeDevice(it->get());
     m_lastDisplays = displaysLocked();
-    notifyChanged();
+    queueScreensChanged();
 }
 
 void KdeDisplayBackend::onDeviceDone(Device* device)
@@ -260,7 +260,7 @@ void KdeDisplayBackend::onDeviceDone(Device* device)
     ++device->doneCount;
     m_lastDisplays = displaysLocked();
     if (m_ready)
-        notifyChanged();
+        queueScreensChanged();
 }
 
 void KdeDisplayBackend::onModeRemoved(Mode* mode)
@@ -279,20 +279,6 @@ void KdeDisplayBackend::removeDevice(Device* device)
     // The interface has no destructor request: the proxy is only freed here.
     kde_output_device_v2_destroy(device->proxy);
     std::erase_if(m_devices, [&](const std::unique_ptr<Device>& d) { return d.get() == device; });
-}
-
-void KdeDisplayBackend::notifyChanged()
-{
-    // Listeners run on whichever thread dispatches; the signal belongs to the main thread.
-    if (!m_changeQueued.exchange(true)) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_changeQueued = false;
-                emit screensChanged();
-            },
-            Qt::QueuedConnection);
-    }
 }
 
 bool KdeDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>& done)

@@ -315,7 +315,7 @@ void WlrootsDisplayBackend::onDone(std::uint32_t serial)
     ++m_doneCount;
     m_lastDisplays = displaysLocked();
     if (m_doneCount > 1)
-        notifyChanged();
+        queueScreensChanged();
 }
 
 void WlrootsDisplayBackend::onFinished()
@@ -323,7 +323,7 @@ void WlrootsDisplayBackend::onFinished()
     qCWarning(lcDisplay, "wlroots: the compositor finished the output manager; displays cannot be turned any more");
     zwlr_output_manager_v1_destroy(m_manager);
     m_manager = nullptr;
-    notifyChanged();
+    queueScreensChanged();
 }
 
 void WlrootsDisplayBackend::onHeadFinished(Head* head)
@@ -356,20 +356,6 @@ void WlrootsDisplayBackend::releaseHead(Head* head)
     else
         zwlr_output_head_v1_destroy(head->proxy);
     std::erase_if(m_heads, [&](const std::unique_ptr<Head>& h) { return h.get() == head; });
-}
-
-void WlrootsDisplayBackend::notifyChanged()
-{
-    // Listeners run on whichever thread dispatches; the signal belongs to the main thread.
-    if (!m_changeQueued.exchange(true)) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_changeQueued = false;
-                emit screensChanged();
-            },
-            Qt::QueuedConnection);
-    }
 }
 
 bool WlrootsDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>& done)

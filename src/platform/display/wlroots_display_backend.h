@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QTimer>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -105,7 +104,6 @@ private:
     void onReadable();                                                 // main thread
     QList<DisplayInfo> displaysLocked() const;
     void releaseHead(Head* head);
-    void notifyChanged();
 
     wl_display* m_display = nullptr;
     wl_registry* m_registry = nullptr;
@@ -122,5 +120,4 @@ private:
     QTimer m_applyTimer; // how long an answer may take
     QTimer m_reconnectTimer; // while the compositor is gone
     QByteArray m_socketName;
-    std::atomic_bool m_changeQueued{false};
 };
