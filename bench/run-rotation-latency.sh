@@ -9,16 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${ORVANE_BENCH_BUILD:-build-bench}
-echo "bench: building Orvane (Release) in $build ..."
-mkdir -p "$build"
-if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF &&
-       cmake --build "$build" -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target orvane orvane-sim-sensor
-     } >"$build/bench-build.log" 2>&1; then
-  tail -n 40 "$build/bench-build.log"
-  echo "bench: the build failed (whole log: $build/bench-build.log)" >&2
-  exit 1
-fi
+source bench/build-release.sh
+bench_build_release 4 orvane orvane-sim-sensor
 
 echo "bench: starting a headless GNOME compositor and timing the turns ..."
 ble_session=()

@@ -1,10 +1,9 @@
 #include "links/ble_connection.h"
 
-#include <array>
-
 #include "ble/ble_logging.h"
 #include "core/process_values.h"
 #include "core/view_controller.h"
+#include "links/link_frames.h"
 #include "settings/device_key_setting.h"
 
 namespace {
@@ -90,21 +89,13 @@ void BLEConnection::MyIni()
             qPrintable(GetBleUUID()));
 }
 
-void BLEConnection::CacheRecvData(const QByteArray& data)
-{
-    // Longer than the receive buffer: fed in pieces, every frame dispatched.
-    FeedReceivedBytes(*m_pReceiveProcess_Param, reinterpret_cast<const std::uint8_t*>(data.constData()),
-                      static_cast<std::size_t>(data.size()));
-}
+void BLEConnection::CacheRecvData(const QByteArray& data) { link_frames::feed(*m_pReceiveProcess_Param, data); }
 
 void BLEConnection::GetDeviceInfoRequest()
 {
-    std::array<std::uint8_t, 128> buffer{};
-    std::int32_t capacity = static_cast<std::int32_t>(buffer.size());
-    const std::int32_t length = MakeDeviceInfoRequest(buffer.data(), capacity, 0);
-    if (length <= 0)
-        return;
-    sendData(QByteArray(reinterpret_cast<const char*>(buffer.data()), length));
+    const QByteArray frame = link_frames::deviceInfoRequest();
+    if (!frame.isEmpty())
+        sendData(frame);
 }
 
 void BLEConnection::sendData(const QByteArray& frame) { m_sendQueue.push(frame); }

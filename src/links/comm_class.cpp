@@ -2,10 +2,10 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
-#include <array>
 
 #include "core/process_values.h"
 #include "core/view_controller.h"
+#include "links/link_frames.h"
 #include "settings/device_key_setting.h"
 
 namespace {
@@ -89,20 +89,13 @@ void CommClass::MyIni()
     startSendThread();
 }
 
-void CommClass::CacheRecvData(const QByteArray& data)
-{
-    FeedReceivedBytes(*m_pReceiveProcess_Param, reinterpret_cast<const std::uint8_t*>(data.constData()),
-                      static_cast<std::size_t>(data.size()));
-}
+void CommClass::CacheRecvData(const QByteArray& data) { link_frames::feed(*m_pReceiveProcess_Param, data); }
 
 void CommClass::GetDeviceInfoRequest()
 {
-    std::array<std::uint8_t, 128> buffer{};
-    std::int32_t capacity = static_cast<std::int32_t>(buffer.size());
-    const std::int32_t length = MakeDeviceInfoRequest(buffer.data(), capacity, 0);
-    if (length <= 0)
-        return;
-    sendData(QByteArray(reinterpret_cast<const char*>(buffer.data()), length));
+    const QByteArray frame = link_frames::deviceInfoRequest();
+    if (!frame.isEmpty())
+        sendData(frame);
 }
 
 void CommClass::sendData(const QByteArray& frame) { m_sendQueue.push(frame); }

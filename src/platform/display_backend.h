@@ -84,6 +84,10 @@ protected:
     void setAnswering(bool answering);
     // Stamps the latency trace where a turn's request really leaves for the service.
     static void noteRequestSent(std::uint32_t number, int angle);
+    // Any thread (a backend's listeners run on whichever thread reads its
+    // connection): emits screensChanged() on the backend's thread, once for all
+    // the changes that come before it runs.
+    void queueScreensChanged();
 
 private:
     struct Turn {
@@ -98,5 +102,6 @@ private:
     std::vector<Turn> m_waiting;               // at most one per display, oldest first
     std::map<std::uint32_t, int> m_unmade;     // display -> angle, for when the service answers again
     std::atomic_bool m_answering{true};
+    std::atomic_bool m_changeQueued{false};
     bool m_starting = false;
 };

@@ -2,10 +2,10 @@
 // so that a test can count them and a failed test can print them.
 #pragma once
 
-#include <QMutex>
 #include <QStringList>
 #include <QtGlobal>
-#include <cstdio>
+
+#include "kept_log_lines.h"
 
 class LogLines {
 public:
@@ -21,35 +21,24 @@ public:
     // Lines of the category, messages only.
     QStringList of(const char* category) const
     {
-        const QMutexLocker lock(&m_lock);
         QStringList found;
         const QString prefix = QLatin1String(category) + QStringLiteral(": ");
-        for (const QString& line : m_lines)
+        for (const QString& line : m_lines.lines())
             if (line.startsWith(prefix))
                 found.append(line.mid(prefix.size()));
         return found;
     }
-    void print() const
-    {
-        const QMutexLocker lock(&m_lock);
-        std::fprintf(stderr, "---- program log ----\n");
-        for (const QString& line : m_lines)
-            std::fprintf(stderr, "%s\n", qPrintable(line));
-        std::fprintf(stderr, "---- end of program log ----\n");
-    }
+    void print() const { m_lines.print(); }
 
 private:
     static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
     {
-        if (LogLines* self = s_self) {
-            const QMutexLocker lock(&self->m_lock);
+        if (LogLines* self = s_self)
             self->m_lines.append(QLatin1String(context.category ? context.category : "default") +
                                  QStringLiteral(": ") + message);
-        }
     }
 
     inline static LogLines* s_self = nullptr;
     QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_lock;
-    QStringList m_lines;
+    KeptLogLines m_lines;
 };

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <cstdint>
+#include <thread>
 
 #include "platform/display_backend.h"
 
@@ -14,4 +17,17 @@ inline DisplayInfo byConnector(const QList<DisplayInfo>& list, const QString& co
             return d;
     }
     return {};
+}
+
+// Asks for one turn on each of two threads at once, as two sensors' links do;
+// every finished turn's result is appended to results (on receiver's thread).
+inline void requestFromTwoThreads(DisplayBackend& backend, QObject* receiver, QList<int>& results,
+                                  std::uint32_t first, int firstAngle, std::uint32_t second, int secondAngle)
+{
+    QObject::connect(&backend, &DisplayBackend::rotationFinished, receiver,
+                     [&results](std::uint32_t, int, int result) { results.append(result); });
+    std::thread a([&] { backend.requestRotation(first, firstAngle); });
+    std::thread b([&] { backend.requestRotation(second, secondAngle); });
+    a.join();
+    b.join();
 }

@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <thread>
 
 #include "platform/display/kde_display_backend.h"
 #include "platform/display/make_display_backend.h"
@@ -123,12 +122,7 @@ private slots:
         const std::uint32_t second = byConnector(screens, kSecond).number;
         // Turns asked from other threads go through the backend's queue, one at a time.
         QList<int> results;
-        connect(backend.get(), &DisplayBackend::rotationFinished, this,
-                [&](std::uint32_t, int, int result) { results.append(result); });
-        std::thread a([&] { backend->requestRotation(first, 180); });
-        std::thread b([&] { backend->requestRotation(second, 270); });
-        a.join();
-        b.join();
+        requestFromTwoThreads(*backend, this, results, first, 180, second, 270);
         QTRY_COMPARE(results.size(), 2);
         QCOMPARE(results, (QList<int>{rotate_result::Ok, rotate_result::Ok}));
         const QList<DisplayInfo> turned = freshListing();

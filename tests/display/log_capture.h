@@ -2,11 +2,11 @@
 // and a test can check that an event was logged.
 #pragma once
 
-#include <QMutex>
-#include <QStringList>
+#include <QString>
 #include <QTest>
 #include <QtGlobal>
-#include <cstdio>
+
+#include "kept_log_lines.h"
 
 class LogCapture {
 public:
@@ -27,11 +27,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    void clear()
-    {
-        const QMutexLocker lock(&m_lock);
-        m_lines.clear();
-    }
+    void clear() { m_lines.clear(); }
     // Call from cleanup(): prints the lines of a failed test, then forgets them.
     void endTest()
     {
@@ -41,30 +37,20 @@ public:
     }
     bool contains(const QString& text) const
     {
-        const QMutexLocker lock(&m_lock);
-        for (const QString& line : m_lines) {
+        for (const QString& line : m_lines.lines()) {
             if (line.contains(text))
                 return true;
         }
         return false;
     }
-    void print() const
-    {
-        const QMutexLocker lock(&m_lock);
-        std::fprintf(stderr, "---- program log ----\n");
-        for (const QString& line : m_lines)
-            std::fprintf(stderr, "%s\n", qPrintable(line));
-        std::fprintf(stderr, "---- end of program log ----\n");
-    }
+    void print() const { m_lines.print(); }
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (LogCapture* self = s_self) {
-            const QMutexLocker lock(&self->m_lock);
-            self->m_lines.append(QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""),
-                                                               message));
-        }
+        if (LogCapture* self = s_self)
+            self->m_lines.append(
+                QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message));
         // Let QTest see warnings as usual.
         if (type != QtDebugMsg && type != QtInfoMsg && s_self && s_self->m_previous)
             s_self->m_previous(type, context, message);
@@ -72,6 +58,5 @@ private:
 
     inline static LogCapture* s_self = nullptr;
     QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_lock;
-    QStringList m_lines;
+    KeptLogLines m_lines;
 };

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
-#include <thread>
 
 #include "platform/display/make_display_backend.h"
 #include "platform/display/mutter_display_backend.h"
@@ -198,12 +197,7 @@ private slots:
         const std::uint32_t first = byConnector(screens, QStringLiteral("Meta-0")).number;
         const std::uint32_t second = byConnector(screens, QStringLiteral("Meta-1")).number;
         QList<int> results;
-        connect(&backend, &DisplayBackend::rotationFinished, this,
-                [&](std::uint32_t, int, int result) { results.append(result); });
-        std::thread a([&] { backend.requestRotation(first, 180); });
-        std::thread b([&] { backend.requestRotation(second, 90); });
-        a.join();
-        b.join();
+        requestFromTwoThreads(backend, this, results, first, 180, second, 90);
         QTRY_COMPARE(results.size(), 2);
         QCOMPARE(results, (QList<int>{rotate_result::Ok, rotate_result::Ok}));
         const auto layout = currentLayout();

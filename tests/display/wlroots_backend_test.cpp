@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <thread>
 
 #include "core/process_values.h"
 #include "core/view_controller.h"
@@ -157,12 +156,7 @@ private slots:
 
         // Asked for from other threads, made one at a time on the backend's thread.
         QList<int> results;
-        connect(backend.get(), &DisplayBackend::rotationFinished, this,
-                [&](std::uint32_t, int, int result) { results.append(result); });
-        std::thread a([&] { backend->requestRotation(first, 180); });
-        std::thread b([&] { backend->requestRotation(second, 270); });
-        a.join();
-        b.join();
+        requestFromTwoThreads(*backend, this, results, first, 180, second, 270);
         QTRY_COMPARE(results.size(), 2);
         QCOMPARE(results, (QList<int>{rotate_result::Ok, rotate_result::Ok}));
         QCOMPARE(swayTransform(QStringLiteral("HEADLESS-1")), QStringLiteral("180"));

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <thread>
 
 #include "platform/display/display_number.h"
 #include "platform/display/rotate_result.h"
@@ -115,12 +114,7 @@ private slots:
         const std::uint32_t last = byConnector(screens, QStringLiteral("HEADLESS-3")).number;
         // Turns asked from other threads go through the backend's queue, one at a time.
         QList<int> results;
-        connect(backend.get(), &DisplayBackend::rotationFinished, this,
-                [&](std::uint32_t, int, int result) { results.append(result); });
-        std::thread a([&] { backend->requestRotation(first, 180); });
-        std::thread b([&] { backend->requestRotation(last, 270); });
-        a.join();
-        b.join();
+        requestFromTwoThreads(*backend, this, results, first, 180, last, 270);
         QTRY_COMPARE(results.size(), 2);
         QCOMPARE(results, (QList<int>{rotate_result::Ok, rotate_result::Ok}));
         QCOMPARE(wlrRandr().value(QStringLiteral("HEADLESS-1")).transform, QStringLiteral("180"));

@@ -31,6 +31,19 @@ void DisplayBackend::requestRotation(std::uint32_t number, int angle)
     enqueue({number, angle});
 }
 
+void DisplayBackend::queueScreensChanged()
+{
+    if (!m_changeQueued.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_changeQueued = false;
+                emit screensChanged();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 int DisplayBackend::rotate(std::uint32_t number, int angle, int timeoutMs)
 {
     std::optional<int> result;

@@ -1,11 +1,8 @@
 #include "platform/display/kde_display_backend.h"
 
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <poll.h>
 
 #include "platform/display/angle_mapping.h"
 #include "platform/display/display_log.h"
@@ -13,6 +10,7 @@
 #include "platform/display/edid_identity.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
+#include "platform/display/wayland_connection.h"
 
 #include "kde-output-device-v2-client-protocol.h"
 #include "kde-output-management-v2-client-protocol.h"
@@ -244,7 +242,7 @@ void KdeDisplayBackend::onRegistryGlobalRemove(std::uint32_t name)
         qCWarning(lcDisplay, "KDE: the compositor withdrew its output management; displays cannot be turned");
         kde_output_management_v2_destroy(m_management);
         m_management = nullptr;
-        notifyChanged();
+        queueScreensChanged();
         return;
     }
     const auto it = std::find_if(m_devices.begin(), m_devices.end(),
@@ -254,7 +252,7 @@ void KdeDisplayBackend::onRegistryGlobalRemove(std::uint32_t name)
     qCInfo(lcDisplay, "KDE: output %s is gone", qPrintable((*it)->name));
     removeDevice(it->get());
     m_lastDisplays = displaysLocked();
-    notifyChanged();
+    queueScreensChanged();
 }
 
 void KdeDisplayBackend::onDeviceDone(Device* device)
@@ -262,7 +260,7 @@ void KdeDisplayBackend::onDeviceDone(Device* device)
     ++device->doneCount;
     m_lastDisplays = displaysLocked();
     if (m_ready)
-        notifyChanged();
+        queueScreensChanged();
 }
 
 void KdeDisplayBackend::onModeRemoved(Mode* mode)
@@ -283,72 +281,22 @@ void KdeDisplayBackend::removeDevice(Device* device)
     std::erase_if(m_devices, [&](const std::unique_ptr<Device>& d) { return d.get() == device; });
 }
 
-void KdeDisplayBackend::notifyChanged()
-{
-    // Listeners run on whichever thread dispatches; the signal belongs to the main thread.
-    if (!m_changeQueued.exchange(true)) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_changeQueued = false;
-                emit screensChanged();
-            },
-            Qt::QueuedConnection);
-    }
-}
-
-bool KdeDisplayBackend::readAndDispatch(int timeoutMs)
-{
-    while (wl_display_prepare_read(m_display) != 0) {
-        if (wl_display_dispatch_pending(m_display) < 0)
-            return false;
-    }
-    if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(m_display);
-        return false;
-    }
-    pollfd fd{wl_display_get_fd(m_display), POLLIN, 0};
-    const int ready = poll(&fd, 1, timeoutMs);
-    if (ready <= 0) {
-        wl_display_cancel_read(m_display);
-        return ready == 0 || errno == EINTR;
-    }
-    if (wl_display_read_events(m_display) < 0)
-        return false;
-    return wl_display_dispatch_pending(m_display) >= 0;
-}
-
 bool KdeDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>& done)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0)
-            return false;
-        if (!readAndDispatch(static_cast<int>(left))) {
-            if (!m_broken) {
-                qCWarning(lcDisplay, "KDE: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
-                if (m_ready)
-                    QMetaObject::invokeMethod(this, &KdeDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
-            }
-            m_broken = true;
-            return false;
+    return wayland_connection::waitUntil(m_display, timeoutMs, done, [this] {
+        if (!m_broken) {
+            qCWarning(lcDisplay, "KDE: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
+            if (m_ready)
+                QMetaObject::invokeMethod(this, &KdeDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
         }
-    }
-    return true;
+        m_broken = true;
+    });
 }
 
 bool KdeDisplayBackend::roundtrip(int timeoutMs)
 {
-    bool answered = false;
-    static const wl_callback_listener listener = {
-        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
-    wl_callback* callback = wl_display_sync(m_display);
-    wl_callback_add_listener(callback, &listener, &answered);
-    const bool ok = waitUntil(timeoutMs, [&] { return m_broken || answered; }) && answered;
-    wl_callback_destroy(callback);
-    return ok;
+    const wayland_connection::SyncPoint sync(m_display);
+    return waitUntil(timeoutMs, [&] { return m_broken || sync.answered(); }) && sync.answered();
 }
 
 void KdeDisplayBackend::onReadable()
@@ -356,7 +304,7 @@ void KdeDisplayBackend::onReadable()
     const std::lock_guard lock(m_lock);
     if (m_broken)
         return;
-    if (!readAndDispatch(0)) {
+    if (!wayland_connection::readAndDispatch(m_display, 0)) {
         qCWarning(lcDisplay, "KDE: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
         m_broken = true;
         m_notifier->setEnabled(false);
@@ -392,7 +340,7 @@ QList<DisplayInfo> KdeDisplayBackend::screens()
 {
     const std::lock_guard lock(m_lock);
     if (!m_broken && m_management)
-        readAndDispatch(0); // take in changes not yet read
+        wayland_connection::readAndDispatch(m_display, 0); // take in changes not yet read
     return m_lastDisplays;
 }
 
@@ -409,7 +357,7 @@ int KdeDisplayBackend::startRotation(std::uint32_t number, int angle)
         qCWarning(lcDisplay, "KDE: display %u: the output management is gone, not rotating", number);
         return rotate_result::Unreachable;
     }
-    readAndDispatch(0);
+    wayland_connection::readAndDispatch(m_display, 0);
     const QList<DisplayInfo> displays = displaysLocked();
     const auto it = std::find_if(displays.begin(), displays.end(), [&](const DisplayInfo& d) { return d.number == number; });
     if (it == displays.end()) {

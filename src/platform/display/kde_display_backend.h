@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -80,12 +79,10 @@ private:
     explicit KdeDisplayBackend(wl_display* display);
     void noteConnectionLost(); // main thread
     bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
-    bool readAndDispatch(int timeoutMs);                               // m_lock held
     bool roundtrip(int timeoutMs);                                     // m_lock held
     void onReadable();                                                 // main thread
     QList<DisplayInfo> displaysLocked() const;
     void removeDevice(Device* device);
-    void notifyChanged();
 
     wl_display* m_display = nullptr;
     wl_registry* m_registry = nullptr;
@@ -97,5 +94,4 @@ private:
     QList<DisplayInfo> m_lastDisplays;
     std::mutex m_lock; // guards the connection and everything above; one apply at a time
     QSocketNotifier* m_notifier = nullptr;
-    std::atomic_bool m_changeQueued{false};
 };

@@ -1,19 +1,17 @@
 #include "platform/display/wlroots_display_backend.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QSocketNotifier>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
-#include <poll.h>
 
 #include "platform/display/angle_mapping.h"
 #include "platform/display/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
+#include "platform/display/wayland_connection.h"
 
 #include "wlr-output-management-unstable-v1-client-protocol.h"
 #include <wayland-client.h>
@@ -317,7 +315,7 @@ void WlrootsDisplayBackend::onDone(std::uint32_t serial)
     ++m_doneCount;
     m_lastDisplays = displaysLocked();
     if (m_doneCount > 1)
-        notifyChanged();
+        queueScreensChanged();
 }
 
 void WlrootsDisplayBackend::onFinished()
@@ -325,7 +323,7 @@ void WlrootsDisplayBackend::onFinished()
     qCWarning(lcDisplay, "wlroots: the compositor finished the output manager; displays cannot be turned any more");
     zwlr_output_manager_v1_destroy(m_manager);
     m_manager = nullptr;
-    notifyChanged();
+    queueScreensChanged();
 }
 
 void WlrootsDisplayBackend::onHeadFinished(Head* head)
@@ -360,67 +358,15 @@ void WlrootsDisplayBackend::releaseHead(Head* head)
     std::erase_if(m_heads, [&](const std::unique_ptr<Head>& h) { return h.get() == head; });
 }
 
-void WlrootsDisplayBackend::notifyChanged()
-{
-    // Listeners run on whichever thread dispatches; the signal belongs to the main thread.
-    if (!m_changeQueued.exchange(true)) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_changeQueued = false;
-                emit screensChanged();
-            },
-            Qt::QueuedConnection);
-    }
-}
-
-bool WlrootsDisplayBackend::readAndDispatch(int timeoutMs)
-{
-    while (wl_display_prepare_read(m_display) != 0) {
-        if (wl_display_dispatch_pending(m_display) < 0)
-            return false;
-    }
-    if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(m_display);
-        return false;
-    }
-    pollfd fd{wl_display_get_fd(m_display), POLLIN, 0};
-    const int ready = poll(&fd, 1, timeoutMs);
-    if (ready <= 0) {
-        wl_display_cancel_read(m_display);
-        return ready == 0 || errno == EINTR;
-    }
-    if (wl_display_read_events(m_display) < 0)
-        return false;
-    return wl_display_dispatch_pending(m_display) >= 0;
-}
-
 bool WlrootsDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>& done)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0)
-            return false;
-        if (!readAndDispatch(static_cast<int>(left))) {
-            markBroken();
-            return false;
-        }
-    }
-    return true;
+    return wayland_connection::waitUntil(m_display, timeoutMs, done, [this] { markBroken(); });
 }
 
 bool WlrootsDisplayBackend::roundtrip(int timeoutMs)
 {
-    bool answered = false;
-    static const wl_callback_listener listener = {
-        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
-    wl_callback* callback = wl_display_sync(m_display);
-    wl_callback_add_listener(callback, &listener, &answered);
-    const bool ok = waitUntil(timeoutMs, [&] { return m_broken || answered; }) && answered;
-    wl_callback_destroy(callback);
-    return ok;
+    const wayland_connection::SyncPoint sync(m_display);
+    return waitUntil(timeoutMs, [&] { return m_broken || sync.answered(); }) && sync.answered();
 }
 
 void WlrootsDisplayBackend::onReadable()
@@ -429,7 +375,7 @@ void WlrootsDisplayBackend::onReadable()
         const std::lock_guard lock(m_lock);
         if (m_broken)
             return;
-        if (!readAndDispatch(0)) {
+        if (!wayland_connection::readAndDispatch(m_display, 0)) {
             markBroken();
             return;
         }
@@ -512,7 +458,7 @@ int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, i
         qCWarning(lcDisplay, "wlroots: display %u: the output manager is gone, not rotating", number);
         return rotate_result::Unreachable;
     }
-    if (!readAndDispatch(0)) {
+    if (!wayland_connection::readAndDispatch(m_display, 0)) {
         markBroken();
         return rotate_result::Unreachable;
     }

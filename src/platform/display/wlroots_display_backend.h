@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QTimer>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -101,12 +100,10 @@ private:
     void dropConnection();                                               // m_lock held
     void tryReconnect();                                                 // main thread
     bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
-    bool readAndDispatch(int timeoutMs);                               // m_lock held
     bool roundtrip(int timeoutMs);                                     // m_lock held
     void onReadable();                                                 // main thread
     QList<DisplayInfo> displaysLocked() const;
     void releaseHead(Head* head);
-    void notifyChanged();
 
     wl_display* m_display = nullptr;
     wl_registry* m_registry = nullptr;
@@ -123,5 +120,4 @@ private:
     QTimer m_applyTimer; // how long an answer may take
     QTimer m_reconnectTimer; // while the compositor is gone
     QByteArray m_socketName;
-    std::atomic_bool m_changeQueued{false};
 };
