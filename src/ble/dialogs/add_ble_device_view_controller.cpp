@@ -70,6 +70,8 @@ void AddBLEDeviceViewController::myRefreshLocalBleStatus()
     // nothing is searched, and the dialog says so rather than seem to search forever.
     const bool on = gLocalBluetoothOpen.load();
     m_searchingLabel->setText(on ? tr("正在搜索附近的Zenta…") : tr("蓝牙已关闭，请打开电脑的蓝牙。"));
+    // In the device manager's red for its own Bluetooth-off notice.
+    m_searchingLabel->setStyleSheet(on ? QString() : QStringLiteral("color: #c5221f;"));
     m_searchingProgressIndicator->setVisible(on);
     if (on)
         m_searchingProgressIndicator->startAnimation();
