@@ -92,6 +92,10 @@
             <translation>Searching for Zenta sensors nearby…</translation>
         </message>
         <message>
+            <source>蓝牙已关闭，请打开电脑的蓝牙。</source>
+            <translation>Bluetooth is off. Turn on this computer's Bluetooth.</translation>
+        </message>
+        <message>
             <source>添加</source>
             <translation>Add</translation>
         </message>

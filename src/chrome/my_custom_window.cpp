@@ -92,7 +92,8 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     m_bleSettingButton->setAccessibleName(tr("蓝牙设备"));
     m_bleSettingButton->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 6px; }"
-                       "QPushButton:pressed { background-color: rgba(229, 229, 229, 90); }"));
+                       "QPushButton:pressed { background-color: rgba(229, 229, 229, 90); }"
+                       "QPushButton:focus { border: 1px solid #8ab4f8; }"));
     connect(m_bleSettingButton, &QPushButton::clicked, this, &MyCustomWindow::bleSettingButtonClick);
     m_bleConnectingIndicator = new BusySpinner(this);
     m_bleConnectingIndicator->setObjectName(QStringLiteral("bleConnectingIndicator"));

@@ -110,20 +110,37 @@ QList<DisplayState> displaysFromVariantMaps(const QList<QVariantMap>& maps) {
 
 namespace {
 
-// Columns padded to their widest cell; the last column is not padded.
+// How many terminal columns a text takes: Chinese, Japanese and Korean
+// characters and the full-width forms take two.
+qsizetype terminalColumns(const QString& text) {
+    qsizetype columns = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+        columns += wide ? 2 : 1;
+    }
+    return columns;
+}
+
+// Columns padded to their widest cell, as a terminal shows them; the last column is not padded.
 QString table(const QStringList& header, const QList<QStringList>& rows) {
     QList<qsizetype> widths;
     for (const QString& cell : header)
-        widths << cell.size();
+        widths << terminalColumns(cell);
     for (const QStringList& row : rows) {
         for (qsizetype i = 0; i < row.size() && i < widths.size(); ++i)
-            widths[i] = std::max(widths[i], row[i].size());
+            widths[i] = std::max(widths[i], terminalColumns(row[i]));
     }
     QString out;
     const auto line = [&](const QStringList& cells) {
         QString text;
-        for (qsizetype i = 0; i < cells.size(); ++i)
-            text += i + 1 < cells.size() ? cells[i].leftJustified(widths[i] + 2) : cells[i];
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            text += cells[i];
+            if (i + 1 < cells.size())
+                text += QString(widths[i] - terminalColumns(cells[i]) + 2, QLatin1Char(' '));
+        }
         out += text.trimmed() + QLatin1Char('\n');
     };
     line(header);

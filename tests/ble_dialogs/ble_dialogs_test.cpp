@@ -285,6 +285,22 @@ private slots:
         m_central->reportState(BleCentral::kPoweredOn);
         QTRY_VERIFY(m_manager->bleTurnOffLabel()->isHidden());
 
+        // The add-device dialog does not seem to search while Bluetooth is off.
+        m_central->reportState(4);
+        QTRY_VERIFY(m_manager->bleTurnOffLabel()->isVisible());
+        m_manager->addButton()->click();
+        AddBLEDeviceViewController* add = m_manager->addDeviceDialog();
+        QVERIFY(add && QTest::qWaitForWindowExposed(add));
+        QCOMPARE(add->searchingLabel()->text(), QStringLiteral("蓝牙已关闭，请打开电脑的蓝牙。"));
+        QVERIFY(!add->searchingProgressIndicator()->isAnimating());
+        QVERIFY(add->searchingProgressIndicator()->isHidden());
+        m_central->reportState(BleCentral::kPoweredOn);
+        QTRY_COMPARE(add->searchingLabel()->text(), QStringLiteral("正在搜索附近的Zenta…"));
+        QVERIFY(add->searchingProgressIndicator()->isAnimating());
+        QVERIFY(add->searchingProgressIndicator()->isVisible());
+        add->close();
+        QTRY_VERIFY(!m_manager->addDeviceDialog());
+
         // A dialog opened while Bluetooth is on shows no notice.
         m_manager->close();
         m_manager.reset();

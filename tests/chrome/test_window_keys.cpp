@@ -2,6 +2,7 @@
 // title-bar buttons, Space presses them, they carry names for screen readers,
 // and closing the window hides it when a tray icon can bring it back.
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -54,6 +55,20 @@ private slots:
         buttons->miniButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(buttons->miniButton(), Qt::Key_Space);
         QCOMPARE(hide.count(), 1);
+    }
+
+    // A button that Tab reaches shows that it has the focus.
+    void focusedButtonsShowTheirFocus() {
+        MyCustomWindowButtonView* buttons = m_window->toolBar()->buttonView();
+        for (QPushButton* button : {buttons->closeButton(), buttons->miniButton(),
+                                    buttons->settingsButton(), m_window->bleSettingButton()}) {
+            m_window->setFocus(Qt::OtherFocusReason);
+            QVERIFY(!button->hasFocus());
+            const QImage unfocused = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            QVERIFY(button->hasFocus());
+            QVERIFY2(button->grab().toImage() != unfocused, qPrintable(button->objectName()));
+        }
     }
 
     void closingHidesToTheTray() {

@@ -2,7 +2,10 @@
 // the controller has not fully described yet, and JSON that keeps every field.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QCoreApplication>
+#include <QHash>
 #include <QJsonObject>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include "core/state_snapshot.h"
@@ -19,6 +22,35 @@ TEST(StateSnapshot, TableMarksWhatIsNotKnownAndSaysWhenNothingIsThere) {
     EXPECT_TRUE(table.contains(QStringLiteral("1        42      -          -     0°     -")))
         << table.toStdString();
     EXPECT_TRUE(table.contains(QStringLiteral("1a000000  ble         -            -")))
+        << table.toStdString();
+}
+
+// The table's headings in Chinese, as the Chinese translation has them.
+class ChineseHeadings : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        static const QHash<QString, QString> chinese{
+            {"Displays", "显示器"}, {"Display", "显示器"}, {"Number", "编号"},
+            {"Connector", "接口"},  {"Size", "尺寸"},     {"Angle", "角度"},
+            {"Sensor", "传感器"},   {"Sensors", "传感器"}, {"Connection", "连接"},
+            {"Orientation", "方向"}};
+        return QLatin1String(context) == QLatin1String("StateTable")
+                   ? chinese.value(QString::fromUtf8(source))
+                   : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST(StateSnapshot, ChineseHeadingsKeepTheColumnsLinedUp) {
+    ChineseHeadings chinese;
+    QCoreApplication::installTranslator(&chinese);
+    StateSnapshot state;
+    state.displays << DisplayState{1, 42, QStringLiteral("HDMI-1"), 1920, 1080, 90, QString()};
+    const QString table = formatStateTable(state);
+    QCoreApplication::removeTranslator(&chinese);
+    // Each Chinese character takes two columns in a terminal.
+    EXPECT_TRUE(table.contains(QStringLiteral("显示器  编号  接口    尺寸       角度  传感器\n"
+                                              "1       42    HDMI-1  1920x1080  90°   -\n")))
         << table.toStdString();
 }
 

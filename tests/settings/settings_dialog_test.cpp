@@ -191,6 +191,11 @@ private slots:
         settingsEntry->trigger();
         QVERIFY(m_opener->dialog());
         QCOMPARE(dialogCount(), 1);
+
+        // Escape closes it, as it closes every dialog.
+        QVERIFY(QTest::qWaitForWindowActive(m_opener->dialog()));
+        QTest::keyClick(m_opener->dialog()->systemSettings()->autoRunCheckBox(), Qt::Key_Escape);
+        QTRY_COMPARE(dialogCount(), 0);
     }
 
     // In English the boxes, the tab and the alert read English.

@@ -32,7 +32,7 @@ AddBLEDeviceViewController::AddBLEDeviceViewController(ViewController* controlle
     m_searchingProgressIndicator = new BusySpinner(this);
     m_searchingProgressIndicator->setObjectName(QStringLiteral("searchingProgressIndicator"));
     m_searchingProgressIndicator->setFixedSize(20, 20);
-    m_searchingLabel = new QLabel(tr("正在搜索附近的Zenta…"), this);
+    m_searchingLabel = new QLabel(this);
     m_searchingLabel->setObjectName(QStringLiteral("searchingLabel"));
     m_addButton = new QPushButton(tr("添加"), this);
     m_addButton->setObjectName(QStringLiteral("addButton"));
@@ -61,8 +61,22 @@ void AddBLEDeviceViewController::viewDidLoad()
     gAddBLEDeviceVC.store(m_hook);
     qCInfo(lcBleDialogs, "Add-device dialog open: no sensor connects automatically until it closes");
     myRefreshTableView();
-    // It turns for as long as the dialog is open.
-    m_searchingProgressIndicator->startAnimation();
+    myRefreshLocalBleStatus();
+}
+
+void AddBLEDeviceViewController::myRefreshLocalBleStatus()
+{
+    // It turns for as long as the dialog is open and Bluetooth is on: with Bluetooth off
+    // nothing is searched, and the dialog says so rather than seem to search forever.
+    const bool on = gLocalBluetoothOpen.load();
+    m_searchingLabel->setText(on ? tr("正在搜索附近的Zenta…") : tr("蓝牙已关闭，请打开电脑的蓝牙。"));
+    // In the device manager's red for its own Bluetooth-off notice.
+    m_searchingLabel->setStyleSheet(on ? QString() : QStringLiteral("color: #c5221f;"));
+    m_searchingProgressIndicator->setVisible(on);
+    if (on)
+        m_searchingProgressIndicator->startAnimation();
+    else
+        m_searchingProgressIndicator->stopAnimation();
 }
 
 void AddBLEDeviceViewController::initTableView()

@@ -28,6 +28,8 @@ public:
 
     // Shows the rows found so far. Main thread.
     void myRefreshTableView();
+    // Searching while this computer's Bluetooth is on; otherwise says that it is off.
+    void myRefreshLocalBleStatus();
     void addDeviceButtonClick();
     void doubleClick(const QModelIndex& index);
 
@@ -36,6 +38,7 @@ public:
     QTableView* bleDeviceTableView() const { return m_bleDeviceTableView; }
     BusySpinner* searchingProgressIndicator() const { return m_searchingProgressIndicator; }
     QPushButton* addButton() const { return m_addButton; }
+    QLabel* searchingLabel() const { return m_searchingLabel; }
 
     void done(int result) override;
 

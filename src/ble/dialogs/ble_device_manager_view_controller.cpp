@@ -170,4 +170,6 @@ AddBLEDeviceViewController* BLEDeviceManagerViewController::addDeviceDialog() co
 void BLEDeviceManagerViewController::myRefreshLocalBleStatus()
 {
     m_bleTurnOffLabel->setVisible(!gLocalBluetoothOpen.load());
+    if (m_addDeviceDialog)
+        m_addDeviceDialog->myRefreshLocalBleStatus();
 }

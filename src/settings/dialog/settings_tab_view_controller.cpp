@@ -1,6 +1,8 @@
 #include "settings/dialog/settings_tab_view_controller.h"
 
 #include <QIcon>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -20,5 +22,8 @@ SettingsTabViewController::SettingsTabViewController(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(m_tabs);
+    // A plain window, not a QDialog: Escape closes it only through its own shortcut.
+    auto* escape = new QShortcut(QKeySequence::Cancel, this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     viewDidLoad();
 }
