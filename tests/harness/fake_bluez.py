@@ -754,8 +754,8 @@ class FakeBluez:
         self.bus.request_name(CONTROL_NAME, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
         if not args.no_adapter:
             self.add_adapter("hci0", not args.unpowered)
-        for spec in args.sensor:
-            address, _, name = spec.partition("=")
+        for entry in args.sensor:
+            address, _, name = entry.partition("=")
             self.add_device(address, name, "", sensor_gatt(), list(args.sim_arg))
         for address in args.known:
             # Seen (and connected once) before: BlueZ keeps it, not connected.
