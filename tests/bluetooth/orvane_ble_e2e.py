@@ -25,7 +25,8 @@ import dbus
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e_gnome"))
-from orvane_e2e import Failure, Process, check, mutter_monitors, sensor_id, wait_for  # noqa: E402
+from orvane_e2e import (Failure, Process, check, mutter_monitors, orvane_environment,  # noqa: E402
+                        sensor_id, wait_for)
 
 ADDRESS = "AA:BB:CC:DD:EE:01"
 NAME = "Zenta-E2E"
@@ -78,16 +79,7 @@ class Run:
         self.orvane = None
 
     def start_orvane(self):
-        env = dict(os.environ)
-        env.update({
-            "QT_QPA_PLATFORM": "offscreen",
-            "XDG_CONFIG_HOME": self.config,
-            "ORVANE_DISPLAY_BACKEND": "mutter",
-            "ORVANE_SYSFS_ROOT": self.root,
-            "ORVANE_DEV_ROOT": self.root,
-            "QT_LOGGING_RULES": "orvane.*.debug=true",
-            "QT_FORCE_STDERR_LOGGING": "1",
-        })
+        env = orvane_environment(self.config, self.root, "mutter")
         self.orvane = Process("orvane#%d" % (len(self.orvanes) + 1), [self.args.orvane], env=env)
         self.orvanes.append(self.orvane)
         return self.orvane

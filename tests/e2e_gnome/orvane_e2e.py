@@ -136,6 +136,22 @@ class FakeSysfs:
         os.symlink(tty, os.path.join(self.root, "dev", name))
 
 
+def orvane_environment(config_home, root, backend):
+    """Orvane's environment in a test: offscreen, its own settings and sysfs-like
+    tree, the given display backend, every debug line on stderr."""
+    env = dict(os.environ)
+    env.update({
+        "QT_QPA_PLATFORM": "offscreen",
+        "XDG_CONFIG_HOME": config_home,
+        "ORVANE_DISPLAY_BACKEND": backend,
+        "ORVANE_SYSFS_ROOT": root,
+        "ORVANE_DEV_ROOT": root,
+        "QT_LOGGING_RULES": "orvane.*.debug=true",
+        "QT_FORCE_STDERR_LOGGING": "1",
+    })
+    return env
+
+
 def mutter_monitors():
     """connector -> (x, y, width, height, transform) of the current layout."""
     bus = dbus.SessionBus()
@@ -221,16 +237,7 @@ class Run:
         self.orvane = None
 
     def start_orvane(self):
-        env = dict(os.environ)
-        env.update({
-            "QT_QPA_PLATFORM": "offscreen",
-            "XDG_CONFIG_HOME": self.config,
-            "ORVANE_DISPLAY_BACKEND": BACKENDS[self.args.session],
-            "ORVANE_SYSFS_ROOT": self.sysfs.root,
-            "ORVANE_DEV_ROOT": self.sysfs.root,
-            "QT_LOGGING_RULES": "orvane.*.debug=true",
-            "QT_FORCE_STDERR_LOGGING": "1",
-        })
+        env = orvane_environment(self.config, self.sysfs.root, BACKENDS[self.args.session])
         self.orvane = Process("orvane#%d" % (len(self.orvanes) + 1), [self.args.orvane], env=env)
         self.orvanes.append(self.orvane)
         return self.orvane
