@@ -1,5 +1,5 @@
 // The floor for Orvane's start-up: a bare Qt window of the given size that
-// prints the moment of its first painted frame, as Orvane does with
+// prints the moment its first frame is handed to the display server, as Orvane does with
 // QT_LOGGING_RULES="orvane.startup=true". With --label it also shows one line
 // of text, which costs what any window with text pays first: the font database.
 #include <QApplication>
@@ -25,8 +25,14 @@ protected:
         if (m_painted)
             return;
         m_painted = true;
-        std::printf("first frame at %lld us\n", monotonicMicroseconds());
-        std::fflush(stdout);
+        // Timed once the frame has been handed to the display server, as Orvane does.
+        QMetaObject::invokeMethod(
+            this,
+            [] {
+                std::printf("first frame at %lld us\n", monotonicMicroseconds());
+                std::fflush(stdout);
+            },
+            Qt::QueuedConnection);
     }
 
 private:

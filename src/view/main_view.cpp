@@ -134,7 +134,11 @@ void MainView::paintEvent(QPaintEvent* event)
 {
     if (!m_firstFramePainted) {
         m_firstFramePainted = true;
-        qCDebug(lcStartup, "first frame at %lld us", latency::nowMicros());
+        // Timed once the whole window has been painted and handed to the display
+        // server, which happens before queued calls run.
+        QMetaObject::invokeMethod(
+            this, [] { qCDebug(lcStartup, "first frame at %lld us", latency::nowMicros()); },
+            Qt::QueuedConnection);
     }
     QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
