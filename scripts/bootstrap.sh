@@ -22,7 +22,7 @@ run_packages=(
   qt6-tools-dev-tools qt6-l10n-tools qt6-wayland qt6-translations-l10n libgl-dev
   libxrandr-dev libx11-dev libwayland-dev wayland-protocols plasma-wayland-protocols
   dbus
-  fonts-noto-cjk fonts-dejavu-core
+  libfontconfig-dev fonts-noto-cjk fonts-dejavu-core
 )
 demo_packages=(
   mutter libglib2.0-bin imagemagick python3 python3-dbus python3-gi

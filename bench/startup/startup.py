@@ -3,12 +3,13 @@
 
 The bare window is timed twice: empty, and with one line of text, since the first
 text a process shows makes Qt read the font database (fontconfig), which no
-window that shows text can skip.
+window that shows text can skip. Orvane is timed in English and in Chinese.
 
 Runs inside a session that has a compositor (tests/harness/gnome-session.sh).
 Starts each program many times, alternating, with a fresh settings folder and
 no sensors, and times from the spawn to the first frame the program reports
-(Orvane: the orvane.startup trace; the bare window: its own line). Both times
+(Orvane: the orvane.startup trace; the bare window: its own line), each taken
+once the first frame has been handed to the display server. Both times
 are CLOCK_MONOTONIC microseconds, so they compare with the spawn time taken here.
 """
 
@@ -98,33 +99,38 @@ def main():
     orvane = [os.path.join(args.bindir, "orvane")]
     bare = [os.path.join(args.bindir, "bench_bare_window"), "600x400"]
     labelled = bare + ["--label"]
-    times = {"orvane": [], "bare": [], "labelled": []}
-    cpu = {"orvane": [], "bare": [], "labelled": []}
+    # Orvane in English and in Chinese: the Chinese texts need a font with their glyphs.
+    runs = (("bare", bare, {}), ("labelled", labelled, {}),
+            ("orvane_en", orvane, {"LANG": "en_US.UTF-8"}),
+            ("orvane_zh", orvane, {"LANG": "zh_CN.UTF-8"}))
+    times = {name: [] for name, _, _ in runs}
+    cpu = {name: [] for name, _, _ in runs}
     # One unmeasured start of each warms the file cache and fontconfig's cache.
     for run in range(args.runs + 1):
-        for name, command in (("bare", bare), ("labelled", labelled), ("orvane", orvane)):
-            run_env = dict(env, XDG_CONFIG_HOME=tempfile.mkdtemp(dir=work))
+        for name, command, extra in runs:
+            run_env = dict(env, XDG_CONFIG_HOME=tempfile.mkdtemp(dir=work), **extra)
             elapsed, used = time_first_frame(command, run_env)
             if run > 0:
                 times[name].append(elapsed)
                 cpu[name].append(used)
 
-    orvane_ms = median_ms(times["orvane"])
-    bare_ms = median_ms(times["bare"])
-    labelled_ms = median_ms(times["labelled"])
-    orvane_cpu = statistics.median(cpu["orvane"])
-    bare_cpu = statistics.median(cpu["bare"])
-    labelled_cpu = statistics.median(cpu["labelled"])
+    wall = {name: median_ms(times[name]) for name in times}
+    used = {name: statistics.median(cpu[name]) for name in cpu}
     print()
-    print("| %3d starts, median             | spawn to first frame | CPU by then |" % args.runs)
-    print("|--------------------------------|----------------------|-------------|")
-    print("| bare QWidget 600x400           | %17.1f ms | %8.0f ms |" % (bare_ms, bare_cpu))
-    print("| the same with one line of text | %17.1f ms | %8.0f ms |" % (labelled_ms, labelled_cpu))
-    print("| Orvane                         | %17.1f ms | %8.0f ms |" % (orvane_ms, orvane_cpu))
-    print("| Orvane / bare                  | %17.2f    | %8.2f    |"
-          % (orvane_ms / bare_ms, orvane_cpu / bare_cpu))
-    print("| Orvane / bare with text        | %17.2f    | %8.2f    |"
-          % (orvane_ms / labelled_ms, orvane_cpu / labelled_cpu))
+    print("| %3d starts, median                | spawn to first frame | CPU by then |" % args.runs)
+    print("|-----------------------------------|----------------------|-------------|")
+    rows = (("bare QWidget 600x400", "bare"),
+            ("the same with one line of text", "labelled"),
+            ("Orvane, English", "orvane_en"),
+            ("Orvane, Chinese", "orvane_zh"))
+    for label, name in rows:
+        print("| %-33s | %17.1f ms | %8.0f ms |" % (label, wall[name], used[name]))
+    for label, name, base in (("Orvane, English / bare", "orvane_en", "bare"),
+                              ("Orvane, Chinese / bare", "orvane_zh", "bare"),
+                              ("Orvane, English / bare with text", "orvane_en", "labelled"),
+                              ("Orvane, Chinese / bare with text", "orvane_zh", "labelled")):
+        print("| %-33s | %17.2f    | %8.2f    |"
+              % (label, wall[name] / wall[base], used[name] / used[base]))
     return 0
 
 

@@ -16,6 +16,7 @@
 #include "platform/display/make_display_backend.h"
 #include "platform/display/report_displays_unavailable.h"
 #include "platform/display_backend.h"
+#include "platform/fonts/installed_font.h"
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/serial/sysfs_serial_port_manager.h"
 #include "platform/translations/app_translations.h"
@@ -30,6 +31,7 @@
 #include "settings/dialog/settings_dialog_opener.h"
 #include "settings/login_launcher.h"
 #include "view/main_view.h"
+#include "view/startup_warm_up.h"
 
 Q_LOGGING_CATEGORY(lcApp, "orvane.app")
 
@@ -86,15 +88,23 @@ int main(int argc, char** argv)
     if (cli.action != CommandLine::Action::Run)
         return runWithoutWindow(argc, argv);
 
+    // Fontconfig reads its configuration while Qt connects to the display.
+    installed_font::Preparation fontPreparation;
     QApplication app(argc, argv);
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("com.kelvora.Orvane"));
     ensureOrvaneResources();
+    // The font database and the pictures are read while the window is set up.
+    StartupWarmUp warmUp;
     quitOnTerminationSignals();
     // Orvane quits only when asked; hiding its window to the tray is not quitting.
     QApplication::setQuitOnLastWindowClosed(false);
 
     installAppTranslations();
+    // Orvane's texts in an installed font that has their glyphs: Qt then has no
+    // fallback to search for.
+    QApplication::setFont(installed_font::forLanguage(
+        QApplication::font(), showsChinese(QLocale::system()) ? QStringLiteral("zh-cn") : QStringLiteral("en")));
 
     // A second start brings the running Orvane forward instead.
     SingleInstance singleInstance(QDBusConnection::sessionBus());

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
 
@@ -103,6 +104,10 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     m_bleConnectingLabel =
         makeLabel(this, "bleConnectingLabel", Qt::AlignLeft | Qt::AlignVCenter, QColor(200, 205, 212), 11);
     m_bleConnectingLabel->setText(tr("正在连接蓝牙传感器…"));
+    // Placed before any of them is shown: a child shown without a size of its
+    // own is sized to its text, which would read the fonts here and now.
+    followContentSize();
+    placeOverlays();
     connect(controller, &ViewController::bleConnectingIndicatorChanged, this,
             &MyCustomWindow::showBleConnecting);
     showBleConnecting(controller->bleConnectingIndicatorVisible());
@@ -122,7 +127,6 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     setFocus(Qt::OtherFocusReason);
 
     showStatusLabels(controller->statusLabels());
-    followContentSize();
 }
 
 MyCustomWindow::~MyCustomWindow()
@@ -141,8 +145,22 @@ void MyCustomWindow::showStatusLabels(const StatusLabels& labels)
     m_prodEdtionLabel->setText(labels.editionText);
 }
 
+void MyCustomWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    // Fitted once shown, before the first paint: while the window comes up the
+    // font database is still being read on another thread.
+    if (visible && m_errorLabelFitPending)
+        fitErrorLabelText();
+}
+
 void MyCustomWindow::fitErrorLabelText()
 {
+    if (!windowHandle() || !windowHandle()->isVisible()) {
+        m_errorLabelFitPending = true;
+        return;
+    }
+    m_errorLabelFitPending = false;
     // A long status line gets a smaller font rather than losing its first and last lines.
     const QString text = m_errorLabel->text();
     const QRect room = m_errorLabel->contentsRect();

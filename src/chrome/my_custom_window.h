@@ -44,6 +44,8 @@ public:
     // The open device-manager dialog, if any.
     BLEDeviceManagerViewController* bleDeviceManager() const;
 
+    // Shown, the status line is fitted to its room before the first paint.
+    void setVisible(bool visible) override;
     // Shows the labels' new state.
     void showStatusLabels(const StatusLabels& labels);
     // Shows the window again if hidden or minimised and brings it forward.
@@ -77,4 +79,5 @@ private:
     BusySpinner* m_bleConnectingIndicator;
     MyNSTextFieldCell* m_bleConnectingLabel;
     QPointer<BLEDeviceManagerViewController> m_bleDeviceManager;
+    bool m_errorLabelFitPending = false;
 };

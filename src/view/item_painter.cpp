@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 
 #include "core/layout_geometry.h"
+#include "view/startup_warm_up.h"
 
 Q_LOGGING_CATEGORY(lcViewPaint, "orvane.view")
 
@@ -25,10 +27,28 @@ namespace {
 // Sizes are pixels: the layout's units are the view's pixels.
 constexpr int kNumberFontPixels = 12;
 constexpr int kStripFontPixels = 10;
+const QString kBackgroundImage = QStringLiteral("login_bk_100scale_mac.png");
+const QString kDisplayImage = QStringLiteral("display_1.bmp");
+
+// Verdana, or the first of its stand-ins that is installed, named as such: for
+// a family it does not have, Qt searches every installed font.
+QString numberFamily()
+{
+    static const QString family = [] {
+        installFontFallbacks();
+        const QString verdana = QStringLiteral("Verdana");
+        const QStringList installed = QFontDatabase::families();
+        for (const QString& candidate : QStringList{verdana} + QFont::substitutes(verdana))
+            if (installed.contains(candidate, Qt::CaseInsensitive))
+                return candidate;
+        return verdana;
+    }();
+    return family;
+}
 
 QFont verdana(int pixels)
 {
-    QFont font(QStringLiteral("Verdana"));
+    QFont font(numberFamily());
     font.setPixelSize(pixels);
     return font;
 }
@@ -115,7 +135,14 @@ QPixmap namedImage(const QString& name)
     const auto found = cache.constFind(name);
     if (found != cache.constEnd())
         return *found;
-    QPixmap pixmap(QStringLiteral(":/") + name);
+    QPixmap pixmap;
+    if (StartupWarmUp* warmUp = StartupWarmUp::instance()) {
+        QImage decoded = warmUp->takeImage(name);
+        if (!decoded.isNull())
+            pixmap = QPixmap::fromImage(std::move(decoded));
+    }
+    if (pixmap.isNull())
+        pixmap.load(QStringLiteral(":/") + name);
     if (pixmap.isNull())
         qCWarning(lcViewPaint, "Image %s cannot be loaded from the resources; it is left out",
                   qPrintable(name));
@@ -134,6 +161,12 @@ void installFontFallbacks()
     Q_UNUSED(installed);
 }
 
+QFont numberFont() { return verdana(kNumberFontPixels); }
+
+QFont stripFont() { return verdana(kStripFontPixels); }
+
+QStringList firstFrameImageNames() { return {kBackgroundImage, kDisplayImage}; }
+
 QColor getColorFromRGB(unsigned char r, unsigned char g, unsigned char b)
 {
     return QColor::fromRgbF(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
@@ -150,7 +183,7 @@ QPixmap backgroundFor(QSize size, qreal devicePixelRatio, qreal cornerRadius)
     QPixmap out(size * devicePixelRatio);
     out.setDevicePixelRatio(devicePixelRatio);
     out.fill(Qt::transparent);
-    const QPixmap picture = namedImage(QStringLiteral("login_bk_100scale_mac.png"));
+    const QPixmap picture = namedImage(kBackgroundImage);
     if (picture.isNull())
         return out;
     QPainter painter(&out);
@@ -165,14 +198,14 @@ QPixmap backgroundFor(QSize size, qreal devicePixelRatio, qreal cornerRadius)
 
 void paintDisplayItem(QPainter& painter, const DisplayLook& display, double viewHeight)
 {
-    drawInItem(painter, QStringLiteral("display_1.bmp"), display.frame, layout::kDisplayPicture, viewHeight);
+    drawInItem(painter, kDisplayImage, display.frame, layout::kDisplayPicture, viewHeight);
     QString text = QString::number(display.showIndex + 1);
     QColor colour = Qt::white;
     if (display.disableRotate) {
         text += QStringLiteral("(!)");
         colour = Qt::red;
     }
-    drawTextInItem(painter, text, verdana(kNumberFontPixels), colour, display.frame,
+    drawTextInItem(painter, text, numberFont(), colour, display.frame,
                    layout::kDisplayNumberStrip, viewHeight);
 }
 
@@ -180,7 +213,7 @@ void paintSensorItem(QPainter& painter, const SensorLook& sensor, double viewHei
 {
     const QRectF strip = layout::toTopLeft(layout::inItem(sensor.frame, layout::kSensorStrip), viewHeight);
     painter.fillRect(strip, getColorFromRGB(228, 108, 10));
-    drawTextInItem(painter, sensor.sensorIDStr.left(4), verdana(kStripFontPixels), Qt::white, sensor.frame,
+    drawTextInItem(painter, sensor.sensorIDStr.left(4), stripFont(), Qt::white, sensor.frame,
                    layout::kSensorStrip, viewHeight);
 
     const QString picture = sensorPictureName(sensor.orientaitonValue);

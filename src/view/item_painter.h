@@ -3,9 +3,11 @@
 // changes it.
 #pragma once
 
+#include <QFont>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -36,6 +38,14 @@ QString sensorPictureName(int orientaitonValue);
 // A named image from the resources; a null pixmap when it cannot be loaded
 // (logged once per name).
 QPixmap namedImage(const QString& name);
+
+// The fonts of the displays' numbers and of the sensors' strips. The first
+// call reads the font database.
+QFont numberFont();
+QFont stripFont();
+
+// The pictures every first frame shows: the background and the display.
+QStringList firstFrameImageNames();
 
 // Makes "Verdana" fall back to fonts that carry Latin and Chinese glyphs.
 // Safe to call more than once.

@@ -205,6 +205,17 @@ private slots:
         labels.errorText = QStringLiteral("尚未发现Zenta");
         emit m_controller->statusLabelsChanged(labels);
         QCOMPARE(label->font().pointSize(), MyCustomWindow::kErrorLabelPointSize);
+
+        // A long one that comes while the window is hidden is fitted when it shows.
+        m_window->hide();
+        labels.errorText = QStringLiteral("尚未发现Zenta\r\n") + QString(QStringLiteral("Displays cannot be turned. ")).repeated(12);
+        emit m_controller->statusLabelsChanged(labels);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(label->font().pointSize() < MyCustomWindow::kErrorLabelPointSize);
+        const QRect shownNeeded = QFontMetrics(label->font()).boundingRect(
+            room, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), label->text());
+        QVERIFY(shownNeeded.height() <= room.height());
     }
 
     void hideAndComeBack_data()
