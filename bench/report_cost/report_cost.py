@@ -11,6 +11,8 @@ the cost of the reports.
 
 import argparse
 import os
+import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -18,19 +20,28 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "e2e_gnome"))
 from orvane_e2e import FakeSysfs, Process, Sensor, sensor_id, wait_for  # noqa: E402
 
-def cpu_seconds(pid):
-    """CPU time of all the process's threads so far, to the nanosecond (schedstat)."""
-    total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        try:
-            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as stat:
-                total += int(stat.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass  # a thread that ended meanwhile
-    return total / 1e9
+class CpuClock:
+    """CPU time of all the process's threads so far, to the nanosecond (schedstat).
+
+    A thread that ends (Qt's pooled threads end after 30 s idle) leaves
+    /proc/PID/task with its time; its last reading is kept, so the sum never
+    goes back."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.last = {}
+
+    def seconds(self):
+        for task in os.listdir("/proc/%d/task" % self.pid):
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (self.pid, task)) as stat:
+                    self.last[task] = int(stat.read().split()[0])
+            except (FileNotFoundError, ProcessLookupError):
+                pass  # a thread that ended meanwhile
+        return sum(self.last.values()) / 1e9
 
 
-def measure(bindir, count, seconds):
+def measure(bindir, count, seconds, perf_file=None):
     work = tempfile.mkdtemp(prefix="orvane-report-cost-")
     sysfs = FakeSysfs(os.path.join(work, "root"))
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
@@ -54,22 +65,38 @@ def measure(bindir, count, seconds):
             wait_for(lambda s=sensor: orvane.find(r"Sensor %s registered" % sensor_id(s.uid)),
                      "sensor %s to register" % sensor.uid, timeout=60)
         time.sleep(1.0)  # the last registration's redraws
+        # One report of each orientation first: decoding a picture the first time
+        # it is shown is not the cost of a report.
+        codes = [2, 4]  # 90 and 0 degrees: every report changes the picture
+        for code in codes:
+            for sensor in reporting:
+                sensor.send("orient %d" % code)
+            time.sleep(1.0)
 
         pid = orvane.proc.pid
-        before = cpu_seconds(pid)
+        clock = CpuClock(pid)
+        before = clock.seconds()
         time.sleep(seconds)
-        quiet = cpu_seconds(pid) - before
+        quiet = clock.seconds() - before
 
-        codes = [2, 4]  # 90 and 0 degrees: every report changes the picture
-        before = cpu_seconds(pid)
+        recorder = None
+        if perf_file:
+            recorder = subprocess.Popen(["perf", "record", "-q", "--call-graph", "dwarf,16384", "-F", "10000", "-p", str(pid),
+                                         "-o", perf_file], stdout=subprocess.DEVNULL)
+            time.sleep(0.5)
+        before = clock.seconds()
         started = time.monotonic()
         for tick in range(seconds):
             for sensor in reporting:
                 sensor.send("orient %d" % codes[tick % 2])
             next_tick = started + tick + 1
             time.sleep(max(0.0, next_tick - time.monotonic()))
-        busy = cpu_seconds(pid) - before
+        busy = clock.seconds() - before
+        if recorder:
+            recorder.send_signal(signal.SIGINT)
+            recorder.wait()
         reports = count * seconds
+        print("bench:   quiet %.1f ms, reporting %.1f ms of CPU" % (quiet * 1000, busy * 1000), flush=True)
         return {
             "per_report_ms": max(0.0, busy - quiet) * 1000.0 / reports,
             "core_percent": busy * 100.0 / seconds,
@@ -85,12 +112,16 @@ def main():
     parser.add_argument("--bindir", required=True)
     parser.add_argument("--seconds", type=int, default=10)
     parser.add_argument("--counts", default="1,4,16,64")
+    parser.add_argument("--perf", metavar="FILE",
+                        help="also record where the reporting spell's CPU goes with perf, "
+                             "into FILE.N for N sensors (its figures then include perf's cost)")
     args = parser.parse_args()
 
     rows = []
     for count in (int(c) for c in args.counts.split(",")):
         print("bench: %d sensors reporting for %d s ..." % (count, args.seconds), flush=True)
-        rows.append((count, measure(args.bindir, count, args.seconds)))
+        perf = "%s.%d" % (args.perf, count) if args.perf else None
+        rows.append((count, measure(args.bindir, count, args.seconds, perf)))
     print()
     print("| sensors reporting 1/s | CPU per report | Orvane's share of a core |")
     print("|-----------------------|----------------|--------------------------|")
