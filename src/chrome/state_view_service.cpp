@@ -42,18 +42,23 @@ bool StateViewService::publish(QDBusConnection bus) {
 }
 
 QList<QVariantMap> StateViewService::sensors() const {
+    m_readSinceChanged = true;
     return toVariantMaps(takeStateSnapshot(*m_controller, nullptr).sensors);
 }
 
 QList<QVariantMap> StateViewService::displays() const {
+    m_readSinceChanged = true;
     return toVariantMaps(takeStateSnapshot(*m_controller, m_backend).displays);
 }
 
-// A burst of changes (a registration redraws several times) gives one signal.
+// A burst of changes (a registration redraws several times) gives one signal,
+// and one signal stands for every change until the view is read again: with
+// nobody reading, a sensor's reports put nothing on the bus.
 void StateViewService::scheduleChanged() {
-    if (m_changedPending)
+    if (m_changedPending || !m_readSinceChanged)
         return;
     m_changedPending = true;
+    m_readSinceChanged = false;
     QTimer::singleShot(0, this, [this] {
         m_changedPending = false;
         qCDebug(lcStateView, "State changed");

@@ -34,7 +34,8 @@ public:
     static void registerTypes();
 
 signals:
-    // Sensors or displays may have changed; read the properties again.
+    // Sensors or displays have changed since the properties were last read (or
+    // since the start); it comes again only once they have been read.
     Q_SCRIPTABLE void Changed();
 
 private:
@@ -43,4 +44,6 @@ private:
     ViewController* m_controller;
     DisplayBackend* m_backend;
     bool m_changedPending = false;
+    // Read from the bus: property reads come in on this object's thread.
+    mutable bool m_readSinceChanged = true;
 };

@@ -13,6 +13,7 @@ import json
 import os
 import subprocess
 import sys
+import time
 
 import dbus
 import dbus.mainloop.glib
@@ -119,6 +120,22 @@ def scenario(run, args):
     parsed = json.loads(out)
     check(parsed == {"sensors": sensors, "displays": displays},
           "the JSON is the state view: %r vs %r" % (parsed, (sensors, displays)))
+
+    # One Changed stands for every change until the view is read again.
+    view.pump()
+    changes = view.changes
+    connector = first["connector"]
+    sensor.send("orient 1")
+    wait_for(lambda: mutter_monitors()[connector][4] == 2, "the turn to 180 degrees")
+    wait_for(lambda: (view.pump(), view.changes > changes)[1], "a Changed signal for it")
+    sensor.send("orient 4")
+    wait_for(lambda: mutter_monitors()[connector][4] == 0, "the turn back to 0 degrees, unread")
+    time.sleep(1.0)
+    view.pump()
+    check(view.changes == changes + 1, "one Changed before the view is read, not %d" % (view.changes - changes))
+    view.read()
+    sensor.send("orient 2")
+    wait_for(lambda: (view.pump(), view.changes > changes + 1)[1], "a Changed signal once the view was read")
 
 
 def main():
