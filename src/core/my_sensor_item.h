@@ -25,6 +25,8 @@ public:
     std::int32_t connectionType = 0;
     MyDisplayItem* linkedDisplay = nullptr;
     QString sensorIDStr;
+    // Its reports while linked to no display are logged once, until it is linked.
+    bool unlinkedReportLogged = false;
 
 private:
     QRectF m_frame;

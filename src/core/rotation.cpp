@@ -45,6 +45,7 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
     sensor.orientaitonValue = value;
 
     if (const MyDisplayItem* display = sensor.linkedDisplay) {
+        sensor.unlinkedReportLogged = false;
         if (sensorsDisabled()) {
             qCInfo(lcRotation, "Sensor %s reports orientation %d; sensors are disabled, display %u "
                                "stays as it is",
@@ -52,9 +53,14 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
         } else {
             SetDisplaySettings_rotation(display->deviceID, value - 1);
         }
-    } else {
-        qCInfo(lcRotation, "Sensor %s reports orientation %d; it is linked to no display",
+    } else if (!sensor.unlinkedReportLogged) {
+        sensor.unlinkedReportLogged = true;
+        qCInfo(lcRotation, "Sensor %s reports orientation %d; it is linked to no display (its further "
+                           "reports until it is linked are logged with --verbose)",
                qPrintable(id), value);
+    } else {
+        qCDebug(lcRotation, "Sensor %s reports orientation %d; it is linked to no display", qPrintable(id),
+                value);
     }
     Redraw();
 }
