@@ -53,15 +53,27 @@ QFont verdana(int pixels)
     return font;
 }
 
+// Made once: a font built at every paint costs more than the text it draws.
+const QFont& numberFontOnce()
+{
+    static const QFont font = verdana(kNumberFontPixels);
+    return font;
+}
+
+const QFont& stripFontOnce()
+{
+    static const QFont font = verdana(kStripFontPixels);
+    return font;
+}
+
 // A named image smooth-scaled to the size it is drawn at, made once per size:
 // then each paint is a plain copy.
 QPixmap scaledImage(const QString& name, QSizeF size, qreal ratio)
 {
     // Main thread only, like all drawing.
-    static QHash<QString, QPixmap> cache;
+    static QHash<std::pair<QString, std::pair<int, int>>, QPixmap> cache;
     const QSize pixels = (size * ratio).toSize();
-    const QString key = name + QLatin1Char('@') + QString::number(pixels.width()) + QLatin1Char('x') +
-                        QString::number(pixels.height());
+    const auto key = std::pair(name, std::pair(pixels.width(), pixels.height()));
     const auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return *found;
@@ -84,15 +96,17 @@ void drawInItem(QPainter& painter, const QString& name, const QRectF& itemFrame,
     const QPixmap pixmap = scaledImage(name, target.size(), ratio);
     if (pixmap.isNull())
         return;
-    painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    // Already at its size: put on whole pixels, it is copied rather than resampled.
+    painter.drawPixmap(target.topLeft().toPoint(), pixmap);
 }
 
-// Shaping a text costs more than drawing it: each text is laid out once per font.
+// Shaping a text costs more than drawing it: each text is laid out once per
+// font, told apart by their size (the items' fonts differ only in that).
 const QStaticText& laidOut(const QString& text, const QFont& font)
 {
     // Main thread only, like all drawing.
-    static QHash<QString, QStaticText> cache;
-    const QString key = font.key() + QLatin1Char('\n') + text;
+    static QHash<std::pair<int, QString>, QStaticText> cache;
+    const auto key = std::pair(font.pixelSize(), text);
     auto found = cache.find(key);
     if (found == cache.end()) {
         QStaticText laid(text);
@@ -161,9 +175,9 @@ void installFontFallbacks()
     Q_UNUSED(installed);
 }
 
-QFont numberFont() { return verdana(kNumberFontPixels); }
+QFont numberFont() { return numberFontOnce(); }
 
-QFont stripFont() { return verdana(kStripFontPixels); }
+QFont stripFont() { return stripFontOnce(); }
 
 QStringList firstFrameImageNames() { return {kBackgroundImage, kDisplayImage}; }
 
@@ -205,7 +219,7 @@ void paintDisplayItem(QPainter& painter, const DisplayLook& display, double view
         text += QStringLiteral("(!)");
         colour = Qt::red;
     }
-    drawTextInItem(painter, text, numberFont(), colour, display.frame,
+    drawTextInItem(painter, text, numberFontOnce(), colour, display.frame,
                    layout::kDisplayNumberStrip, viewHeight);
 }
 
@@ -213,7 +227,7 @@ void paintSensorItem(QPainter& painter, const SensorLook& sensor, double viewHei
 {
     const QRectF strip = layout::toTopLeft(layout::inItem(sensor.frame, layout::kSensorStrip), viewHeight);
     painter.fillRect(strip, getColorFromRGB(228, 108, 10));
-    drawTextInItem(painter, sensor.sensorIDStr.left(4), stripFont(), Qt::white, sensor.frame,
+    drawTextInItem(painter, sensor.sensorIDStr.left(4), stripFontOnce(), Qt::white, sensor.frame,
                    layout::kSensorStrip, viewHeight);
 
     const QString picture = sensorPictureName(sensor.orientaitonValue);

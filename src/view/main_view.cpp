@@ -59,12 +59,15 @@ void MainView::resizeEvent(QResizeEvent* event)
 void MainView::onRedrawRequested()
 {
     m_controller->RelayoutDisplayItems(true);
-    const Scene scene = takeScene();
+    Scene scene = takeScene();
     const QRegion changed = changedArea(m_painted, scene);
     if (changed.isEmpty())
         return;
     m_dirty += changed;
+    // A paint that follows at once shows this scene; one that waits takes its own.
+    m_sceneForPaint = std::move(scene);
     scheduleRepaint();
+    m_sceneForPaint.reset();
 }
 
 void MainView::scheduleRepaint()
@@ -82,9 +85,14 @@ void MainView::repaintDirty()
 {
     if (m_dirty.isEmpty())
         return;
-    update(m_dirty);
-    m_dirty = QRegion();
+    const QRegion dirty = std::exchange(m_dirty, QRegion());
     m_sinceRepaint.start();
+    // Repaints are already one per frame interval: painted at once, they spare
+    // a round of the event loop; from within a paint, they wait for it.
+    if (m_painting)
+        update(dirty);
+    else
+        repaint(dirty);
 }
 
 MainView::Scene MainView::takeScene()
@@ -145,12 +153,22 @@ void MainView::paintEvent(QPaintEvent* event)
     if (m_background.isNull() || m_background.deviceIndependentSize().toSize() != size() ||
         !qFuzzyCompare(m_background.devicePixelRatio(), ratio))
         m_background = item_painter::backgroundFor(size(), ratio, kCornerRadius);
+    // The background is the bottom layer: copied, not blended onto the cleared window.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawPixmap(0, 0, m_background);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    m_controller->RelayoutDisplayItems(true);
-    const Scene scene = takeScene();
+    m_painting = true;
+    Scene scene;
+    if (m_sceneForPaint) {
+        scene = std::move(*m_sceneForPaint);
+        m_sceneForPaint.reset();
+    } else {
+        m_controller->RelayoutDisplayItems(true);
+        scene = takeScene();
+    }
     // A change that this paint's area leaves out (an expose of one corner, say)
     // is still to be painted.
     const QRegion missed = changedArea(m_painted, scene) - event->region();
@@ -174,6 +192,7 @@ void MainView::paintEvent(QPaintEvent* event)
             item_painter::paintSensorItem(painter, scene.sensors[i], h);
     if (scene.draggedIndex >= 0)
         item_painter::paintSensorItem(painter, scene.sensors[scene.draggedIndex], h);
+    m_painting = false;
 }
 
 void MainView::mousePressEvent(QMouseEvent* event)

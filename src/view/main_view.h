@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "view/item_painter.h"
 
@@ -75,6 +76,8 @@ private:
     Scene m_painted;      // what the last paint showed
     QRegion m_dirty;      // to repaint at the next frame
     QTimer m_frameTimer;  // holds repaints back to one per frame interval
+    std::optional<Scene> m_sceneForPaint;  // taken just before a paint done at once
+    bool m_painting = false;
     QElapsedTimer m_sinceRepaint;
     QPixmap m_background; // scaled to the view's size once
 };
