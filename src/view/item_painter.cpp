@@ -96,8 +96,7 @@ void drawInItem(QPainter& painter, const QString& name, const QRectF& itemFrame,
     const QPixmap pixmap = scaledImage(name, target.size(), ratio);
     if (pixmap.isNull())
         return;
-    // Already at its size: put on whole pixels, it is copied rather than resampled.
-    painter.drawPixmap(target.topLeft().toPoint(), pixmap);
+    painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
 }
 
 // Shaping a text costs more than drawing it: each text is laid out once per

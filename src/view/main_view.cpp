@@ -153,10 +153,7 @@ void MainView::paintEvent(QPaintEvent* event)
     if (m_background.isNull() || m_background.deviceIndependentSize().toSize() != size() ||
         !qFuzzyCompare(m_background.devicePixelRatio(), ratio))
         m_background = item_painter::backgroundFor(size(), ratio, kCornerRadius);
-    // The background is the bottom layer: copied, not blended onto the cleared window.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawPixmap(0, 0, m_background);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
