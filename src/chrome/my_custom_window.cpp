@@ -106,7 +106,7 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     m_bleConnectingLabel->setText(tr("正在连接蓝牙传感器…"));
     // Placed before any of them is shown: a child shown without a size of its
     // own is sized to its text, which would read the fonts here and now.
-    followContentSize();
+    setFixedSize(m_content->size());
     placeOverlays();
     connect(controller, &ViewController::bleConnectingIndicatorChanged, this,
             &MyCustomWindow::showBleConnecting);

@@ -9,7 +9,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcFonts, "orvane.fonts")
 
-QString matchedFamily(const QString& family, const QString& language)
+} // namespace
+
+QString familyFor(const QString& family, const QString& language)
 {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
@@ -41,20 +43,16 @@ QString matchedFamily(const QString& family, const QString& language)
     return found;
 }
 
-} // namespace
-
 Preparation::Preparation() : m_thread([] { FcInit(); }) {}
 
 Preparation::~Preparation() { m_thread.join(); }
 
-QString familyFor(const QString& family, const QString& language) { return matchedFamily(family, language); }
-
 QFont forLanguage(QFont font, const QString& language)
 {
     const QString asked = font.family();
-    QString family = matchedFamily(asked, language);
+    QString family = familyFor(asked, language);
     if (family.isEmpty())
-        family = matchedFamily(QStringLiteral("sans-serif"), language);
+        family = familyFor(QStringLiteral("sans-serif"), language);
     if (family.isEmpty()) {
         qCInfo(lcFonts, "No installed font covers language %s; font %s is left to Qt's fallbacks",
                qPrintable(language), qPrintable(asked));
