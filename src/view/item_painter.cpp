@@ -53,18 +53,6 @@ QFont verdana(int pixels)
     return font;
 }
 
-// Made once: a font built at every paint costs more than the text it draws.
-const QFont& numberFontOnce()
-{
-    static const QFont font = verdana(kNumberFontPixels);
-    return font;
-}
-
-const QFont& stripFontOnce()
-{
-    static const QFont font = verdana(kStripFontPixels);
-    return font;
-}
 
 // A named image smooth-scaled to the size it is drawn at, made once per size:
 // then each paint is a plain copy.
@@ -174,9 +162,18 @@ void installFontFallbacks()
     Q_UNUSED(installed);
 }
 
-QFont numberFont() { return numberFontOnce(); }
+// Made once: a font built at every paint costs more than the text it draws.
+QFont numberFont()
+{
+    static const QFont font = verdana(kNumberFontPixels);
+    return font;
+}
 
-QFont stripFont() { return stripFontOnce(); }
+QFont stripFont()
+{
+    static const QFont font = verdana(kStripFontPixels);
+    return font;
+}
 
 QStringList firstFrameImageNames() { return {kBackgroundImage, kDisplayImage}; }
 
@@ -218,7 +215,7 @@ void paintDisplayItem(QPainter& painter, const DisplayLook& display, double view
         text += QStringLiteral("(!)");
         colour = Qt::red;
     }
-    drawTextInItem(painter, text, numberFontOnce(), colour, display.frame,
+    drawTextInItem(painter, text, numberFont(), colour, display.frame,
                    layout::kDisplayNumberStrip, viewHeight);
 }
 
@@ -226,7 +223,7 @@ void paintSensorItem(QPainter& painter, const SensorLook& sensor, double viewHei
 {
     const QRectF strip = layout::toTopLeft(layout::inItem(sensor.frame, layout::kSensorStrip), viewHeight);
     painter.fillRect(strip, getColorFromRGB(228, 108, 10));
-    drawTextInItem(painter, sensor.sensorIDStr.left(4), stripFontOnce(), Qt::white, sensor.frame,
+    drawTextInItem(painter, sensor.sensorIDStr.left(4), stripFont(), Qt::white, sensor.frame,
                    layout::kSensorStrip, viewHeight);
 
     const QString picture = sensorPictureName(sensor.orientaitonValue);
