@@ -10,6 +10,7 @@
 #include "app/quit_on_signal.h"
 #include "app/status_command.h"
 #include "app/window_screenshot.h"
+#include "app/x11_image_uploads.h"
 #include "core/view_controller.h"
 #include "platform/alert/message_box_alert_presenter.h"
 #include "platform/bluetooth/bluez_central.h"
@@ -88,9 +89,13 @@ int main(int argc, char** argv)
     if (cli.action != CommandLine::Action::Run)
         return runWithoutWindow(argc, argv);
 
+    // Before any thread of ours reads the environment.
+    x11_image_uploads::askBeforeConnecting();
     // Fontconfig reads its configuration while Qt connects to the display.
     installed_font::Preparation fontPreparation;
     QApplication app(argc, argv);
+    fontPreparation.finish();
+    x11_image_uploads::forgetAfterConnecting();
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("com.kelvora.Orvane"));
     ensureOrvaneResources();

@@ -7,6 +7,9 @@ tests/harness/xvfb-session.sh). No tray icon is there, so:
 - closing through the window manager (Alt+F4) quits Orvane;
 - Ctrl+Q quits Orvane.
 
+It also checks that Orvane's window sends its pixels over the X connection and
+shares no image memory with the X server (a round trip before each repaint).
+
 Usage: window_manager_test.py --orvane PATH [--starts N]
 """
 
@@ -88,6 +91,14 @@ class Session:
         self.tmp.cleanup()
 
 
+def shared_memory_mappings(pid):
+    """Shared mappings of memory made for the X server's images (MIT-SHM)."""
+    with open("/proc/%d/maps" % pid) as maps:
+        return [line.split()[-2] if line.rstrip().endswith("(deleted)") else line.split()[-1]
+                for line in maps
+                if line.split()[1].endswith("s") and ("/memfd:" in line or "SYSV" in line)]
+
+
 def exits_cleanly(orvane, what):
     wait_for(lambda: orvane.proc.poll() is not None, "Orvane to quit after " + what)
     check(orvane.proc.returncode == 0, "exit status 0 after %s: %d" % (what, orvane.proc.returncode))
@@ -106,6 +117,8 @@ def scenario(session, starts):
     orvane = session.start(hide_at_start=False)
     window = wait_for(orvane_window, "the managed window")
     check(wm_state(window) == "Normal", "shown normally without hide at start")
+    shared = shared_memory_mappings(orvane.proc.pid)
+    check(not shared, "no image memory shared with the X server: %s" % shared)
     # The launcher matches the window to its desktop entry by the window's class.
     wm_class = run_quiet("xprop", "-id", window, "WM_CLASS") or ""
     check('"%s"' % desktop_entry_key("StartupWMClass") in wm_class.split("=", 1)[-1].split(", ")[-1],

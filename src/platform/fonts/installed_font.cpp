@@ -45,7 +45,13 @@ QString familyFor(const QString& family, const QString& language)
 
 Preparation::Preparation() : m_thread([] { FcInit(); }) {}
 
-Preparation::~Preparation() { m_thread.join(); }
+Preparation::~Preparation() { finish(); }
+
+void Preparation::finish()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
 
 QFont forLanguage(QFont font, const QString& language)
 {

@@ -17,6 +17,8 @@ class Preparation {
 public:
     Preparation();
     ~Preparation();
+    // Waits for the thread now, for a caller about to change the environment it reads.
+    void finish();
     Preparation(const Preparation&) = delete;
     Preparation& operator=(const Preparation&) = delete;
 
