@@ -1,7 +1,8 @@
 // The floor for Orvane's start-up: a bare Qt window of the given size that
-// prints the moment its first frame is handed to the display server, as Orvane does with
-// QT_LOGGING_RULES="orvane.startup=true". With --label it also shows one line
-// of text, which costs what any window with text pays first: the font database.
+// prints the moment its first frame is handed to the display server, as Orvane
+// does with QT_LOGGING_RULES="orvane.startup=true". With --label it also shows
+// one line of text, which costs what any window with text pays first: the font
+// database.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>

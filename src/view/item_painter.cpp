@@ -53,7 +53,6 @@ QFont verdana(int pixels)
     return font;
 }
 
-
 // A named image smooth-scaled to the size it is drawn at, made once per size:
 // then each paint is a plain copy.
 QPixmap scaledImage(const QString& name, QSizeF size, qreal ratio)

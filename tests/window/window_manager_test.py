@@ -94,9 +94,9 @@ class Session:
 def shared_memory_mappings(pid):
     """Shared mappings of memory made for the X server's images (MIT-SHM)."""
     with open("/proc/%d/maps" % pid) as maps:
-        return [line.split()[-2] if line.rstrip().endswith("(deleted)") else line.split()[-1]
-                for line in maps
-                if line.split()[1].endswith("s") and ("/memfd:" in line or "SYSV" in line)]
+        fields = [line.split(None, 5) for line in maps]
+    return [f[5].strip() for f in fields
+            if len(f) == 6 and f[1].endswith("s") and f[5].startswith(("/memfd:", "/SYSV"))]
 
 
 def exits_cleanly(orvane, what):
