@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Orvane's window under a real window manager (openbox on Xvfb; run inside
-tests/harness/xvfb-session.sh). No tray icon is there, so:
+tests/harness/xvfb-session.sh and tests/harness/session-bus.sh). No tray icon
+is there, so:
 
 - hide at start minimises the window, on every start (the request must wait
   until the window manager has taken the window, or it is lost);
@@ -80,7 +81,10 @@ class Session:
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb",
                    QT_FORCE_STDERR_LOGGING="1", ORVANE_SYSFS_ROOT=config, ORVANE_DEV_ROOT=config,
                    NO_AT_BRIDGE="1", ORVANE_DISPLAY_BACKEND="x11")
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no bus: no tray host, no other Orvane
+        # The test's private bus (session-bus.sh) has no tray host. Without a bus,
+        # libdbus would start one through the X server (dbus-launch), which at
+        # times never answers.
+        check("DBUS_SESSION_BUS_ADDRESS" in env, "a private session bus (tests/harness/session-bus.sh)")
         orvane = Process("orvane", [self.orvane], env=env)
         wait_for(lambda: orvane.find("main window shown"), "Orvane's window")
         check(orvane.find("No system tray here"), "no tray icon under a bare openbox")
@@ -97,6 +101,27 @@ def shared_memory_mappings(pid):
         fields = [line.split(None, 5) for line in maps]
     return [f[5].strip() for f in fields
             if len(f) == 6 and f[1].endswith("s") and f[5].startswith(("/memfd:", "/SYSV"))]
+
+
+def press(window, key):
+    """key, once window has the keyboard focus (activated is not yet focused)."""
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], timeout=10)
+    wait_for(lambda: run_quiet("xdotool", "getwindowfocus", "-f") == window,
+             "the keyboard focus on Orvane's window for " + key)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", key], timeout=10)
+
+
+def close_with_alt_f4(orvane, window):
+    """Alt+F4 until Orvane is gone: openbox now and then lets a synthetic Alt+F4
+    through to the window itself (Orvane's log then shows the key events), as
+    if it had no binding for it."""
+    for _ in range(3):
+        press(window, "alt+F4")
+        try:
+            wait_for(lambda: orvane.proc.poll() is not None, "Orvane to quit", timeout=5)
+            return
+        except Failure:
+            pass
 
 
 def exits_cleanly(orvane, what):
@@ -123,15 +148,13 @@ def scenario(session, starts):
     wm_class = run_quiet("xprop", "-id", window, "WM_CLASS") or ""
     check('"%s"' % desktop_entry_key("StartupWMClass") in wm_class.split("=", 1)[-1].split(", ")[-1],
           "WM_CLASS %r ends with the desktop entry's StartupWMClass" % wm_class)
-    subprocess.run(["xdotool", "windowactivate", "--sync", window], timeout=10)
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+F4"], timeout=10)
+    close_with_alt_f4(orvane, window)
     exits_cleanly(orvane, "Alt+F4")
     check(orvane.find("no tray icon to bring it back: Orvane quits"), "closed, not hidden")
 
     orvane = session.start(hide_at_start=False)
     window = wait_for(orvane_window, "the managed window")
-    subprocess.run(["xdotool", "windowactivate", "--sync", window], timeout=10)
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], timeout=10)
+    press(window, "ctrl+q")
     exits_cleanly(orvane, "Ctrl+Q")
 
 
