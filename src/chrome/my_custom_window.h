@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "core/layout_geometry.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 class ApplicationHider;
 class BLEDeviceManagerViewController;

@@ -7,7 +7,7 @@
 
 #include "chrome/button_layout.h"
 #include "chrome/settings_menu.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 Q_LOGGING_CATEGORY(lcChrome, "orvane.chrome")
 

@@ -4,7 +4,7 @@
 #include <QMenu>
 
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 namespace {
 

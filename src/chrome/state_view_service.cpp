@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "core/state_snapshot.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 
 Q_LOGGING_CATEGORY(lcStateView, "orvane.state")

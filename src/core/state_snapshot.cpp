@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "core/orientation_table.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 
 bool operator==(const SensorState& a, const SensorState& b) {

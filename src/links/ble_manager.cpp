@@ -5,7 +5,7 @@
 #include "ble/ble_dialog_hooks.h"
 #include "ble/ble_logging.h"
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "links/ble_connection.h"
 
 namespace {

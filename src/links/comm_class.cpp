@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "links/link_frames.h"
 #include "settings/device_key_setting.h"
 

@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "status/error_msg_maner.h"
 
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 void ErrorMsgManer::MyIni()
 {

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "platform/url_opener.h"
 #include "status/service_links.h"
 

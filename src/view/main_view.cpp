@@ -10,7 +10,7 @@
 #include "core/layout_geometry.h"
 #include "core/my_display_item.h"
 #include "core/my_sensor_item.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "view/item_painter.h"
 
 Q_LOGGING_CATEGORY(lcMainView, "orvane.view")

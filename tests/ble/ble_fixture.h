@@ -10,7 +10,7 @@
 
 #include "ble/ble_dialog_hooks.h"
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "fake_ble_central.h"
 #include "links/ble_connection.h"
 #include "links/ble_manager.h"

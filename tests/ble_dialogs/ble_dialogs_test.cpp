@@ -24,7 +24,7 @@
 #include "chrome/my_ns_text_field_cell.h"
 #include "chrome/orvane_tray_icon.h"
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "fake_ble_central.h"
 #include "links/ble_manager.h"
 #include "platform/translations/app_translations.h"

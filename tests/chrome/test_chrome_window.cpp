@@ -17,7 +17,7 @@
 #include "chrome/my_movable_background_view.h"
 #include "chrome/my_ns_text_field_cell.h"
 #include "chrome/orvane_tray_icon.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "settings/settings_store.h"
 #include "temporary_config_home.h"
 

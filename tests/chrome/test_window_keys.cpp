@@ -12,7 +12,7 @@
 #include "chrome/my_custom_tool_bar.h"
 #include "chrome/my_custom_window.h"
 #include "chrome/my_custom_window_button_view.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "temporary_config_home.h"
 
 class WindowKeysTest : public QObject {

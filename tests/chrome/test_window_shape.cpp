@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "chrome/my_custom_window.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "temporary_config_home.h"
 
 class WindowShapeTest : public QObject {

@@ -8,7 +8,7 @@
 
 #include "core/process_values.h"
 #include "core/sensor_id.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "fake_display_backend.h"
 #include "qt_printers.h"
 #include "settings/global_params.h"

@@ -15,7 +15,7 @@
 #include <QTest>
 
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "platform/display/rotate_result.h"
 #include "status/error_msg_maner.h"
 #include "temporary_config_home.h"

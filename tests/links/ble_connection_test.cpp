@@ -7,7 +7,7 @@
 
 #include "core/process_values.h"
 #include "core/sensor_id.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "fake_ble_central.h"
 #include "links/ble_connection.h"
 #include "links/comm_class.h"

@@ -9,7 +9,7 @@
 
 #include "codec/protocol.h"
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "links/comm_class.h"
 #include "manual_link_clock.h"
 #include "recording_serial_port.h"

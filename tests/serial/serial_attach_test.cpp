@@ -11,7 +11,7 @@
 
 #include "core/process_values.h"
 #include "core/sensor_id.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "fake_sysfs.h"
 #include "file_modes_obeyed.h"
 #include "links/comm_class.h"

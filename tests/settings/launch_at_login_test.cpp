@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "launch_test_support.h"
 #include "qt_printers.h"
 #include "recording_alert_presenter.h"

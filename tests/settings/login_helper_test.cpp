@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "chrome/single_instance.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "helper/main_app_path.h"
 #include "settings/desktop_entry.h"
 #include "settings/login_items_list.h"

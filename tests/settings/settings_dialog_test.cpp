@@ -13,7 +13,7 @@
 #include "chrome/orvane_tray_icon.h"
 #include "core/process_values.h"
 #include "core/sensor_id.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "fake_display_backend.h"
 #include "launch_test_support.h"
 #include "platform/translations/app_translations.h"

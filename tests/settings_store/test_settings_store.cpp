@@ -13,7 +13,7 @@
 
 #include "core/process_values.h"
 #include "file_modes_obeyed.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "settings/device_key_setting.h"
 #include "settings/settings_store.h"
 #include "status/error_msg_maner.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "platform/url/desktop_url_opener.h"
 #include "recording_url_opener.h"
 #include "settings/settings_store.h"

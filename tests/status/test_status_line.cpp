@@ -8,7 +8,7 @@
 
 #include "core/my_sensor_item.h"
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "recording_url_opener.h"
 #include "settings/global_params.h"
 #include "settings/settings_store.h"

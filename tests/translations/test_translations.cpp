@@ -11,7 +11,7 @@
 #include "chrome/my_custom_window_button_view.h"
 #include "chrome/settings_menu.h"
 #include "core/edition_table.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "platform/translations/app_translations.h"
 #include "status/status_text.h"
 #include "temporary_config_home.h"

@@ -7,7 +7,7 @@
 
 #include "core/layout_geometry.h"
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "settings/global_params.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "core/my_display_item.h"
 #include "core/my_sensor_item.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "settings/settings_store.h"
 #include "temporary_config_home.h"
 #include "view/main_view.h"

@@ -15,7 +15,7 @@
 #include "chrome/busy_spinner.h"
 #include "chrome/modal_alert.h"
 #include "chrome/orvane_resources.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcBleDialogs)
 

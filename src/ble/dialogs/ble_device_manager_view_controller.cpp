@@ -15,7 +15,7 @@
 #include "ble/dialogs/ble_dialog_table.h"
 #include "chrome/modal_alert.h"
 #include "chrome/orvane_resources.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 Q_LOGGING_CATEGORY(lcBleDialogs, "orvane.ble.dialogs")
 

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "settings/dialog/settings_tab_view_controller.h"
 
 Q_LOGGING_CATEGORY(lcSettingsDialog, "orvane.settings")

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "settings/global_params.h"
 
 SystemSettingsViewController::SystemSettingsViewController(QWidget* parent)

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "core/core_logging.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 
 void ViewController::RefreshDisplayItems()

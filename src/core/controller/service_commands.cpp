@@ -5,7 +5,7 @@
 #include <QMetaMethod>
 
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "settings/settings_store.h"
 #include "status/page_opener.h"
 #include "status/service_links.h"

@@ -3,7 +3,7 @@
 #include <QThread>
 
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "settings/global_params.h"
 #include "settings/settings_store.h"
 #include "status/error_msg_maner.h"

@@ -3,7 +3,7 @@
 
 #include "core/edition_table.h"
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 // Runs inside pAccCriticical, held by the registration.
 void ViewController::RefreshModuleFunctions(std::int64_t, std::int32_t)

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <optional>
 
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "platform/alert_presenter.h"
 #include "settings/autostart_log.h"
 #include "settings/login_helper_registration.h"

@@ -1,4 +1,4 @@
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 #include <QLoggingCategory>
 #include <chrono>

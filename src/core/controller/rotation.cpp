@@ -12,7 +12,7 @@
 #include "core/orientation_table.h"
 #include "core/process_values.h"
 #include "core/sensor_id.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 #include "settings/global_params.h"
 

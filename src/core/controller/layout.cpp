@@ -1,5 +1,5 @@
 // Window preparation, item placement and redraw requests.
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 // The saved BLE sensors: the stored list and the controller's table of them.
 #include "ble/ble_logging.h"
 #include "ble/saved_ble_list_text.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "links/ble_manager.h"
 #include "settings/settings_store.h"
 

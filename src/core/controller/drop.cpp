@@ -1,5 +1,5 @@
 // Hit test and drop of a dragged sensor item.
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 #include <QLoggingCategory>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "ble/ble_dialog_hooks.h"
 #include "ble/ble_logging.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "links/ble_manager.h"
 
 void ViewController::HandleBLEDeviceReceived(const BlePeripheralPtr& peripheral)

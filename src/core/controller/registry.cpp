@@ -6,7 +6,7 @@
 #include "core/edition_table.h"
 #include "core/process_values.h"
 #include "core/sensor_id.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 
 void MySensorItem::myIni(const RegDeviceParam& param)
 {

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "core/core_logging.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 #include "status/error_msg_maner.h"
 

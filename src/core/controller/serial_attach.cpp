@@ -7,7 +7,7 @@
 
 #include "core/controller_guard.h"
 #include "core/latency_trace.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "links/comm_class.h"
 #include "links/device_node_group.h"
 #include "platform/notifier.h"

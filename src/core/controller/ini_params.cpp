@@ -1,7 +1,7 @@
 #include <QLoggingCategory>
 
 #include "core/process_values.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "settings/autostart_log.h"
 #include "settings/global_params.h"
 #include "settings/settings_store.h"

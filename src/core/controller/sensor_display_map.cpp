@@ -4,7 +4,7 @@
 #include "core/core_logging.h"
 #include "core/sensor_id.h"
 #include "core/stored_links_text.h"
-#include "core/view_controller.h"
+#include "core/controller/view_controller.h"
 #include "settings/settings_store.h"
 
 // Runs inside pAccCriticical, held by every caller; takes no lock itself.
