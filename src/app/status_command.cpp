@@ -9,8 +9,8 @@
 #include <QDBusVariant>
 #include <QTextStream>
 
-#include "chrome/single_instance.h"
-#include "chrome/state_view_service.h"
+#include "dbus/single_instance.h"
+#include "dbus/state_view_service.h"
 #include "core/state_snapshot.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QProcess>
 
 #include "helper/main_app_path.h"
-#include "settings/login_launcher.h"
+#include "shared/login_launcher.h"
 
 Q_LOGGING_CATEGORY(lcHelper, "orvane.helper")
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "chrome/single_instance.h"
+#include "dbus/single_instance.h"
 
 class SingleInstanceTest : public QObject {
     Q_OBJECT

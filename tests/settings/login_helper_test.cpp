@@ -15,7 +15,7 @@
 #include <csignal>
 #include <optional>
 
-#include "chrome/single_instance.h"
+#include "dbus/single_instance.h"
 #include "core/controller/view_controller.h"
 #include "helper/main_app_path.h"
 #include "settings/desktop_entry.h"

@@ -9,7 +9,7 @@
 #include "core/latency_trace.h"
 #include "core/controller/view_controller.h"
 #include "links/comm_class.h"
-#include "links/device_node_group.h"
+#include "platform/serial/device_node_group.h"
 #include "platform/notifier.h"
 #include "status/error_msg_maner.h"
 

@@ -7,7 +7,7 @@
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
 #include "settings/settings_store.h"
-#include "status/page_opener.h"
+#include "core/controller/page_opener.h"
 #include "status/service_links.h"
 
 

@@ -7,7 +7,7 @@
 #include "settings/global_params.h"
 #include "settings/settings_store.h"
 #include "status/error_msg_maner.h"
-#include "status/page_opener.h"
+#include "core/controller/page_opener.h"
 #include "status/service_links.h"
 #include "status/status_text.h"
 

@@ -1,4 +1,4 @@
-#include "links/device_node_group.h"
+#include "platform/serial/device_node_group.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "chrome/state_view_service.h"
+#include "dbus/state_view_service.h"
 
 #include <QDBusError>
 #include <QDBusMetaType>

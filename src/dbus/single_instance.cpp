@@ -1,4 +1,4 @@
-#include "chrome/single_instance.h"
+#include "dbus/single_instance.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-#include "settings/login_launcher.h"
+#include "shared/login_launcher.h"
 
 Q_LOGGING_CATEGORY(lcInstance, "orvane.instance")
 

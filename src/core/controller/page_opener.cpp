@@ -1,4 +1,4 @@
-#include "status/page_opener.h"
+#include "core/controller/page_opener.h"
 
 #include <QLoggingCategory>
 
