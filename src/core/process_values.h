@@ -4,22 +4,18 @@
 #include <atomic>
 #include <cstdint>
 
+#include "links/link_instances.h"
+#include "settings/global_params.h"
+#include "status/error_msg_maner.h"
+
 class ViewController;
-class GlobalParams;
-class ErrorMsgManer;
 
 namespace process {
-// Published by viewWillAppear; reports that arrive before that are dropped.
+// Published by viewWillAppear; reports that arrive before that are dropped. It is
+// also what the links report to and what the error table tells of a change.
 ViewController* currentController();
 void setCurrentController(ViewController* controller);
 
-GlobalParams* globalParams();
-void setGlobalParams(GlobalParams* params);
-
-ErrorMsgManer* errorMsgManer();
-void setErrorMsgManer(ErrorMsgManer* table);
-
 inline std::atomic<std::uint64_t> startTick{0};
-inline std::atomic<std::uint32_t> instanceCounter{0};
 inline std::atomic<std::int32_t> currentEdition{-1};
 } // namespace process

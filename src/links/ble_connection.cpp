@@ -1,8 +1,8 @@
 #include "links/ble_connection.h"
 
 #include "ble/ble_logging.h"
-#include "core/process_values.h"
-#include "core/controller/view_controller.h"
+#include "links/link_instances.h"
+#include "links/sensor_events.h"
 #include "links/link_frames.h"
 #include "settings/device_key_setting.h"
 
@@ -13,7 +13,7 @@ BLEConnection* linkOf(void* owner) { return static_cast<BLEConnection*>(owner); 
 void onOrientation(void* owner, std::uint8_t code)
 {
     BLEConnection* link = linkOf(owner);
-    if (ViewController* controller = process::currentController())
+    if (SensorEvents* controller = process::sensorEvents())
         controller->ScreenOrientationMessageHandler(code, link->GetUid(), kConnectionBle);
 }
 
@@ -25,7 +25,7 @@ void onDeviceInfo(void* owner, std::uint8_t)
         << "BLE link " << link->GetDeviceIntanceID() << " (" << link->GetBleUUID()
         << "): device information received, uid 0x" << Qt::hex << link->GetUid() << Qt::dec
         << ", edition " << link->GetEdtion() << ", functions 0x" << Qt::hex << link->GetFunctions();
-    ViewController* controller = process::currentController();
+    SensorEvents* controller = process::sensorEvents();
     if (!controller)
         return;
     RegDeviceParam param;
@@ -120,7 +120,7 @@ void BLEConnection::MyExit()
 {
     m_stopFlg.store(true);
     const QString identifier = GetBleUUID();
-    if (ViewController* controller = process::currentController()) {
+    if (SensorEvents* controller = process::sensorEvents()) {
         controller->SetBleDeviceItemStatus(identifier, false);
         controller->OnDeviceRemoved(GetDeviceIntanceID(), GetUid());
     }
@@ -165,7 +165,7 @@ void BLEConnection::stopSendThread()
 
 void BLEConnection::clearConnectingRecord() const
 {
-    if (ViewController* controller = process::currentController())
+    if (SensorEvents* controller = process::sensorEvents())
         controller->removeBLEConnectingRecord(myPeripheral());
 }
 

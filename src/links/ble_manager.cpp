@@ -4,9 +4,10 @@
 
 #include "ble/ble_dialog_hooks.h"
 #include "ble/ble_logging.h"
-#include "core/process_values.h"
-#include "core/controller/view_controller.h"
+#include "ble/saved_ble_list_text.h"
 #include "links/ble_connection.h"
+#include "links/sensor_events.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void tellDeviceManager(bool open)
 bool isSavedSensor(const QString& identifier)
 {
     BLEDeviceItemList saved;
-    ViewController::GetSavedBleDeviceList(saved);
+    parseSavedBleList(settings::readString(settings::BLEDeviceList), saved);
     for (const BLEDeviceItem& item : std::as_const(saved)) {
         if (item.deviceUUID == identifier)
             return true;
@@ -160,7 +161,7 @@ void BLEManager::didDiscoverPeripheral(const BlePeripheralPtr& peripheral)
     const QString name = peripheral->name();
     if (name.isEmpty() || !name.startsWith(QLatin1String(kSensorNamePrefix), Qt::CaseSensitive))
         return;
-    if (ViewController* controller = process::currentController())
+    if (SensorEvents* controller = process::sensorEvents())
         controller->HandleBLEDeviceReceived(peripheral);
 }
 
@@ -225,7 +226,7 @@ void BLEManager::didFailToConnectPeripheral(const BlePeripheralPtr& peripheral,
 {
     qCWarning(lcBleCentral, "Connecting to BLE sensor %s failed: %s",
               qPrintable(peripheral->identifier()), qPrintable(error));
-    if (ViewController* controller = process::currentController())
+    if (SensorEvents* controller = process::sensorEvents())
         controller->removeBLEConnectingRecord(peripheral);
 }
 

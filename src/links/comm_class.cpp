@@ -3,8 +3,8 @@
 #include <QLoggingCategory>
 #include <algorithm>
 
-#include "core/process_values.h"
-#include "core/controller/view_controller.h"
+#include "links/link_instances.h"
+#include "links/sensor_events.h"
 #include "links/link_frames.h"
 #include "settings/device_key_setting.h"
 
@@ -17,7 +17,7 @@ CommClass* linkOf(void* owner) { return static_cast<CommClass*>(owner); }
 void onOrientation(void* owner, std::uint8_t code)
 {
     CommClass* link = linkOf(owner);
-    if (ViewController* controller = process::currentController())
+    if (SensorEvents* controller = process::sensorEvents())
         controller->ScreenOrientationMessageHandler(code, link->GetUid(), kConnectionSerial);
 }
 
@@ -29,7 +29,7 @@ void onDeviceInfo(void* owner, std::uint8_t)
                              << ": device information received, uid 0x" << Qt::hex
                              << link->GetUid() << Qt::dec << ", edition " << link->GetEdtion()
                              << ", functions 0x" << Qt::hex << link->GetFunctions();
-    ViewController* controller = process::currentController();
+    SensorEvents* controller = process::sensorEvents();
     if (!controller)
         return;
     RegDeviceParam param;
@@ -110,7 +110,7 @@ void CommClass::MyExit()
     m_stopFlg.store(true);
     // Every record this link made goes with it, not only the last one.
     noteRegisteredUid(GetUid());
-    if (ViewController* controller = process::currentController()) {
+    if (SensorEvents* controller = process::sensorEvents()) {
         for (const std::int64_t uid : m_registeredUids)
             controller->OnDeviceRemoved(GetDeviceIntanceID(), uid);
     }

@@ -4,13 +4,16 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "core/controller/view_controller.h"
-
 namespace {
 
 class SteadyLinkClock final : public LinkClock {
 public:
-    std::uint64_t now() override { return ViewController::myGetTickCount(); }
+    std::uint64_t now() override
+    {
+        using namespace std::chrono;
+        return static_cast<std::uint64_t>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
 
     void sleepFor(std::uint64_t ms, const std::atomic<bool>& stop) override
     {

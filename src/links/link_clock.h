@@ -18,5 +18,5 @@ public:
     virtual void wake() = 0;
 };
 
-// The real clock (ViewController::myGetTickCount) with a condition-variable sleep.
+// The real clock (std::chrono::steady_clock in milliseconds) with a condition-variable sleep.
 std::shared_ptr<LinkClock> makeSteadyLinkClock();

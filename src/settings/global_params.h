@@ -18,3 +18,9 @@ private:
     std::atomic<bool> m_minMe{false};
     std::atomic<bool> m_disableSensor{false};
 };
+
+namespace process {
+// The one set the controller makes at start; null before that.
+GlobalParams* globalParams();
+void setGlobalParams(GlobalParams* params);
+} // namespace process

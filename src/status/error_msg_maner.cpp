@@ -1,7 +1,35 @@
 #include "status/error_msg_maner.h"
 
-#include "core/process_values.h"
-#include "core/controller/view_controller.h"
+#include <atomic>
+#include <mutex>
+
+namespace {
+std::atomic<ErrorMsgManer*> g_errors{nullptr};
+std::mutex g_callbackLock;
+std::function<void()> g_changed;
+
+void tellChanged()
+{
+    std::function<void()> changed;
+    {
+        const std::lock_guard lock(g_callbackLock);
+        changed = g_changed;
+    }
+    if (changed)
+        changed();
+}
+} // namespace
+
+namespace process {
+ErrorMsgManer* errorMsgManer() { return g_errors.load(std::memory_order_acquire); }
+void setErrorMsgManer(ErrorMsgManer* t) { g_errors.store(t, std::memory_order_release); }
+} // namespace process
+
+void ErrorMsgManer::setChangedCallback(std::function<void()> callback)
+{
+    const std::lock_guard lock(g_callbackLock);
+    g_changed = std::move(callback);
+}
 
 void ErrorMsgManer::MyIni()
 {
@@ -18,8 +46,7 @@ void ErrorMsgManer::AddErrorMsg(int code, const QString& message)
         const QMutexLocker lock(&self->m_lock);
         self->m_table.insert(QString::number(code), message);
     }
-    if (ViewController* controller = process::currentController())
-        controller->refreshErrorMsgLabel();
+    tellChanged();
 }
 
 void ErrorMsgManer::RemoveErrorMsg(int code)
@@ -31,8 +58,7 @@ void ErrorMsgManer::RemoveErrorMsg(int code)
         const QMutexLocker lock(&self->m_lock);
         self->m_table.remove(QString::number(code));
     }
-    if (ViewController* controller = process::currentController())
-        controller->refreshErrorMsgLabel();
+    tellChanged();
 }
 
 QMap<QString, QString> ErrorMsgManer::errorMsgMapTable() const

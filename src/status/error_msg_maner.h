@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QString>
+#include <functional>
 
 // Codes other parts report. Code 7 (no sensor) is derived, never stored.
 namespace error_code {
@@ -22,6 +23,9 @@ public:
     void MyIni();
     static void AddErrorMsg(int code, const QString& message);
     static void RemoveErrorMsg(int code);
+    // Called after each change of the table, from the thread that made it; set
+    // at start by whoever shows the table (empty: no one is told).
+    static void setChangedCallback(std::function<void()> callback);
 
     // Key: the code in decimal; enumeration order is the key order.
     QMap<QString, QString> errorMsgMapTable() const;
@@ -31,3 +35,9 @@ private:
     mutable QMutex m_lock;
     QMap<QString, QString> m_table;
 };
+
+namespace process {
+// The process's table; null until the controller sets it at start.
+ErrorMsgManer* errorMsgManer();
+void setErrorMsgManer(ErrorMsgManer* table);
+} // namespace process

@@ -1,8 +1,8 @@
 // The hub of Orvane: owns the tables of links, sensors and displays and the
-// locks that guard them. Each subsystem implements its own operations in its
-// own file (links/serial_attach.cpp, core/registry.cpp, core/rotation.cpp,
-// core/sensor_display_map.cpp, core/display_items.cpp, core/layout.cpp,
-// core/drop.cpp, status/status_line.cpp, status/edition.cpp, ...).
+// locks that guard them. Each concern implements its own operations in its own
+// file beside this one (serial_attach.cpp, registry.cpp, rotation.cpp,
+// sensor_display_map.cpp, display_items.cpp, layout.cpp, drop.cpp,
+// status_line.cpp, edition.cpp, ...). The links reach it as SensorEvents.
 // Qt Core only: the window shows what the controller publishes through its
 // signals and draws the items from its tables.
 #pragma once
@@ -24,6 +24,7 @@
 #include "core/my_display_item.h"
 #include "core/my_sensor_item.h"
 #include "platform/ble_central.h"
+#include "links/sensor_events.h"
 #include "platform/serial_port.h"
 #include "settings/login_programs.h"
 
@@ -45,7 +46,7 @@ struct StatusLabels {
     QString editionText;
 };
 
-class ViewController : public QObject {
+class ViewController : public QObject, public SensorEvents {
     Q_OBJECT
 public:
     // The platform facilities main() picked; any may be null.
@@ -89,12 +90,12 @@ public:
     bool userNotificationCenterShouldPresentNotification(std::uint32_t id) const;
 
     // ---- sensor registry ---------------------------------------------------------------
-    void CreateSensorDevice(const RegDeviceParam& param);
-    void OnDeviceRemoved(std::uint32_t instanceId, std::int64_t uid);
+    void CreateSensorDevice(const RegDeviceParam& param) override;
+    void OnDeviceRemoved(std::uint32_t instanceId, std::int64_t uid) override;
 
     // ---- orientation and rotation ------------------------------------------------------
     void ScreenOrientationMessageHandler(std::uint8_t code, std::int64_t uid,
-                                         std::int32_t connectionType);
+                                         std::int32_t connectionType) override;
     void SetDisplaySettings_rotation(std::uint32_t displayId, std::int32_t rotationIndex);
     void myReserved_fun(std::uint32_t displayId, std::int64_t angle);
     void myReserved_fun1(std::uint32_t displayId, std::int64_t angle);
@@ -148,13 +149,13 @@ public:
     // The table pSavedBleDeviceMap, under pBleListAccLock.
     void RefreshBLEDeviceList();
     bool GetBLEDeviceStatus(const QString& identifier);
-    void SetBleDeviceItemStatus(const QString& identifier, bool connected);
+    void SetBleDeviceItemStatus(const QString& identifier, bool connected) override;
     // Drops the sensor from the table and, if it was connected, closes its connection.
     void RemoveSavedBleDeviceItem(const QString& identifier);
 
     // ---- BLE discovery and auto-connect (ble/auto_connect.cpp) -------------------------
-    void HandleBLEDeviceReceived(const BlePeripheralPtr& peripheral); // "centralQueue"
-    void removeBLEConnectingRecord(const BlePeripheralPtr& peripheral); // any thread
+    void HandleBLEDeviceReceived(const BlePeripheralPtr& peripheral) override; // "centralQueue"
+    void removeBLEConnectingRecord(const BlePeripheralPtr& peripheral) override; // any thread
     // Any thread: post the indicator's change to the main thread, in order.
     void startAnimationProgressIndicator();
     void stopAnimationProgressIndicator();
