@@ -4,7 +4,8 @@
 #   2. the threaded tests (label "threads") under ThreadSanitizer,
 #   3. the protocol fuzzer for a bounded time,
 #   4. the Debian package: built, installed here, validated and run in the demo.
-# It starts with the translation check (scripts/check-translations.sh).
+# It starts with the translation check (scripts/check-translations.sh) and the
+# check that the build enforces the layers (scripts/check-layers.sh).
 # Tests that need servers (D-Bus, mutter, Xvfb, sway) start them themselves.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,9 @@ run_ctest() {
 
 echo "== every visible text has its English and Chinese translation"
 bash scripts/check-translations.sh || status=1
+
+echo "== an include that runs up the layers fails the build"
+bash scripts/check-layers.sh || status=1
 
 echo "== build with AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_ASAN=ON -DORVANE_WERROR=ON >/dev/null
