@@ -12,6 +12,8 @@
 #include "dbus/single_instance.h"
 #include "dbus/state_view_service.h"
 #include "core/state_snapshot.h"
+#include "core/state_snapshot_text.h"
+#include "core/state_snapshot_maps.h"
 
 namespace {
 

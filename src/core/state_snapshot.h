@@ -1,10 +1,10 @@
 // What Orvane sees at one moment: its sensors and displays, as the state view
-// publishes them and `orvane --status` prints them.
+// publishes them (core/state_snapshot_maps.h) and `orvane --status` prints them
+// (core/state_snapshot_text.h).
 #pragma once
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <cstdint>
 
 class DisplayBackend;
@@ -40,13 +40,3 @@ bool operator==(const DisplayState& a, const DisplayState& b);
 // Reads the controller's tables (under its table lock) and, for connector, size
 // and angle, the display backend (may be null). Main thread.
 StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* backend);
-
-// The D-Bus form: one map per sensor or display (keys as the fields above).
-QList<QVariantMap> toVariantMaps(const QList<SensorState>& sensors);
-QList<QVariantMap> toVariantMaps(const QList<DisplayState>& displays);
-QList<SensorState> sensorsFromVariantMaps(const QList<QVariantMap>& maps);
-QList<DisplayState> displaysFromVariantMaps(const QList<QVariantMap>& maps);
-
-// For `orvane --status`: two tables in the manner of kscreen-doctor -o, or JSON.
-QString formatStateTable(const StateSnapshot& state);
-QString formatStateJson(const StateSnapshot& state);

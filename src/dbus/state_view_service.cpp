@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "core/state_snapshot.h"
+#include "core/state_snapshot_maps.h"
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/state_snapshot.h"
+#include "core/state_snapshot_text.h"
+#include "core/state_snapshot_maps.h"
 
 namespace {
 
