@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "core/latency_trace.h"
+#include "platform/latency_trace.h"
 #include "core/layout_geometry.h"
 #include "core/my_display_item.h"
 #include "core/my_sensor_item.h"

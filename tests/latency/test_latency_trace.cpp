@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "controller_fixture.h"
-#include "core/latency_trace.h"
+#include "platform/latency_trace.h"
 #include "platform/display/rotate_result.h"
 
 namespace {

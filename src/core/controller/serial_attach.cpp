@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "core/controller_guard.h"
-#include "core/latency_trace.h"
+#include "platform/latency_trace.h"
 #include "core/controller/view_controller.h"
 #include "links/comm_class.h"
 #include "platform/serial/device_node_group.h"

@@ -1,3 +1,3 @@
-#include "core/latency_trace.h"
+#include "platform/latency_trace.h"
 
 Q_LOGGING_CATEGORY(lcLatency, "orvane.latency", QtInfoMsg)
