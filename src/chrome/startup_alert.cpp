@@ -5,7 +5,7 @@
 #include <QTimer>
 
 namespace {
-Q_LOGGING_CATEGORY(lcAlert, "orvane.instance")
+Q_LOGGING_CATEGORY(lcAlert, "orvane.alert")
 } // namespace
 
 void showStartupAlert(const QString& text)

@@ -2,5 +2,5 @@
 
 Q_LOGGING_CATEGORY(lcRegistry, "orvane.registry")
 Q_LOGGING_CATEGORY(lcRotation, "orvane.rotation")
-Q_LOGGING_CATEGORY(lcStoredLinks, "orvane.links")
+Q_LOGGING_CATEGORY(lcStoredLinks, "orvane.storedlinks")
 Q_LOGGING_CATEGORY(lcDisplayTable, "orvane.displays")

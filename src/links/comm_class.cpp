@@ -10,7 +10,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcLink, "orvane.serial")
+Q_LOGGING_CATEGORY(lcLink, "orvane.serial.link")
 
 CommClass* linkOf(void* owner) { return static_cast<CommClass*>(owner); }
 

@@ -10,7 +10,7 @@
 namespace settings {
 namespace {
 
-Q_LOGGING_CATEGORY(lcSettings, "orvane.settings")
+Q_LOGGING_CATEGORY(lcSettings, "orvane.settings.key")
 
 ::DeviceKey defaultDeviceKey()
 {

@@ -12,7 +12,7 @@
 #include "core/layout_geometry.h"
 #include "view/startup_warm_up.h"
 
-Q_LOGGING_CATEGORY(lcViewPaint, "orvane.view")
+Q_LOGGING_CATEGORY(lcViewPaint, "orvane.view.paint")
 
 // The images live in a static library: register them before the first look-up
 // (outside any namespace, as Q_INIT_RESOURCE needs).

@@ -4,7 +4,7 @@
 #include <QLoggingCategory>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcViewDrop, "orvane.view")
+Q_LOGGING_CATEGORY(lcViewDrop, "orvane.view.drop")
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/process_values.h"
 #include "settings/global_params.h"
 
-Q_LOGGING_CATEGORY(lcViewLayout, "orvane.view")
+Q_LOGGING_CATEGORY(lcViewLayout, "orvane.view.layout")
 
 void ViewController::viewWillAppear()
 {

@@ -2,6 +2,7 @@
 
 #include "bluez_attributes.h"
 #include "bluez_peripheral.h"
+#include "platform/latency_trace.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -17,7 +18,6 @@
 Q_LOGGING_CATEGORY(lcBluez, "orvane.ble.bluez")
 // The latency benchmark's trace (off unless asked for): the moment a
 // notification is read, where the serial path logs the chunk it reads.
-Q_LOGGING_CATEGORY(lcBluezLatency, "orvane.latency", QtInfoMsg)
 
 namespace {
 
@@ -372,7 +372,7 @@ void BluezCentral::characteristicChanged(const QString& path, const QVariantMap&
     const QString device = parentPath(parentPath(path));
     if (!m_peripherals.contains(device))
         return;
-    qCDebug(lcBluezLatency, "chunk of %lld bytes from BLE characteristic %s received at %lld us",
+    qCDebug(lcLatency, "chunk of %lld bytes from BLE characteristic %s received at %lld us",
             static_cast<long long>(value->toByteArray().size()), qPrintable(path),
             static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
                                        std::chrono::steady_clock::now().time_since_epoch())

@@ -9,9 +9,9 @@
 
 #include "platform/display/display_log.h"
 #include "platform/display/rotate_result.h"
+#include "platform/latency_trace.h"
 
 // The same category as the controller's trace: one rule turns both on.
-Q_LOGGING_CATEGORY(lcBackendLatency, "orvane.latency", QtInfoMsg)
 
 namespace {
 long long nowMicros()
@@ -112,7 +112,7 @@ void DisplayBackend::finishRotation(int result)
 
 void DisplayBackend::report(Turn turn, int result)
 {
-    qCDebug(lcBackendLatency, "rotation request for display %u returned %d at %lld us", turn.number, result,
+    qCDebug(lcLatency, "rotation request for display %u returned %d at %lld us", turn.number, result,
             nowMicros());
     if (result == rotate_result::Unreachable && !m_answering && turn.number != 0) {
         qCInfo(lcDisplay, "%s: display %u will be turned to %d degrees once the display service answers",
@@ -144,6 +144,6 @@ void DisplayBackend::setAnswering(bool answering)
 
 void DisplayBackend::noteRequestSent(std::uint32_t number, int angle)
 {
-    qCDebug(lcBackendLatency, "rotation request for display %u to %d degrees sent at %lld us", number, angle,
+    qCDebug(lcLatency, "rotation request for display %u to %d degrees sent at %lld us", number, angle,
             nowMicros());
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPorts, "orvane.serial")
+Q_LOGGING_CATEGORY(lcPorts, "orvane.serial.ports")
 
 QString rootFromEnvironment(const char* variable)
 {

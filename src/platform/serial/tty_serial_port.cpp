@@ -6,7 +6,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPort, "orvane.serial")
+Q_LOGGING_CATEGORY(lcPort, "orvane.serial.tty")
 
 SerialPort::OpenFailure openFailureOf(QSerialPort::SerialPortError error)
 {

@@ -5,7 +5,7 @@
 #include "core/controller/view_controller.h"
 #include "settings/dialog/settings_tab_view_controller.h"
 
-Q_LOGGING_CATEGORY(lcSettingsDialog, "orvane.settings")
+Q_LOGGING_CATEGORY(lcSettingsDialog, "orvane.settings.dialog")
 
 SettingsDialogOpener::SettingsDialogOpener(ViewController* controller, QWidget* parentWindow,
                                            QObject* parent)
