@@ -397,4 +397,58 @@
             <translation>No Zenta found yet</translation>
         </message>
     </context>
+    <context>
+        <name>MainView</name>
+        <message>
+            <source>Displays and sensors</source>
+            <translation>Displays and sensors</translation>
+        </message>
+        <message>
+            <source>Link to display %1</source>
+            <translation>Link to display %1</translation>
+        </message>
+        <message>
+            <source>Show its number on the monitor</source>
+            <translation>Show its number on the monitor</translation>
+        </message>
+    </context>
+    <context>
+        <name>ItemDescriptions</name>
+        <message>
+            <source>Display %1, turned %2°, no sensor</source>
+            <translation>Display %1, turned %2°, no sensor</translation>
+        </message>
+        <message>
+            <source>Display %1, turned %2°, sensor %3</source>
+            <translation>Display %1, turned %2°, sensor %3</translation>
+        </message>
+        <message>
+            <source>Bluetooth</source>
+            <translation>Bluetooth</translation>
+        </message>
+        <message>
+            <source>USB</source>
+            <translation>USB</translation>
+        </message>
+        <message>
+            <source>on display %1</source>
+            <translation>on display %1</translation>
+        </message>
+        <message>
+            <source>on no display</source>
+            <translation>on no display</translation>
+        </message>
+        <message>
+            <source>reports %1°</source>
+            <translation>reports %1°</translation>
+        </message>
+        <message>
+            <source>no report yet</source>
+            <translation>no report yet</translation>
+        </message>
+        <message>
+            <source>Sensor %1, %2, %3, %4</source>
+            <translation>Sensor %1, %2, %3, %4</translation>
+        </message>
+    </context>
 </TS>

@@ -271,4 +271,58 @@
             <translation>Orvane 正在运行，但没有应答：%1</translation>
         </message>
     </context>
+    <context>
+        <name>MainView</name>
+        <message>
+            <source>Displays and sensors</source>
+            <translation>显示器和传感器</translation>
+        </message>
+        <message>
+            <source>Link to display %1</source>
+            <translation>关联到显示器 %1</translation>
+        </message>
+        <message>
+            <source>Show its number on the monitor</source>
+            <translation>在显示器上显示编号</translation>
+        </message>
+    </context>
+    <context>
+        <name>ItemDescriptions</name>
+        <message>
+            <source>Display %1, turned %2°, no sensor</source>
+            <translation>显示器 %1，已旋转 %2°，无传感器</translation>
+        </message>
+        <message>
+            <source>Display %1, turned %2°, sensor %3</source>
+            <translation>显示器 %1，已旋转 %2°，传感器 %3</translation>
+        </message>
+        <message>
+            <source>Bluetooth</source>
+            <translation>蓝牙</translation>
+        </message>
+        <message>
+            <source>USB</source>
+            <translation>USB</translation>
+        </message>
+        <message>
+            <source>on display %1</source>
+            <translation>在显示器 %1 上</translation>
+        </message>
+        <message>
+            <source>on no display</source>
+            <translation>未关联显示器</translation>
+        </message>
+        <message>
+            <source>reports %1°</source>
+            <translation>报告 %1°</translation>
+        </message>
+        <message>
+            <source>no report yet</source>
+            <translation>尚无报告</translation>
+        </message>
+        <message>
+            <source>Sensor %1, %2, %3, %4</source>
+            <translation>传感器 %1，%2，%3，%4</translation>
+        </message>
+    </context>
 </TS>

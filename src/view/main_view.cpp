@@ -12,6 +12,7 @@
 #include "core/my_sensor_item.h"
 #include "core/view_controller.h"
 #include "view/item_painter.h"
+#include "view/main_view_accessible.h"
 
 Q_LOGGING_CATEGORY(lcMainView, "orvane.view")
 // The moment the first frame is painted, for the start-up benchmark; off by default.
@@ -27,7 +28,9 @@ MainView::MainView(ViewController* controller, QWidget* parent)
     : QWidget(parent), m_controller(controller)
 {
     item_painter::installFontFallbacks();
+    installMainViewAccessibility();
     setFixedSize(controller->viewSize().toSize());
+    setFocusPolicy(Qt::StrongFocus);
     // Queued: the layout asks for more width while this view paints.
     connect(controller, &ViewController::widenRequested, this, &MainView::onWidenRequested,
             Qt::QueuedConnection);
@@ -36,7 +39,11 @@ MainView::MainView(ViewController* controller, QWidget* parent)
     connect(&m_frameTimer, &QTimer::timeout, this, &MainView::repaintDirty);
 }
 
-MainView::~MainView() = default;
+MainView::~MainView()
+{
+    for (const auto& [key, id] : m_accessibleIds)
+        QAccessible::deleteAccessibleInterface(id);
+}
 
 QPointF MainView::toViewPoint(QPointF p) const { return layout::flipPoint(p, height()); }
 QPointF MainView::toWidgetPoint(QPointF p) const { return layout::flipPoint(p, height()); }
@@ -60,6 +67,8 @@ void MainView::onRedrawRequested()
 {
     m_controller->RelayoutDisplayItems(true);
     Scene scene = takeScene();
+    updateNavigation(scene);
+    announceChanges(m_painted, scene);
     const QRegion changed = changedArea(m_painted, scene);
     if (changed.isEmpty())
         return;
@@ -102,13 +111,16 @@ MainView::Scene MainView::takeScene()
     // The layout puts every item back; the dragged one stays with the pointer.
     if (draggingFlg && draggingView)
         draggingView->MoveWindow(QRectF(m_dragOrigin, draggingView->frame().size()));
-    for (const auto& display : m_controller->pDisplayArray)
+    for (const auto& display : m_controller->pDisplayArray) {
         scene.displays.append({display->frame(), display->showIndex, display->disableRotate});
+        scene.displayKeys.append(ItemNavigation::displayKey(display->deviceID));
+    }
     for (const auto& sensor : m_controller->pSensorArray) {
         if (sensor == draggingView)
             scene.draggedIndex = int(scene.sensors.size());
         scene.sensors.append(
             {sensor->frame(), sensor->sensorIDStr, sensor->orientaitonValue, sensor->fromBleFlg != 0});
+        scene.sensorKeys.append(sensor->sensorIDStr);
     }
     return scene;
 }
@@ -165,6 +177,7 @@ void MainView::paintEvent(QPaintEvent* event)
     } else {
         m_controller->RelayoutDisplayItems(true);
         scene = takeScene();
+        updateNavigation(scene);
     }
     // A change that this paint's area leaves out (an expose of one corner, say)
     // is still to be painted.
@@ -189,6 +202,7 @@ void MainView::paintEvent(QPaintEvent* event)
             item_painter::paintSensorItem(painter, scene.sensors[i], h);
     if (scene.draggedIndex >= 0)
         item_painter::paintSensorItem(painter, scene.sensors[scene.draggedIndex], h);
+    paintFocus(painter, scene);
     m_painting = false;
 }
 
