@@ -232,6 +232,34 @@
     <context>
         <name>CommandLine</name>
         <message>
+            <source>Show DISPLAY's number large on its monitor for 2 seconds.</source>
+            <translation>Show DISPLAY's number large on its monitor for 2 seconds.</translation>
+        </message>
+        <message>
+            <source>Say that SENSOR is mounted turned by DEGREES (0, 90, 180 or 270) on its monitor.</source>
+            <translation>Say that SENSOR is mounted turned by DEGREES (0, 90, 180 or 270) on its monitor.</translation>
+        </message>
+        <message>
+            <source>Link SENSOR to DISPLAY (the number its item shows) in the running Orvane.</source>
+            <translation>Link SENSOR to DISPLAY (the number its item shows) in the running Orvane.</translation>
+        </message>
+        <message>
+            <source>--mount takes a sensor and degrees.</source>
+            <translation>--mount takes a sensor and degrees.</translation>
+        </message>
+        <message>
+            <source>--link takes a sensor and a display number.</source>
+            <translation>--link takes a sensor and a display number.</translation>
+        </message>
+        <message>
+            <source>--identify takes one display number.</source>
+            <translation>--identify takes one display number.</translation>
+        </message>
+        <message>
+            <source>Give one of --link, --mount and --identify, once.</source>
+            <translation>Give one of --link, --mount and --identify, once.</translation>
+        </message>
+        <message>
             <source>Turns each display to follow its Zenta orientation sensor.</source>
             <translation>Turns each display to follow its Zenta orientation sensor.</translation>
         </message>
@@ -331,6 +359,10 @@
     <context>
         <name>StateTable</name>
         <message>
+            <source>Mounted</source>
+            <translation>Mounted</translation>
+        </message>
+        <message>
             <source>(none)</source>
             <translation>(none)</translation>
         </message>
@@ -400,6 +432,14 @@
     <context>
         <name>MainView</name>
         <message>
+            <source>%1°</source>
+            <translation>%1°</translation>
+        </message>
+        <message>
+            <source>Mounted turned by</source>
+            <translation>Mounted turned by</translation>
+        </message>
+        <message>
             <source>Displays and sensors</source>
             <translation>Displays and sensors</translation>
         </message>
@@ -449,6 +489,13 @@
         <message>
             <source>Sensor %1, %2, %3, %4</source>
             <translation>Sensor %1, %2, %3, %4</translation>
+        </message>
+    </context>
+    <context>
+        <name>ControlCommand</name>
+        <message>
+            <source>Orvane refused: %1</source>
+            <translation>Orvane refused: %1</translation>
         </message>
     </context>
 </TS>

@@ -7,13 +7,14 @@
 #include <QStringList>
 #include <mutex>
 
+#include "core/mounting_offsets.h"
 #include "core/orientation_table.h"
 #include "core/view_controller.h"
 #include "platform/display_backend.h"
 
 bool operator==(const SensorState& a, const SensorState& b) {
     return a.id == b.id && a.connection == b.connection && a.orientation == b.orientation &&
-           a.display == b.display;
+           a.display == b.display && a.mounting == b.mounting;
 }
 
 bool operator==(const DisplayState& a, const DisplayState& b) {
@@ -51,6 +52,7 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
             sensor.orientation = angleForRotationIndex(item->orientaitonValue - 1);
         if (item->linkedDisplay)
             sensor.display = item->linkedDisplay->showIndex + 1;
+        sensor.mounting = mounting::offsetOf(item->sensorIDStr);
         state.sensors << sensor;
     }
     return state;
@@ -62,7 +64,8 @@ QList<QVariantMap> toVariantMaps(const QList<SensorState>& sensors) {
         maps << QVariantMap{{QStringLiteral("id"), s.id},
                             {QStringLiteral("connection"), s.connection},
                             {QStringLiteral("orientation"), s.orientation},
-                            {QStringLiteral("display"), s.display}};
+                            {QStringLiteral("display"), s.display},
+                            {QStringLiteral("mounting"), s.mounting}};
     }
     return maps;
 }
@@ -87,6 +90,7 @@ QList<SensorState> sensorsFromVariantMaps(const QList<QVariantMap>& maps) {
         s.connection = m.value(QStringLiteral("connection")).toString();
         s.orientation = m.value(QStringLiteral("orientation"), -1).toInt();
         s.display = m.value(QStringLiteral("display")).toInt();
+        s.mounting = m.value(QStringLiteral("mounting")).toInt();
         sensors << s;
     }
     return sensors;
@@ -174,7 +178,7 @@ QString formatStateTable(const StateSnapshot& state) {
     for (const SensorState& s : state.sensors) {
         sensorRows << QStringList{
             s.id, s.connection, s.orientation < 0 ? QStringLiteral("-") : angleText(s.orientation),
-            s.display > 0 ? QString::number(s.display) : QStringLiteral("-")};
+            s.display > 0 ? QString::number(s.display) : QStringLiteral("-"), angleText(s.mounting)};
     }
     const QString none = QStringLiteral("  ") +
                          tableText(QT_TRANSLATE_NOOP("StateTable", "(none)")) + QLatin1Char('\n');
@@ -195,7 +199,8 @@ QString formatStateTable(const StateSnapshot& state) {
                : table({tableText(QT_TRANSLATE_NOOP("StateTable", "Sensor")),
                         tableText(QT_TRANSLATE_NOOP("StateTable", "Connection")),
                         tableText(QT_TRANSLATE_NOOP("StateTable", "Orientation")),
-                        tableText(QT_TRANSLATE_NOOP("StateTable", "Display"))},
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Display")),
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Mounted"))},
                        sensorRows);
     return out;
 }

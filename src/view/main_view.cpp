@@ -9,6 +9,7 @@
 #include "core/latency_trace.h"
 #include "core/layout_geometry.h"
 #include "core/my_display_item.h"
+#include "core/mounting_offsets.h"
 #include "core/my_sensor_item.h"
 #include "core/view_controller.h"
 #include "view/item_painter.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr qreal kCornerRadius = 4.0;
 // Redraws closer together than a frame at 60 Hz are painted together.
 constexpr int kFrameIntervalMs = 16;
+// How long the pointer rests on a display item before its monitor shows its number.
+constexpr int kHoverMs = 800;
 } // namespace
 
 MainView::MainView(ViewController* controller, QWidget* parent)
@@ -35,6 +38,13 @@ MainView::MainView(ViewController* controller, QWidget* parent)
     connect(controller, &ViewController::widenRequested, this, &MainView::onWidenRequested,
             Qt::QueuedConnection);
     connect(controller, &ViewController::redrawRequested, this, &MainView::onRedrawRequested);
+    setMouseTracking(true);
+    m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setInterval(kHoverMs);
+    connect(&m_hoverTimer, &QTimer::timeout, this, [this] {
+        if (m_hoveredDisplay)
+            emit identifyRequested(*m_hoveredDisplay);
+    });
     m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &QTimer::timeout, this, &MainView::repaintDirty);
 }
@@ -118,8 +128,8 @@ MainView::Scene MainView::takeScene()
     for (const auto& sensor : m_controller->pSensorArray) {
         if (sensor == draggingView)
             scene.draggedIndex = int(scene.sensors.size());
-        scene.sensors.append(
-            {sensor->frame(), sensor->sensorIDStr, sensor->orientaitonValue, sensor->fromBleFlg != 0});
+        scene.sensors.append({sensor->frame(), sensor->sensorIDStr, sensor->orientaitonValue,
+                              sensor->fromBleFlg != 0, mounting::offsetOf(sensor->sensorIDStr)});
         scene.sensorKeys.append(sensor->sensorIDStr);
     }
     return scene;
@@ -218,6 +228,8 @@ void MainView::mousePressEvent(QMouseEvent* event)
         return;
     dragViewType = DragSensor;
     draggingFlg = true;
+    m_hoverTimer.stop();
+    m_hoveredDisplay.reset();
     QRectF frame;
     {
         const std::lock_guard lock(m_controller->pAccCriticical);
@@ -240,6 +252,7 @@ void MainView::moveDraggedItem(QPointF q)
 void MainView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!draggingFlg || !draggingView) {
+        hoverAt(toViewPoint(event->position()));
         QWidget::mouseMoveEvent(event);
         return;
     }
@@ -261,4 +274,29 @@ void MainView::mouseReleaseEvent(QMouseEvent* event)
     draggingFlg = false;
     draggingView = nullptr;
     update();
+}
+
+void MainView::hoverAt(QPointF p)
+{
+    std::optional<std::uint32_t> under;
+    if (!m_controller->GetDraggingView_sensor(p)) {
+        const std::lock_guard lock(m_controller->pAccCriticical);
+        for (const auto& display : m_controller->pDisplayArray)
+            if (display->frame().contains(p))
+                under = display->deviceID;
+    }
+    if (under == m_hoveredDisplay)
+        return;
+    m_hoveredDisplay = under;
+    if (under)
+        m_hoverTimer.start();
+    else
+        m_hoverTimer.stop();
+}
+
+void MainView::leaveEvent(QEvent* event)
+{
+    m_hoverTimer.stop();
+    m_hoveredDisplay.reset();
+    QWidget::leaveEvent(event);
 }

@@ -77,6 +77,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     // What one paint shows: a redraw request that would paint the same is dropped.
@@ -109,6 +110,8 @@ private:
     void announceChanges(const Scene& before, const Scene& after);
     int accessibleIndexOf(const QString& key) const;
     QRect focusRingRect(const QString& key) const;
+    // A pointer that rests on a display item for a moment asks which monitor it is.
+    void hoverAt(QPointF viewPoint);
 
     ViewController* m_controller;
     QPointF m_dragOrigin; // the dragged item's origin, view coordinates
@@ -121,5 +124,7 @@ private:
     QElapsedTimer m_sinceRepaint;
     QPixmap m_background; // scaled to the view's size once
     ItemNavigation m_navigation;
+    QTimer m_hoverTimer;
+    std::optional<std::uint32_t> m_hoveredDisplay;
     mutable std::map<QString, unsigned> m_accessibleIds; // item key -> QAccessible::Id
 };

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QPainter>
 
+#include "core/mounting_offsets.h"
+#include "core/sensor_commands.h"
 #include "core/view_controller.h"
 #include "view/main_view.h"
 
@@ -21,30 +23,11 @@ std::uint32_t displayNumberOf(const QString& key) { return ItemNavigation::idOf(
 
 bool MainView::linkSensorToDisplay(const QString& sensorId, std::uint32_t displayNumber)
 {
-    std::shared_ptr<MySensorItem> sensor;
-    int shownNumber = 0;
-    {
-        const std::lock_guard lock(m_controller->pAccCriticical);
-        const auto s = std::find_if(m_controller->pSensorArray.cbegin(), m_controller->pSensorArray.cend(),
-                                    [&](const auto& item) { return item->sensorIDStr == sensorId; });
-        const auto d = std::find_if(m_controller->pDisplayArray.cbegin(), m_controller->pDisplayArray.cend(),
-                                    [&](const auto& item) { return item->deviceID == displayNumber; });
-        if (s == m_controller->pSensorArray.cend() || d == m_controller->pDisplayArray.cend()) {
-            qCInfo(lcMainView, "Sensor %s cannot be linked to display %u: %s", qPrintable(sensorId), displayNumber,
-                   s == m_controller->pSensorArray.cend() ? "no such sensor" : "no such display");
-            return false;
-        }
-        sensor = *s;
-        shownNumber = (*d)->showIndex + 1;
-        // Put down in the display's middle, the drop then links it as if dragged there.
-        const QRectF frame = sensor->frame();
-        const QPointF centre = (*d)->frame().center();
-        sensor->MoveWindow(QRectF(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2, frame.width(),
-                                  frame.height()));
-    }
-    qCDebug(lcMainView, "Sensor %s put down on display %d without a drag", qPrintable(sensorId), shownNumber);
-    m_controller->DropView_sensor(sensor);
-    return true;
+    const SensorCommandResult result = ::linkSensorToDisplay(*m_controller, sensorId, displayNumber);
+    if (result != SensorCommandResult::Done)
+        qCInfo(lcMainView, "Sensor %s cannot be linked to display %u: %s", qPrintable(sensorId), displayNumber,
+               result == SensorCommandResult::UnknownSensor ? "no such sensor" : "no such display");
+    return result == SensorCommandResult::Done;
 }
 
 void MainView::updateNavigation(const Scene& scene)
@@ -164,6 +147,15 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
         for (const auto& [shown, number] : displays)
             menu.addAction(tr("Link to display %1").arg(shown), this,
                            [this, sensorId, number = number] { linkSensorToDisplay(sensorId, number); });
+        QMenu* mounted = menu.addMenu(tr("Mounted turned by"));
+        const int current = mounting::offsetOf(sensorId);
+        for (int degrees : {0, 90, 180, 270}) {
+            QAction* action = mounted->addAction(tr("%1°").arg(degrees), this, [this, sensorId, degrees] {
+                setSensorMountingOffset(*m_controller, sensorId, degrees);
+            });
+            action->setCheckable(true);
+            action->setChecked(degrees == current);
+        }
     } else {
         const std::uint32_t number = displayNumberOf(key);
         menu.addAction(tr("Show its number on the monitor"), this, [this, number] { emit identifyRequested(number); });
