@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "core/view_controller.h"
 #include "platform/display_backend.h"
@@ -32,6 +33,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (!m_painted) {
+            // The size the display server gave the window tells which monitor it is on.
+            m_painted = true;
+            const QScreen* on = windowHandle() ? windowHandle()->screen() : nullptr;
+            qCInfo(lcIdentify, "Number %s shown on monitor %s in a %dx%d window", qPrintable(m_text),
+                   on ? qPrintable(on->name()) : "?", width(), height());
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const int side = std::min(width(), height()) / 3;
@@ -49,6 +57,7 @@ protected:
 
 private:
     QString m_text;
+    bool m_painted = false;
 };
 
 } // namespace
