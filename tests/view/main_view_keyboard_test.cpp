@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "core/mounting_offsets.h"
 #include "view/main_view_accessible.h"
 #include "view_test_support.h"
 
@@ -87,8 +88,30 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, scene.view->mapToGlobal(at));
         QApplication::sendEvent(scene.view.get(), &event);
 
-        QCOMPARE(entries, QStringList({"Link to display 1", "Link to display 2"}));
+        QCOMPARE(entries, QStringList({"Link to display 1", "Link to display 2", "Mounted turned by"}));
         QCOMPARE(storedLinksOnDisk().value("a1000000"), QString("102"));
+
+        // The Menu key opens it for the focused item; its submenu stores the mounting.
+        scene.view->activateWindow();
+        scene.view->setFocus();
+        QTRY_VERIFY(scene.view->hasFocus());
+        // The focus went to the item the first menu was opened on.
+        QCOMPARE(scene.view->focusedItemKey(), QString("s:a1000000"));
+        QStringList angles;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QMenu* mounted = menu->actions().at(2)->menu();
+            QVERIFY(mounted);
+            for (QAction* action : mounted->actions())
+                angles.append(action->text() + (action->isChecked() ? "*" : ""));
+            mounted->actions().at(2)->trigger();
+            menu->close();
+        });
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), scene.view->mapToGlobal(QPoint()));
+        QApplication::sendEvent(scene.view.get(), &key);
+        QCOMPARE(angles, QStringList({"0°*", "90°", "180°", "270°"}));
+        QCOMPARE(mounting::offsetOf("a1000000"), 180);
     }
 
     void itemsAsAScreenReaderReadsThem()
