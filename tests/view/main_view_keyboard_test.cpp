@@ -154,6 +154,15 @@ private slots:
         connect(scene.view.get(), &MainView::identifyRequested, this, [&](std::uint32_t n) { asked.append(n); });
         press(scene.view.get(), {Qt::Key_I, Qt::Key_Right, Qt::Key_I});
         QCOMPARE(asked, QList<std::uint32_t>({101, 102}));
+
+        // The pointer resting on display 2 asks once; moving within it asks nothing more.
+        asked.clear();
+        const QPoint centre = scene.widgetPoint(scene.display(1)->frame().center());
+        QTest::mouseMove(scene.view.get(), centre);
+        QTest::mouseMove(scene.view.get(), centre + QPoint(3, 3));
+        QTRY_COMPARE(asked, QList<std::uint32_t>({102}));
+        QTest::qWait(1000);
+        QCOMPARE(asked, QList<std::uint32_t>({102}));
     }
 };
 
