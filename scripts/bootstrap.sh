@@ -33,7 +33,7 @@ test_packages=(
   dbus-x11 python3 python3-dbus python3-gi socat inotify-tools
   xvfb xauth x11-xserver-utils sway openbox xdotool x11-utils
   phoc wlr-randr xserver-xephyr kwin-wayland libkf5screen-bin
-  desktop-file-utils appstream bluez
+  desktop-file-utils appstream bluez at-spi2-core python3-pyatspi
 )
 
 case $what in

@@ -232,6 +232,34 @@
     <context>
         <name>CommandLine</name>
         <message>
+            <source>Show DISPLAY's number large on its monitor for 2 seconds.</source>
+            <translation>Show DISPLAY's number large on its monitor for 2 seconds.</translation>
+        </message>
+        <message>
+            <source>Say that SENSOR is mounted turned by DEGREES (0, 90, 180 or 270) on its monitor.</source>
+            <translation>Say that SENSOR is mounted turned by DEGREES (0, 90, 180 or 270) on its monitor.</translation>
+        </message>
+        <message>
+            <source>Link SENSOR to DISPLAY (the number its item shows) in the running Orvane.</source>
+            <translation>Link SENSOR to DISPLAY (the number its item shows) in the running Orvane.</translation>
+        </message>
+        <message>
+            <source>--mount takes a sensor and degrees.</source>
+            <translation>--mount takes a sensor and degrees.</translation>
+        </message>
+        <message>
+            <source>--link takes a sensor and a display number.</source>
+            <translation>--link takes a sensor and a display number.</translation>
+        </message>
+        <message>
+            <source>--identify takes one display number.</source>
+            <translation>--identify takes one display number.</translation>
+        </message>
+        <message>
+            <source>Give one of --link, --mount and --identify, once.</source>
+            <translation>Give one of --link, --mount and --identify, once.</translation>
+        </message>
+        <message>
             <source>Turns each display to follow its Zenta orientation sensor.</source>
             <translation>Turns each display to follow its Zenta orientation sensor.</translation>
         </message>
@@ -331,6 +359,10 @@
     <context>
         <name>StateTable</name>
         <message>
+            <source>Mounted</source>
+            <translation>Mounted</translation>
+        </message>
+        <message>
             <source>(none)</source>
             <translation>(none)</translation>
         </message>
@@ -395,6 +427,75 @@
         <message>
             <source>尚未发现Zenta</source>
             <translation>No Zenta found yet</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainView</name>
+        <message>
+            <source>%1°</source>
+            <translation>%1°</translation>
+        </message>
+        <message>
+            <source>Mounted turned by</source>
+            <translation>Mounted turned by</translation>
+        </message>
+        <message>
+            <source>Displays and sensors</source>
+            <translation>Displays and sensors</translation>
+        </message>
+        <message>
+            <source>Link to display %1</source>
+            <translation>Link to display %1</translation>
+        </message>
+        <message>
+            <source>Show its number on the monitor</source>
+            <translation>Show its number on the monitor</translation>
+        </message>
+    </context>
+    <context>
+        <name>ItemDescriptions</name>
+        <message>
+            <source>Display %1, turned %2°, no sensor</source>
+            <translation>Display %1, turned %2°, no sensor</translation>
+        </message>
+        <message>
+            <source>Display %1, turned %2°, sensor %3</source>
+            <translation>Display %1, turned %2°, sensor %3</translation>
+        </message>
+        <message>
+            <source>Bluetooth</source>
+            <translation>Bluetooth</translation>
+        </message>
+        <message>
+            <source>USB</source>
+            <translation>USB</translation>
+        </message>
+        <message>
+            <source>on display %1</source>
+            <translation>on display %1</translation>
+        </message>
+        <message>
+            <source>on no display</source>
+            <translation>on no display</translation>
+        </message>
+        <message>
+            <source>reports %1°</source>
+            <translation>reports %1°</translation>
+        </message>
+        <message>
+            <source>no report yet</source>
+            <translation>no report yet</translation>
+        </message>
+        <message>
+            <source>Sensor %1, %2, %3, %4</source>
+            <translation>Sensor %1, %2, %3, %4</translation>
+        </message>
+    </context>
+    <context>
+        <name>ControlCommand</name>
+        <message>
+            <source>Orvane refused: %1</source>
+            <translation>Orvane refused: %1</translation>
         </message>
     </context>
 </TS>

@@ -181,6 +181,34 @@
     <context>
         <name>CommandLine</name>
         <message>
+            <source>Show DISPLAY's number large on its monitor for 2 seconds.</source>
+            <translation>在显示器 DISPLAY 上以大字显示其编号 2 秒。</translation>
+        </message>
+        <message>
+            <source>Say that SENSOR is mounted turned by DEGREES (0, 90, 180 or 270) on its monitor.</source>
+            <translation>设置传感器 SENSOR 在显示器上的安装角度 DEGREES（0、90、180 或 270）。</translation>
+        </message>
+        <message>
+            <source>Link SENSOR to DISPLAY (the number its item shows) in the running Orvane.</source>
+            <translation>在运行中的 Orvane 里把传感器 SENSOR 关联到显示器 DISPLAY（其图标上显示的编号）。</translation>
+        </message>
+        <message>
+            <source>--mount takes a sensor and degrees.</source>
+            <translation>--mount 需要一个传感器和角度。</translation>
+        </message>
+        <message>
+            <source>--link takes a sensor and a display number.</source>
+            <translation>--link 需要一个传感器和一个显示器编号。</translation>
+        </message>
+        <message>
+            <source>--identify takes one display number.</source>
+            <translation>--identify 需要一个显示器编号。</translation>
+        </message>
+        <message>
+            <source>Give one of --link, --mount and --identify, once.</source>
+            <translation>--link、--mount 和 --identify 只能选一个，且只给一次。</translation>
+        </message>
+        <message>
             <source>Turns each display to follow its Zenta orientation sensor.</source>
             <translation>让每台显示器跟随其 Zenta 方向传感器旋转。</translation>
         </message>
@@ -211,6 +239,10 @@
     </context>
     <context>
         <name>StateTable</name>
+        <message>
+            <source>Mounted</source>
+            <translation>安装角度</translation>
+        </message>
         <message>
             <source>(none)</source>
             <translation>（无）</translation>
@@ -269,6 +301,75 @@
         <message>
             <source>Orvane runs but did not answer: %1</source>
             <translation>Orvane 正在运行，但没有应答：%1</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainView</name>
+        <message>
+            <source>%1°</source>
+            <translation>%1°</translation>
+        </message>
+        <message>
+            <source>Mounted turned by</source>
+            <translation>安装角度</translation>
+        </message>
+        <message>
+            <source>Displays and sensors</source>
+            <translation>显示器和传感器</translation>
+        </message>
+        <message>
+            <source>Link to display %1</source>
+            <translation>关联到显示器 %1</translation>
+        </message>
+        <message>
+            <source>Show its number on the monitor</source>
+            <translation>在显示器上显示编号</translation>
+        </message>
+    </context>
+    <context>
+        <name>ItemDescriptions</name>
+        <message>
+            <source>Display %1, turned %2°, no sensor</source>
+            <translation>显示器 %1，已旋转 %2°，无传感器</translation>
+        </message>
+        <message>
+            <source>Display %1, turned %2°, sensor %3</source>
+            <translation>显示器 %1，已旋转 %2°，传感器 %3</translation>
+        </message>
+        <message>
+            <source>Bluetooth</source>
+            <translation>蓝牙</translation>
+        </message>
+        <message>
+            <source>USB</source>
+            <translation>USB</translation>
+        </message>
+        <message>
+            <source>on display %1</source>
+            <translation>在显示器 %1 上</translation>
+        </message>
+        <message>
+            <source>on no display</source>
+            <translation>未关联显示器</translation>
+        </message>
+        <message>
+            <source>reports %1°</source>
+            <translation>报告 %1°</translation>
+        </message>
+        <message>
+            <source>no report yet</source>
+            <translation>尚无报告</translation>
+        </message>
+        <message>
+            <source>Sensor %1, %2, %3, %4</source>
+            <translation>传感器 %1，%2，%3，%4</translation>
+        </message>
+    </context>
+    <context>
+        <name>ControlCommand</name>
+        <message>
+            <source>Orvane refused: %1</source>
+            <translation>Orvane 拒绝了请求：%1</translation>
         </message>
     </context>
 </TS>

@@ -14,6 +14,42 @@ const char* const kQtValueOptions[] = {"platform",    "platformtheme", "plugin",
                                        "style",       "stylesheet"};
 const char* const kQtFlagOptions[] = {"reverse", "widgetcount"};
 
+// --link SENSOR DISPLAY, --mount SENSOR DEGREES, --identify DISPLAY: the option
+// takes the first value, the one after it comes as the first positional argument.
+void readControl(const QCommandLineParser& parser, const QList<const QCommandLineOption*>& options,
+                 const QString& program, CommandLine& result)
+{
+    const auto refuse = [&](const QString& why) {
+        result.action = CommandLine::Action::Refused;
+        result.error = QCoreApplication::translate("CommandLine", "%1: %2 Try \"%1 --help\".").arg(program, why);
+    };
+    int given = 0;
+    for (const QCommandLineOption* option : options)
+        given += parser.isSet(*option) ? 1 : 0;
+    if (given > 1 || parser.values(*options[0]).size() + parser.values(*options[1]).size() +
+                             parser.values(*options[2]).size() > 1)
+        return refuse(QCoreApplication::translate("CommandLine", "Give one of --link, --mount and --identify, once."));
+    const QStringList rest = parser.positionalArguments();
+    const auto number = [&](const QString& text, int& out) {
+        bool ok = false;
+        out = text.toInt(&ok);
+        return ok;
+    };
+    result.action = CommandLine::Action::Control;
+    if (parser.isSet(*options[2])) {
+        result.controlMethod = QStringLiteral("Identify");
+        if (!rest.isEmpty() || !number(parser.value(*options[2]), result.controlNumber) || result.controlNumber < 1)
+            return refuse(QCoreApplication::translate("CommandLine", "--identify takes one display number."));
+        return;
+    }
+    const bool isLink = parser.isSet(*options[0]);
+    result.controlMethod = isLink ? QStringLiteral("Link") : QStringLiteral("SetMountingOffset");
+    result.controlSensor = parser.value(isLink ? *options[0] : *options[1]);
+    if (rest.size() != 1 || !number(rest.first(), result.controlNumber) || (isLink && result.controlNumber < 1))
+        return refuse(isLink ? QCoreApplication::translate("CommandLine", "--link takes a sensor and a display number.")
+                             : QCoreApplication::translate("CommandLine", "--mount takes a sensor and degrees."));
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -35,7 +71,22 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QStringLiteral("json"),
         QCoreApplication::translate("CommandLine",
                                     "With --status: print JSON instead of a table."));
-    parser.addOptions({verbose, status, json});
+    const QCommandLineOption link(
+        QStringLiteral("link"),
+        QCoreApplication::translate("CommandLine",
+                                    "Link SENSOR to DISPLAY (the number its item shows) in the running Orvane."),
+        QStringLiteral("SENSOR DISPLAY"));
+    const QCommandLineOption mount(
+        QStringLiteral("mount"),
+        QCoreApplication::translate("CommandLine",
+                                    "Say that SENSOR is mounted turned by DEGREES (0, 90, 180 or 270) on its "
+                                    "monitor."),
+        QStringLiteral("SENSOR DEGREES"));
+    const QCommandLineOption identify(
+        QStringLiteral("identify"),
+        QCoreApplication::translate("CommandLine", "Show DISPLAY's number large on its monitor for 2 seconds."),
+        QStringLiteral("DISPLAY"));
+    parser.addOptions({verbose, status, json, link, mount, identify});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         option.setValueName(QStringLiteral("value"));
@@ -70,6 +121,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         result.action = CommandLine::Action::Version;
     } else if (parser.isSet(status)) {
         result.action = CommandLine::Action::Status;
+    } else if (parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify)) {
+        readControl(parser, {&link, &mount, &identify}, program, result);
     } else if (result.json) {
         result.action = CommandLine::Action::Refused;
         result.error = QCoreApplication::translate(

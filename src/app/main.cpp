@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/control_command.h"
+#include "dbus/control_service.h"
 #include "app/quit_on_signal.h"
 #include "app/status_command.h"
 #include "app/window_screenshot.h"
@@ -31,6 +33,7 @@
 #include "platform/url/desktop_url_opener.h"
 #include "settings/dialog/settings_dialog_opener.h"
 #include "shared/login_launcher.h"
+#include "view/display_identifier.h"
 #include "view/main_view.h"
 #include "view/startup_warm_up.h"
 
@@ -53,7 +56,8 @@ void nameApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
 }
 
-// --help, --version, --status and a refused command line: no window, no display.
+// --help, --version, --status, the control commands and a refused command
+// line: no window, no display.
 int runWithoutWindow(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -71,6 +75,8 @@ int runWithoutWindow(int argc, char** argv)
         return 0;
     case CommandLine::Action::Status:
         return printRunningState(cli.json);
+    case CommandLine::Action::Control:
+        return runControlCommand(cli);
     case CommandLine::Action::Refused:
         QTextStream(stderr) << cli.error << Qt::endl;
         return kCommandLineRefused;
@@ -146,10 +152,16 @@ int main(int argc, char** argv)
     controller.viewDidLoad();
     reportDisplaysUnavailable(*display);
     StateViewService stateView(&controller, display.get());
-    if (singleInstance.ownsName())
+    DisplayIdentifier identifier(&controller);
+    ControlService control(&controller, [&identifier](std::uint32_t number) { return identifier.identify(number); });
+    if (singleInstance.ownsName()) {
         stateView.publish(QDBusConnection::sessionBus());
+        control.publish(QDBusConnection::sessionBus());
+    }
 
-    MyCustomWindow window(&controller, new MainView(&controller));
+    auto* mainView = new MainView(&controller);
+    QObject::connect(mainView, &MainView::identifyRequested, &identifier, &DisplayIdentifier::identify);
+    MyCustomWindow window(&controller, mainView);
     QObject::connect(&singleInstance, &SingleInstance::activateRequested, &window,
                      &MyCustomWindow::bringForward);
     // The settings menu's first command, from the title bar or the tray.

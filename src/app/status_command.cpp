@@ -31,20 +31,31 @@ int notRunning(const QString& why) {
 
 } // namespace
 
-int printRunningState(bool json) {
-    StateViewService::registerTypes();
+std::optional<QDBusConnection> runningOrvaneBus(QString& why) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        return notRunning(
-            QCoreApplication::translate("StatusCommand",
-                                        "Orvane is not running (there is no session bus: %1).")
-                .arg(bus.lastError().message()));
+        why = QCoreApplication::translate("StatusCommand",
+                                          "Orvane is not running (there is no session bus: %1).")
+                  .arg(bus.lastError().message());
+        return std::nullopt;
     }
     const QString service = QLatin1String(SingleInstance::serviceName);
     if (QDBusConnectionInterface* names = bus.interface();
         names && !names->isServiceRegistered(service)) {
-        return notRunning(QCoreApplication::translate("StatusCommand", "Orvane is not running."));
+        why = QCoreApplication::translate("StatusCommand", "Orvane is not running.");
+        return std::nullopt;
     }
+    return bus;
+}
+
+int printRunningState(bool json) {
+    StateViewService::registerTypes();
+    QString why;
+    const std::optional<QDBusConnection> running = runningOrvaneBus(why);
+    if (!running)
+        return notRunning(why);
+    QDBusConnection bus = *running;
+    const QString service = QLatin1String(SingleInstance::serviceName);
     QDBusMessage call = QDBusMessage::createMethodCall(
         service, QLatin1String(StateViewService::objectPath),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));

@@ -2,13 +2,14 @@
 
 #include <mutex>
 
+#include "core/mounting_offsets.h"
 #include "core/orientation_table.h"
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 
 bool operator==(const SensorState& a, const SensorState& b) {
     return a.id == b.id && a.connection == b.connection && a.orientation == b.orientation &&
-           a.display == b.display;
+           a.display == b.display && a.mounting == b.mounting;
 }
 
 bool operator==(const DisplayState& a, const DisplayState& b) {
@@ -46,6 +47,7 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
             sensor.orientation = angleForRotationIndex(item->orientaitonValue - 1);
         if (item->linkedDisplay)
             sensor.display = item->linkedDisplay->showIndex + 1;
+        sensor.mounting = mounting::offsetOf(item->sensorIDStr);
         state.sensors << sensor;
     }
     return state;

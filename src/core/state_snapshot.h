@@ -15,6 +15,7 @@ struct SensorState {
     QString connection;   // "serial" or "ble"
     int orientation = -1; // clockwise angle the sensor reports; -1 before its first report
     int display = 0;      // the linked display's place in the window (from 1); 0: unlinked
+    int mounting = 0;     // how it is mounted on its monitor, degrees clockwise
 };
 
 struct DisplayState {

@@ -6,7 +6,8 @@ QList<QVariantMap> toVariantMaps(const QList<SensorState>& sensors) {
         maps << QVariantMap{{QStringLiteral("id"), s.id},
                             {QStringLiteral("connection"), s.connection},
                             {QStringLiteral("orientation"), s.orientation},
-                            {QStringLiteral("display"), s.display}};
+                            {QStringLiteral("display"), s.display},
+                            {QStringLiteral("mounting"), s.mounting}};
     }
     return maps;
 }
@@ -31,6 +32,7 @@ QList<SensorState> sensorsFromVariantMaps(const QList<QVariantMap>& maps) {
         s.connection = m.value(QStringLiteral("connection")).toString();
         s.orientation = m.value(QStringLiteral("orientation"), -1).toInt();
         s.display = m.value(QStringLiteral("display")).toInt();
+        s.mounting = m.value(QStringLiteral("mounting")).toInt();
         sensors << s;
     }
     return sensors;

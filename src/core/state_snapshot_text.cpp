@@ -75,7 +75,7 @@ QString formatStateTable(const StateSnapshot& state) {
     for (const SensorState& s : state.sensors) {
         sensorRows << QStringList{
             s.id, s.connection, s.orientation < 0 ? QStringLiteral("-") : angleText(s.orientation),
-            s.display > 0 ? QString::number(s.display) : QStringLiteral("-")};
+            s.display > 0 ? QString::number(s.display) : QStringLiteral("-"), angleText(s.mounting)};
     }
     const QString none = QStringLiteral("  ") +
                          tableText(QT_TRANSLATE_NOOP("StateTable", "(none)")) + QLatin1Char('\n');
@@ -96,7 +96,8 @@ QString formatStateTable(const StateSnapshot& state) {
                : table({tableText(QT_TRANSLATE_NOOP("StateTable", "Sensor")),
                         tableText(QT_TRANSLATE_NOOP("StateTable", "Connection")),
                         tableText(QT_TRANSLATE_NOOP("StateTable", "Orientation")),
-                        tableText(QT_TRANSLATE_NOOP("StateTable", "Display"))},
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Display")),
+                        tableText(QT_TRANSLATE_NOOP("StateTable", "Mounted"))},
                        sensorRows);
     return out;
 }

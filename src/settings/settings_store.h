@@ -21,6 +21,8 @@ struct Key {
 
 // Stored links between sensors and displays, "id=display#id=display".
 inline const Key SensorDisplayMapList{"SensorDisplayMapList", QString()};
+// How each sensor is mounted on its monitor, "id=degrees#id=degrees".
+inline const Key SensorMountingOffsetList{"SensorMountingOffsetList", QString()};
 // The saved BLE sensors.
 inline const Key BLEDeviceList{"BLEDeviceList", QString()};
 inline const Key AutoRun{"SystemSetting_auto_run", false};

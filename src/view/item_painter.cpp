@@ -218,6 +218,28 @@ void paintDisplayItem(QPainter& painter, const DisplayLook& display, double view
                    layout::kDisplayNumberStrip, viewHeight);
 }
 
+namespace {
+// "↻90" in the item's lower left corner: the sensor is mounted turned.
+void paintMountingMark(QPainter& painter, const SensorLook& sensor, double viewHeight)
+{
+    const QRectF item = layout::toTopLeft(sensor.frame, viewHeight);
+    QFont font = stripFont();
+    font.setPixelSize(9);
+    const QString text = QStringLiteral("\u21bb%1").arg(sensor.mountingOffset);
+    const QFontMetricsF metrics(font);
+    const QRectF mark(item.left() + 1, item.bottom() - metrics.height() - 1, metrics.horizontalAdvance(text) + 4,
+                      metrics.height());
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(20, 24, 30, 200));
+    painter.drawRoundedRect(mark, 2, 2);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(mark, Qt::AlignCenter, text);
+    painter.restore();
+}
+} // namespace
+
 void paintSensorItem(QPainter& painter, const SensorLook& sensor, double viewHeight)
 {
     const QRectF strip = layout::toTopLeft(layout::inItem(sensor.frame, layout::kSensorStrip), viewHeight);
@@ -230,6 +252,8 @@ void paintSensorItem(QPainter& painter, const SensorLook& sensor, double viewHei
         drawInItem(painter, picture, sensor.frame, layout::kSensorPicture, viewHeight);
     if (sensor.fromBleFlg)
         drawInItem(painter, QStringLiteral("bleicon.png"), sensor.frame, layout::kSensorBadge, viewHeight);
+    if (sensor.mountingOffset != 0)
+        paintMountingMark(painter, sensor, viewHeight);
 }
 
 } // namespace item_painter

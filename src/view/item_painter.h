@@ -25,6 +25,7 @@ struct SensorLook {
     QString sensorIDStr;
     int orientaitonValue = 0;
     bool fromBleFlg = false;
+    int mountingOffset = 0; // degrees; a small mark on the item when not 0
     bool operator==(const SensorLook&) const = default;
 };
 

@@ -9,9 +9,11 @@
 #include "platform/latency_trace.h"
 #include "core/layout_geometry.h"
 #include "core/my_display_item.h"
+#include "core/mounting_offsets.h"
 #include "core/my_sensor_item.h"
 #include "core/controller/view_controller.h"
 #include "view/item_painter.h"
+#include "view/main_view_accessible.h"
 
 Q_LOGGING_CATEGORY(lcMainView, "orvane.view")
 // The moment the first frame is painted, for the start-up benchmark; off by default.
@@ -21,22 +23,37 @@ namespace {
 constexpr qreal kCornerRadius = 4.0;
 // Redraws closer together than a frame at 60 Hz are painted together.
 constexpr int kFrameIntervalMs = 16;
+// How long the pointer rests on a display item before its monitor shows its number.
+constexpr int kHoverMs = 800;
 } // namespace
 
 MainView::MainView(ViewController* controller, QWidget* parent)
     : QWidget(parent), m_controller(controller)
 {
     item_painter::installFontFallbacks();
+    installMainViewAccessibility();
     setFixedSize(controller->viewSize().toSize());
+    setFocusPolicy(Qt::StrongFocus);
     // Queued: the layout asks for more width while this view paints.
     connect(controller, &ViewController::widenRequested, this, &MainView::onWidenRequested,
             Qt::QueuedConnection);
     connect(controller, &ViewController::redrawRequested, this, &MainView::onRedrawRequested);
+    setMouseTracking(true);
+    m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setInterval(kHoverMs);
+    connect(&m_hoverTimer, &QTimer::timeout, this, [this] {
+        if (m_hoveredDisplay)
+            emit identifyRequested(*m_hoveredDisplay);
+    });
     m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &QTimer::timeout, this, &MainView::repaintDirty);
 }
 
-MainView::~MainView() = default;
+MainView::~MainView()
+{
+    for (const auto& [key, id] : m_accessibleIds)
+        QAccessible::deleteAccessibleInterface(id);
+}
 
 QPointF MainView::toViewPoint(QPointF p) const { return layout::flipPoint(p, height()); }
 QPointF MainView::toWidgetPoint(QPointF p) const { return layout::flipPoint(p, height()); }
@@ -60,6 +77,8 @@ void MainView::onRedrawRequested()
 {
     m_controller->RelayoutDisplayItems(true);
     Scene scene = takeScene();
+    updateNavigation(scene);
+    announceChanges(m_painted, scene);
     const QRegion changed = changedArea(m_painted, scene);
     if (changed.isEmpty())
         return;
@@ -102,13 +121,16 @@ MainView::Scene MainView::takeScene()
     // The layout puts every item back; the dragged one stays with the pointer.
     if (draggingFlg && draggingView)
         draggingView->MoveWindow(QRectF(m_dragOrigin, draggingView->frame().size()));
-    for (const auto& display : m_controller->pDisplayArray)
+    for (const auto& display : m_controller->pDisplayArray) {
         scene.displays.append({display->frame(), display->showIndex, display->disableRotate});
+        scene.displayKeys.append(ItemNavigation::displayKey(display->deviceID));
+    }
     for (const auto& sensor : m_controller->pSensorArray) {
         if (sensor == draggingView)
             scene.draggedIndex = int(scene.sensors.size());
-        scene.sensors.append(
-            {sensor->frame(), sensor->sensorIDStr, sensor->orientaitonValue, sensor->fromBleFlg != 0});
+        scene.sensors.append({sensor->frame(), sensor->sensorIDStr, sensor->orientaitonValue,
+                              sensor->fromBleFlg != 0, mounting::offsetOf(sensor->sensorIDStr)});
+        scene.sensorKeys.append(sensor->sensorIDStr);
     }
     return scene;
 }
@@ -165,6 +187,7 @@ void MainView::paintEvent(QPaintEvent* event)
     } else {
         m_controller->RelayoutDisplayItems(true);
         scene = takeScene();
+        updateNavigation(scene);
     }
     // A change that this paint's area leaves out (an expose of one corner, say)
     // is still to be painted.
@@ -189,6 +212,7 @@ void MainView::paintEvent(QPaintEvent* event)
             item_painter::paintSensorItem(painter, scene.sensors[i], h);
     if (scene.draggedIndex >= 0)
         item_painter::paintSensorItem(painter, scene.sensors[scene.draggedIndex], h);
+    paintFocus(painter, scene);
     m_painting = false;
 }
 
@@ -204,6 +228,8 @@ void MainView::mousePressEvent(QMouseEvent* event)
         return;
     dragViewType = DragSensor;
     draggingFlg = true;
+    m_hoverTimer.stop();
+    m_hoveredDisplay.reset();
     QRectF frame;
     {
         const std::lock_guard lock(m_controller->pAccCriticical);
@@ -226,6 +252,7 @@ void MainView::moveDraggedItem(QPointF q)
 void MainView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!draggingFlg || !draggingView) {
+        hoverAt(toViewPoint(event->position()));
         QWidget::mouseMoveEvent(event);
         return;
     }
@@ -247,4 +274,29 @@ void MainView::mouseReleaseEvent(QMouseEvent* event)
     draggingFlg = false;
     draggingView = nullptr;
     update();
+}
+
+void MainView::hoverAt(QPointF p)
+{
+    std::optional<std::uint32_t> under;
+    if (!m_controller->GetDraggingView_sensor(p)) {
+        const std::lock_guard lock(m_controller->pAccCriticical);
+        for (const auto& display : m_controller->pDisplayArray)
+            if (display->frame().contains(p))
+                under = display->deviceID;
+    }
+    if (under == m_hoveredDisplay)
+        return;
+    m_hoveredDisplay = under;
+    if (under)
+        m_hoverTimer.start();
+    else
+        m_hoverTimer.stop();
+}
+
+void MainView::leaveEvent(QEvent* event)
+{
+    m_hoverTimer.stop();
+    m_hoveredDisplay.reset();
+    QWidget::leaveEvent(event);
 }

@@ -1,5 +1,6 @@
 // The content of the main window: draws the display and sensor items from
-// the controller's tables and lets the user drag a sensor onto a display.
+// the controller's tables and lets the user drag a sensor onto a display, or
+// carry it there with the keys (arrows, Space or Enter, Escape).
 // Pointer positions are taken from the events, in this widget's own
 // coordinates, so dragging works alike on X11 and on Wayland.
 #pragma once
@@ -10,10 +11,14 @@
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <optional>
 
+#include "view/item_navigation.h"
 #include "view/item_painter.h"
+
+class QAccessibleInterface;
 
 class MySensorItem;
 class ViewController;
@@ -29,6 +34,23 @@ public:
 
     ViewController* controller() const { return m_controller; }
 
+    // Links a sensor to a display (its number, as the display table holds it)
+    // through the same drop as a drag; false when either is not there.
+    bool linkSensorToDisplay(const QString& sensorId, std::uint32_t displayNumber);
+
+    // The items as a screen reader reads them: displays, then sensors.
+    struct AccessibleItem {
+        QString key;  // see ItemNavigation
+        QString name;
+        QRect rect;   // widget coordinates
+        bool selected = false; // the carried sensor and the display it would go to
+    };
+    QList<AccessibleItem> accessibleItems() const;
+    std::optional<AccessibleItem> accessibleItem(const QString& key) const;
+    // The item's accessible interface, made once per key.
+    QAccessibleInterface* itemInterface(const QString& key) const;
+    QString focusedItemKey() const { return m_navigation.focused(); }
+
     // A point of this widget (origin top left) in view coordinates (origin
     // bottom left); the mapping is its own inverse.
     QPointF toViewPoint(QPointF widgetPoint) const;
@@ -41,18 +63,29 @@ public:
     double offsety = 0;
     int dragViewType = DragNone;
 
+signals:
+    // The user asked which monitor a display is (the i key, its menu).
+    void identifyRequested(std::uint32_t displayNumber);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     // What one paint shows: a redraw request that would paint the same is dropped.
     struct Scene {
         QList<item_painter::DisplayLook> displays;
         QList<item_painter::SensorLook> sensors;
+        QStringList displayKeys; // beside displays and sensors, for the keyboard focus
+        QStringList sensorKeys;
         int draggedIndex = -1;
         bool operator==(const Scene&) const = default;
     };
@@ -69,6 +102,16 @@ private:
     void repaintDirty();
     // Puts the dragged item where the pointer (view coordinates) holds it.
     void moveDraggedItem(QPointF viewPoint);
+    // The keyboard focus and carry follow the items as they are now.
+    void updateNavigation(const Scene& scene);
+    void paintFocus(QPainter& painter, const Scene& scene) const;
+    // Tells a screen reader that the focus or an item's name changed.
+    void announceFocus();
+    void announceChanges(const Scene& before, const Scene& after);
+    int accessibleIndexOf(const QString& key) const;
+    QRect focusRingRect(const QString& key) const;
+    // A pointer that rests on a display item for a moment asks which monitor it is.
+    void hoverAt(QPointF viewPoint);
 
     ViewController* m_controller;
     QPointF m_dragOrigin; // the dragged item's origin, view coordinates
@@ -80,4 +123,8 @@ private:
     bool m_painting = false;
     QElapsedTimer m_sinceRepaint;
     QPixmap m_background; // scaled to the view's size once
+    ItemNavigation m_navigation;
+    QTimer m_hoverTimer;
+    std::optional<std::uint32_t> m_hoveredDisplay;
+    mutable std::map<QString, unsigned> m_accessibleIds; // item key -> QAccessible::Id
 };

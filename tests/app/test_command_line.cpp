@@ -72,6 +72,16 @@ void CommandLineTest::answersWithoutADisplay_data() {
                                   << "--json goes with --status";
     QTest::newRow("--status, no Orvane") << QStringList{"--status"} << 1 << ""
                                          << "Orvane is not running";
+    QTest::newRow("--help lists the control commands")
+        << QStringList{"--help"} << 0 << "--mount <SENSOR DEGREES>" << "";
+    QTest::newRow("--link without its display") << QStringList{"--link", "1a00"} << 2 << ""
+                                                << "--link takes a sensor and a display number";
+    QTest::newRow("--identify of no number") << QStringList{"--identify", "two"} << 2 << ""
+                                             << "--identify takes one display number";
+    QTest::newRow("--mount twice") << QStringList{"--mount", "1a00", "90", "--mount", "1a00"} << 2 << ""
+                                   << "Give one of --link, --mount and --identify, once.";
+    QTest::newRow("--identify, no Orvane") << QStringList{"--identify", "2"} << 1 << ""
+                                           << "Orvane is not running";
 }
 
 void CommandLineTest::answersWithoutADisplay() {

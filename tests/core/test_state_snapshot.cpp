@@ -60,7 +60,7 @@ TEST(StateSnapshot, JsonAndBusFormsRoundTrip) {
     StateSnapshot state;
     state.displays << DisplayState{1,    0xFFFFFFFFu, QStringLiteral("HDMI-1"),  1080,
                                    1920, 90,          QStringLiteral("1a000000")};
-    state.sensors << SensorState{QStringLiteral("1a000000"), QStringLiteral("serial"), 90, 1};
+    state.sensors << SensorState{QStringLiteral("1a000000"), QStringLiteral("serial"), 90, 1, 270};
 
     StateSnapshot back;
     back.displays = displaysFromVariantMaps(toVariantMaps(state.displays));
@@ -71,7 +71,11 @@ TEST(StateSnapshot, JsonAndBusFormsRoundTrip) {
     const QJsonObject display = json.value("displays").toArray().at(0).toObject();
     EXPECT_EQ(display.value("number").toDouble(), 4294967295.0); // the full unsigned number
     EXPECT_EQ(display.value("connector").toString(), QStringLiteral("HDMI-1"));
-    EXPECT_EQ(json.value("sensors").toArray().at(0).toObject().value("orientation").toInt(), 90);
+    const QJsonObject sensor = json.value("sensors").toArray().at(0).toObject();
+    EXPECT_EQ(sensor.value("orientation").toInt(), 90);
+    EXPECT_EQ(sensor.value("mounting").toInt(), 270);
+    EXPECT_TRUE(formatStateTable(state).contains(QStringLiteral("1a000000  serial      90°          1        270°")))
+        << formatStateTable(state).toStdString();
 }
 
 } // namespace

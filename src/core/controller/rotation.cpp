@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/core_logging.h"
+#include "core/mounting_offsets.h"
 #include "core/orientation_table.h"
 #include "core/process_values.h"
 #include "core/sensor_id.h"
@@ -51,7 +52,9 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
                                "stays as it is",
                    qPrintable(id), value, display->deviceID);
         } else {
-            SetDisplaySettings_rotation(display->deviceID, value - 1);
+            // A sensor mounted turned on its monitor reports that turn too.
+            SetDisplaySettings_rotation(display->deviceID,
+                                        mounting::rotationIndexWithOffset(value, mounting::offsetOf(id)));
         }
     } else if (!sensor.unlinkedReportLogged) {
         sensor.unlinkedReportLogged = true;

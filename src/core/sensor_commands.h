@@ -1,0 +1,23 @@
+// What the keyboard, the context menu and the control interface ask of a
+// sensor, done through the same paths as a drag and a report.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class ViewController;
+
+enum class SensorCommandResult { Done, UnknownSensor, UnknownDisplay, BadAngle };
+
+// Links the sensor to the display (its number in the display table) as a drop
+// on that display would: the same rules, the same stored result.
+SensorCommandResult linkSensorToDisplay(ViewController& controller, const QString& sensorId,
+                                        std::uint32_t displayNumber);
+
+// Stores how a registered sensor is mounted (0, 90, 180, 270) and turns its
+// display anew when it is linked and has reported.
+SensorCommandResult setSensorMountingOffset(ViewController& controller, const QString& sensorId, int degrees);
+
+// The display number of the display whose item shows shownNumber (1, 2, ...).
+std::optional<std::uint32_t> displayNumberForShownNumber(ViewController& controller, int shownNumber);

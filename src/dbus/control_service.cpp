@@ -1,0 +1,104 @@
+#include "dbus/control_service.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QLoggingCategory>
+#include <unistd.h>
+
+#include "core/sensor_commands.h"
+
+Q_LOGGING_CATEGORY(lcControl, "orvane.control")
+
+ControlService::ControlService(ViewController* controller, IdentifyDisplay identify, QObject* parent)
+    : QObject(parent), m_controller(controller), m_identify(std::move(identify))
+{
+}
+
+bool ControlService::publish(QDBusConnection bus)
+{
+    if (!bus.registerObject(QLatin1String(objectPath), this, QDBusConnection::ExportScriptableSlots)) {
+        qCWarning(lcControl, "Could not publish the control interface at %s: %s", objectPath,
+                  qUtf8Printable(bus.lastError().message()));
+        return false;
+    }
+    qCInfo(lcControl, "Control interface published at %s (%s)", objectPath, interfaceName);
+    return true;
+}
+
+bool ControlService::callerAllowed()
+{
+    if (!calledFromDBus())
+        return true;
+    const QString sender = message().service();
+    QDBusConnectionInterface* names = connection().interface();
+    const QDBusReply<uint> uid = names ? names->serviceUid(sender) : QDBusReply<uint>();
+    if (uid.isValid() && uid.value() == uint(::getuid()))
+        return true;
+    qCWarning(lcControl, "Control call %s from %s refused: %s", qPrintable(message().member()), qPrintable(sender),
+              uid.isValid() ? qPrintable(QStringLiteral("it runs as user %1").arg(uid.value()))
+                            : "the bus does not say who it is");
+    sendErrorReply(QLatin1String(errorAccessDenied),
+                   QStringLiteral("Only the user running Orvane may control it."));
+    return false;
+}
+
+bool ControlService::resolveDisplay(uint shown, std::uint32_t& number)
+{
+    const auto found = displayNumberForShownNumber(*m_controller, int(std::min<uint>(shown, INT32_MAX)));
+    if (!found) {
+        sendErrorReply(QLatin1String(errorUnknownDisplay), QStringLiteral("There is no display %1.").arg(shown));
+        return false;
+    }
+    number = *found;
+    return true;
+}
+
+void ControlService::Link(const QString& sensor, uint display)
+{
+    if (!callerAllowed())
+        return;
+    std::uint32_t number = 0;
+    if (!resolveDisplay(display, number))
+        return;
+    switch (linkSensorToDisplay(*m_controller, sensor, number)) {
+    case SensorCommandResult::Done:
+        qCInfo(lcControl, "Sensor %s linked to display %u on request", qPrintable(sensor), display);
+        return;
+    case SensorCommandResult::UnknownDisplay:
+        sendErrorReply(QLatin1String(errorUnknownDisplay), QStringLiteral("There is no display %1.").arg(display));
+        return;
+    default:
+        sendErrorReply(QLatin1String(errorUnknownSensor), QStringLiteral("There is no sensor %1.").arg(sensor));
+        return;
+    }
+}
+
+void ControlService::SetMountingOffset(const QString& sensor, int degrees)
+{
+    if (!callerAllowed())
+        return;
+    switch (setSensorMountingOffset(*m_controller, sensor, degrees)) {
+    case SensorCommandResult::Done:
+        return;
+    case SensorCommandResult::BadAngle:
+        sendErrorReply(QLatin1String(errorBadAngle),
+                       QStringLiteral("%1 is not 0, 90, 180 or 270 degrees.").arg(degrees));
+        return;
+    default:
+        sendErrorReply(QLatin1String(errorUnknownSensor), QStringLiteral("There is no sensor %1.").arg(sensor));
+        return;
+    }
+}
+
+void ControlService::Identify(uint display)
+{
+    if (!callerAllowed())
+        return;
+    std::uint32_t number = 0;
+    if (!resolveDisplay(display, number))
+        return;
+    if (!m_identify || !m_identify(number))
+        sendErrorReply(QLatin1String(errorNotShown),
+                       QStringLiteral("Display %1 has no monitor Orvane can show a window on.").arg(display));
+}

@@ -1,0 +1,25 @@
+// What a screen reader says of a main-view item: the same facts a sighted
+// user reads off it (number, turn, linked sensor; ID, connection, report).
+#pragma once
+
+#include <QString>
+
+namespace item_descriptions {
+
+struct DisplayFacts {
+    int number = 0;      // as shown on the item, from 1
+    int angle = 0;       // its current turn, degrees
+    QString sensorId;    // empty: no sensor linked
+};
+
+struct SensorFacts {
+    QString sensorId;
+    bool bluetooth = false;
+    int displayNumber = 0; // 0: on no display
+    int angle = -1;        // its last report, degrees; -1: none yet
+};
+
+QString describeDisplay(const DisplayFacts& facts);
+QString describeSensor(const SensorFacts& facts);
+
+} // namespace item_descriptions

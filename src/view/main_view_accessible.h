@@ -1,0 +1,55 @@
+// The main view as a screen reader sees it: a list whose children are the
+// display and sensor items, each named as a sighted user reads it.
+#pragma once
+
+#include <QAccessibleWidget>
+#include <QPointer>
+
+class MainView;
+
+// Makes Qt give every MainView the interface below. Safe to call more than once.
+void installMainViewAccessibility();
+
+class MainViewAccessible : public QAccessibleWidget {
+public:
+    explicit MainViewAccessible(MainView* view);
+
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QAccessibleInterface* focusChild() const override;
+    QString text(QAccessible::Text t) const override;
+
+private:
+    MainView* view() const;
+};
+
+// One item, named by its key; it reads everything from the view when asked.
+class ViewItemAccessible : public QAccessibleInterface {
+public:
+    ViewItemAccessible(MainView* view, QString key) : m_view(view), m_key(std::move(key)) {}
+
+    QString key() const { return m_key; }
+
+    bool isValid() const override;
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation) const override { return {}; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override;
+
+private:
+    QPointer<MainView> m_view;
+    QString m_key;
+};

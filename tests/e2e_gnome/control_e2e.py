@@ -1,0 +1,145 @@
+#!/usr/bin/python3
+"""The control commands end to end: the real Orvane, a simulated sensor and a
+headless GNOME compositor with two monitors (inside tests/harness/gnome-session.sh),
+Orvane's window on that compositor (Wayland), so that a display's number is
+shown on its own monitor.
+
+- `orvane --mount SENSOR 90`: the sensor's reports turn its display 90 degrees
+  further, the offset is stored and shown by `orvane --status --json`, and it
+  is still there after a restart;
+- `orvane --link SENSOR 2`: the sensor moves to display 2 and turns it;
+- `orvane --identify 2`: the number window opens on display 2's monitor;
+- refusals exit 1 with one line, bad usage exits 2.
+
+Usage: control_e2e.py --orvane PATH --sim PATH
+"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+
+import dbus
+
+from orvane_e2e import (Failure, Process, Run, check, mutter_monitors, orvane_environment, sensor_id,
+                        stored_links, wait_for, wait_registered)
+
+
+def orvane_cli(args, *argv):
+    result = subprocess.run([args.orvane, *argv], capture_output=True, text=True, timeout=30,
+                            env=dict(os.environ, LC_ALL="C.UTF-8"))
+    return result.returncode, result.stdout, result.stderr.strip()
+
+
+def stored_value(config_home, key):
+    path = os.path.join(config_home, "Kelvora", "Orvane.conf")
+    with open(path, encoding="utf-8") as conf:
+        for line in conf:
+            if line.startswith(key + "="):
+                return line.split("=", 1)[1].strip().strip('"')
+    return None
+
+
+class WaylandRun(Run):
+    """Orvane's window on the compositor rather than offscreen."""
+
+    def start_orvane(self):
+        env = orvane_environment(self.config, self.sysfs.root, "mutter")
+        env["QT_QPA_PLATFORM"] = "wayland"
+        self.orvane = Process("orvane#%d" % (len(self.orvanes) + 1), [self.args.orvane], env=env)
+        self.orvanes.append(self.orvane)
+        return self.orvane
+
+
+def scenario(run, args):
+    wait_for(lambda: len(mutter_monitors()) == 2, "two monitors from mutter")
+    sensor = run.add_sensor("0xA01", "ttyUSB0")
+    orvane = run.start_orvane()
+    ident = sensor_id(sensor.uid)
+    displays = wait_for(lambda: len(run.displays(orvane)) == 2 and run.displays(orvane), "two display items")
+    (first, first_connector), (second, second_connector) = displays[0], displays[1]
+    wait_registered(orvane, sensor)
+    wait_for(lambda: stored_links(run.config) == {ident: first}, "the sensor on display 1")
+    wait_for(lambda: orvane.find(r"Control interface published"), "the control interface")
+
+    # Refusals and bad usage.
+    refusals = [
+        (("--mount", ident, "45"), 1, "45 is not 0, 90, 180 or 270 degrees"),
+        (("--link", "nosuch", "1"), 1, "There is no sensor nosuch"),
+        (("--link", ident, "7"), 1, "There is no display 7"),
+        (("--identify", "3"), 1, "There is no display 3"),
+        (("--mount", ident), 2, "--mount takes a sensor and degrees"),
+        (("--link", ident, "x"), 2, "--link takes a sensor and a display number"),
+        (("--identify", "1", "--link", ident, "2"), 2, "Give one of"),
+    ]
+    for argv, code, text in refusals:
+        got, _out, err = orvane_cli(args, *argv)
+        check(got == code and text in err and "\n" not in err,
+              "orvane %s: exit %d, %r (wanted %d, %r)" % (" ".join(argv), got, err, code, text))
+
+    # Mounted turned by 90: a report of 90 turns the display to 180.
+    got, _out, err = orvane_cli(args, "--mount", ident, "90")
+    check(got == 0, "--mount 90: %d %r" % (got, err))
+    check(stored_value(run.config, "SensorMountingOffsetList") == "%s=90" % ident, "the offset is stored")
+    sensor.send("orient 2")
+    wait_for(lambda: mutter_monitors()[first_connector][4] == 2, "%s at transform 2 (180)" % first_connector)
+    got, out, _err = orvane_cli(args, "--status", "--json")
+    state = json.loads(out)
+    check(state["sensors"][0]["mounting"] == 90, "--status --json shows the offset: %r" % state["sensors"])
+
+    # Linked to display 2 by number: its reports now turn that monitor.
+    got, _out, err = orvane_cli(args, "--link", ident, "2")
+    check(got == 0, "--link: %d %r" % (got, err))
+    wait_for(lambda: stored_links(run.config) == {ident: second}, "the sensor stored on display 2")
+    sensor.send("orient 1")  # 180, mounted 90: 270
+    wait_for(lambda: mutter_monitors()[second_connector][4] == 3, "%s at transform 3 (270)" % second_connector)
+
+    # The number window on display 2's monitor, where mutter has it.
+    mark = orvane.mark()
+    got, _out, err = orvane_cli(args, "--identify", "2")
+    check(got == 0, "--identify: %d %r" % (got, err))
+    line = wait_for(lambda: orvane.find(r"Display 2 \(ID %s\) identified on monitor (\S+) at (-?\d+),(-?\d+) "
+                                        r"(\d+)x(\d+)" % second, mark), "the identify window")
+    match = re.search(r"on monitor (\S+) at (-?\d+),(-?\d+) (\d+)x(\d+)", line.group(0))
+    x, y, width, height, _transform = mutter_monitors()[second_connector]
+    check(match.group(1) == second_connector and
+          tuple(int(v) for v in match.groups()[1:]) == (x, y, width, height),
+          "the window is on %s at %r: %s" % (second_connector, (x, y, width, height), line.group(0)))
+
+    # The compositor gave the window the size of that monitor.
+    wait_for(lambda: orvane.find(r"Number 2 shown on monitor %s in a %dx%d window"
+                                 % (re.escape(second_connector), width, height), mark),
+             "the number window painted at %s's size %dx%d" % (second_connector, width, height))
+
+    # After a restart the offset is still there.
+    run.stop_orvane()
+    orvane = run.start_orvane()
+    wait_registered(orvane, sensor)
+    wait_for(lambda: orvane.find(r"Control interface published"), "the control interface again")
+    got, out, _err = orvane_cli(args, "--status", "--json")
+    check(json.loads(out)["sensors"][0]["mounting"] == 90, "the offset after a restart: %s" % out)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--orvane", required=True)
+    parser.add_argument("--sim", required=True)
+    args = parser.parse_args()
+    args.session = "gnome"
+    run = WaylandRun(args)
+    try:
+        scenario(run, args)
+    except (Failure, dbus.DBusException, KeyError, ValueError, subprocess.SubprocessError) as error:
+        print("FAILED: %s: %s" % (type(error).__name__, error))
+        print(run.dump())
+        run.close()
+        return 1
+    run.close()
+    print("control end to end: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
