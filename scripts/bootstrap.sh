@@ -12,6 +12,8 @@
 # With no argument it installs for the tests. Idempotent: it does nothing when
 # everything is there. As root it runs apt-get, says how much it is about to
 # install and shows apt's progress; otherwise it prints the one line to run.
+# While another apt or dpkg holds its lock (an unattended upgrade, a software
+# centre) it says so and waits, up to ORVANE_APT_WAIT seconds (600).
 set -euo pipefail
 
 what=${1:-test}
@@ -33,7 +35,7 @@ test_packages=(
   dbus-x11 python3 python3-dbus python3-gi socat inotify-tools
   xvfb xauth x11-xserver-utils sway openbox xdotool x11-utils
   phoc wlr-randr xserver-xephyr kwin-wayland libkf5screen-bin
-  desktop-file-utils appstream bluez
+  desktop-file-utils appstream bluez lintian
 )
 
 case $what in
@@ -65,16 +67,38 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-echo "bootstrap: updating the package lists ..."
-apt-get update
+wait_seconds=${ORVANE_APT_WAIT:-600}
+# dpkg's lock is waited for by apt itself; the package lists' lock is not, so a
+# run that found a lock taken is tried again until the wait is over.
+apt_waiting() {
+  local err deadline=$((SECONDS + wait_seconds)) said=false
+  err=$(mktemp)
+  while true; do
+    if "$@" -o DPkg::Lock::Timeout="$wait_seconds" 2> >(tee "$err" >&2); then
+      rm -f "$err"
+      return 0
+    fi
+    if ! grep -q "Could not get lock" "$err" || [ $SECONDS -ge $deadline ]; then
+      rm -f "$err"
+      return 1
+    fi
+    if ! $said; then
+      echo "bootstrap: another apt or dpkg holds its lock; waiting for it (up to ${wait_seconds} s) ..." >&2
+      said=true
+    fi
+    sleep 5
+  done
+}
+echo "bootstrap: updating the package lists (waiting up to ${wait_seconds} s while another apt holds its lock) ..."
+apt_waiting apt-get update
 # apt's own summary of what the install brings (with dependencies and sizes),
 # without installing anything yet.
-summary=$(apt-get install --assume-no "${missing[@]}" 2>/dev/null || true)
+summary=$(apt_waiting apt-get install --assume-no "${missing[@]}" 2>/dev/null || true)
 newly=$(printf '%s\n' "$summary" | sed -n -E 's/.* ([0-9]+) newly installed.*/\1/p')
 download=$(printf '%s\n' "$summary" | sed -n -E 's/^Need to get ([^ ]+ [kMG]?B).*/\1/p' | head -n1)
 disk=$(printf '%s\n' "$summary" | sed -n -E 's/^After this operation, ([^ ]+ [kMG]?B).*/\1/p')
 echo "bootstrap: installing ${#missing[@]} package(s) for '$what': ${missing[*]}"
 echo "bootstrap: with their dependencies that is ${newly:-?} new package(s)," \
   "${download:-?} to download and ${disk:-?} of disk space"
-apt-get install -y "${missing[@]}"
+apt_waiting apt-get install -y "${missing[@]}"
 echo "bootstrap: done"
