@@ -3,7 +3,10 @@
 #   1. all tests under AddressSanitizer + UndefinedBehaviorSanitizer,
 #   2. the threaded tests (label "threads") under ThreadSanitizer,
 #   3. the protocol fuzzer for a bounded time,
-#   4. the Debian package: built, installed here, validated and run in the demo.
+#   4. the Debian package: built, checked by lintian, installed into a throwaway
+#      root (ORVANE_PACKAGE_INSTALL=system: on this machine), validated and run
+#      in the demo.
+# Run it as yourself: scripts/bootstrap.sh asks sudo for apt only.
 # It starts with the translation check (scripts/check-translations.sh).
 # Tests that need servers (D-Bus, mutter, Xvfb, sway) start them themselves.
 set -euo pipefail
@@ -47,7 +50,7 @@ if [ -x scripts/run-fuzz.sh ] || [ -f scripts/run-fuzz.sh ]; then
   FUZZ_SECONDS=$FUZZ_SECONDS bash scripts/run-fuzz.sh build-fuzz || status=1
 fi
 
-echo "== the Debian package: build, install, validate, run the demo from it"
+echo "== the Debian package: build, lintian, install, validate, run the demo from it"
 bash scripts/check-package.sh || status=1
 
 failed=0
