@@ -7,6 +7,7 @@
 // "## SECTION-TITLE", with a link to the whole guide). Exit 1 when the guide
 // cannot be read, has no such section, or a page cannot be written.
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
 #include <QStringList>
 #include <QTextDocument>
@@ -42,6 +43,8 @@ QString section(const QString& markdown, const QString& title)
 bool writeHtml(const QString& path, const QString& title, const QString& markdown)
 {
     QTextDocument document;
+    // A browser's own size, rather than a widget's 9 points.
+    document.setDefaultFont(QFont(QStringLiteral("sans-serif"), 12));
     document.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
     document.setMetaInformation(QTextDocument::DocumentTitle, title);
     QFile file(path);
