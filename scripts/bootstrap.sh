@@ -11,7 +11,8 @@
 #
 # With no argument it installs for the tests. Idempotent: it does nothing when
 # everything is there. As root it runs apt-get, says how much it is about to
-# install and shows apt's progress; otherwise it prints the one line to run.
+# install and shows apt's progress. As another user it runs itself with sudo
+# from a terminal (for apt only), and otherwise prints the one line to run.
 # While another apt or dpkg holds its lock (an unattended upgrade, a software
 # centre) it says so and waits, up to ORVANE_APT_WAIT seconds (600).
 set -euo pipefail
@@ -61,6 +62,12 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
+  # Only apt needs root: from a terminal, sudo runs this script's apt part; the
+  # build and everything after it stay with the user.
+  if [ -t 0 ] && command -v sudo >/dev/null && [ -z "${ORVANE_NO_SUDO:-}" ]; then
+    echo "bootstrap: ${#missing[@]} package(s) for '$what' are missing; installing them with sudo apt-get"
+    exec sudo ORVANE_APT_WAIT="${ORVANE_APT_WAIT:-600}" bash "$0" "$what"
+  fi
   echo "bootstrap: ${#missing[@]} package(s) for '$what' are missing. Install them with:"
   echo "  sudo apt-get install -y ${missing[*]}"
   exit 1

@@ -13,6 +13,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+# The tests' windows go to their own servers; none is started as root where a
+# session of yours could receive it.
+if { [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; } && [ "$(id -u)" -eq 0 ]; then
+  echo "test: run scripts/test.sh as your own user in a graphical session;" >&2
+  echo "      it asks sudo for installing packages only." >&2
+  exit 1
+fi
+
 bash scripts/bootstrap.sh test
 
 jobs=$(nproc)
