@@ -66,6 +66,18 @@ private slots:
         }
     }
 
+    // A new version is announced where packagers and software centres read it.
+    void theVersionHasItsReleaseNotes()
+    {
+        const QString version = QStringLiteral(ORVANE_VERSION);
+        const QString changelog = sourceFile("resources/debian/changelog");
+        QVERIFY2(changelog.startsWith(QStringLiteral("orvane (%1) ").arg(version)),
+                 qPrintable("the Debian changelog's newest entry is not " + version));
+        const QString metainfo = sourceFile("resources/com.kelvora.Orvane.metainfo.xml");
+        const QString newest = metainfo.section(QStringLiteral("<release version=\""), 1).section(QLatin1Char('"'), 0, 0);
+        QCOMPARE(newest, version);
+    }
+
     // Where the desktops Orvane turns displays on are listed, none is left out.
     void everyDisplayServiceIsNamed_data()
     {
