@@ -66,7 +66,7 @@ if [ "$(id -u)" -ne 0 ]; then
   # build and everything after it stay with the user.
   if [ -t 0 ] && command -v sudo >/dev/null && [ -z "${ORVANE_NO_SUDO:-}" ]; then
     echo "bootstrap: ${#missing[@]} package(s) for '$what' are missing; installing them with sudo apt-get"
-    exec sudo ORVANE_APT_WAIT="${ORVANE_APT_WAIT:-600}" bash "$0" "$what"
+    exec sudo env ORVANE_APT_WAIT="${ORVANE_APT_WAIT:-600}" bash "$0" "$what"
   fi
   echo "bootstrap: ${#missing[@]} package(s) for '$what' are missing. Install them with:"
   echo "  sudo apt-get install -y ${missing[*]}"
