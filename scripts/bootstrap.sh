@@ -11,7 +11,10 @@
 #
 # With no argument it installs for the tests. Idempotent: it does nothing when
 # everything is there. As root it runs apt-get, says how much it is about to
-# install and shows apt's progress; otherwise it prints the one line to run.
+# install and shows apt's progress. As another user it runs itself with sudo
+# from a terminal (for apt only), and otherwise prints the one line to run.
+# While another apt or dpkg holds its lock (an unattended upgrade, a software
+# centre) it says so and waits, up to ORVANE_APT_WAIT seconds (600).
 set -euo pipefail
 
 what=${1:-test}
@@ -33,7 +36,7 @@ test_packages=(
   dbus-x11 python3 python3-dbus python3-gi socat inotify-tools
   xvfb xauth x11-xserver-utils sway openbox xdotool x11-utils
   phoc wlr-randr xserver-xephyr kwin-wayland libkf5screen-bin
-  desktop-file-utils appstream bluez at-spi2-core python3-pyatspi
+  desktop-file-utils appstream bluez lintian at-spi2-core python3-pyatspi
 )
 
 case $what in
@@ -59,22 +62,50 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
+  # Only apt needs root: from a terminal, sudo runs this script's apt part; the
+  # build and everything after it stay with the user.
+  if [ -t 0 ] && command -v sudo >/dev/null && [ -z "${ORVANE_NO_SUDO:-}" ]; then
+    echo "bootstrap: ${#missing[@]} package(s) for '$what' are missing; installing them with sudo apt-get"
+    exec sudo env ORVANE_APT_WAIT="${ORVANE_APT_WAIT:-600}" bash "$0" "$what"
+  fi
   echo "bootstrap: ${#missing[@]} package(s) for '$what' are missing. Install them with:"
   echo "  sudo apt-get install -y ${missing[*]}"
   exit 1
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-echo "bootstrap: updating the package lists ..."
-apt-get update
+wait_seconds=${ORVANE_APT_WAIT:-600}
+# dpkg's lock is waited for by apt itself; the package lists' lock is not, so a
+# run that found a lock taken is tried again until the wait is over.
+apt_waiting() {
+  local err deadline=$((SECONDS + wait_seconds)) said=false
+  err=$(mktemp)
+  while true; do
+    if "$@" -o DPkg::Lock::Timeout="$wait_seconds" 2> >(tee "$err" >&2); then
+      rm -f "$err"
+      return 0
+    fi
+    if ! grep -q "Could not get lock" "$err" || [ $SECONDS -ge $deadline ]; then
+      rm -f "$err"
+      return 1
+    fi
+    if ! $said; then
+      echo "bootstrap: another apt or dpkg holds its lock; waiting for it (up to ${wait_seconds} s) ..." >&2
+      said=true
+    fi
+    sleep 5
+  done
+}
+echo "bootstrap: updating the package lists (waiting up to ${wait_seconds} s while another apt holds its lock) ..."
+apt_waiting apt-get update
 # apt's own summary of what the install brings (with dependencies and sizes),
 # without installing anything yet.
-summary=$(apt-get install --assume-no "${missing[@]}" 2>/dev/null || true)
+summary=$(apt_waiting apt-get install --assume-no "${missing[@]}" 2>/dev/null || true)
 newly=$(printf '%s\n' "$summary" | sed -n -E 's/.* ([0-9]+) newly installed.*/\1/p')
 download=$(printf '%s\n' "$summary" | sed -n -E 's/^Need to get ([^ ]+ [kMG]?B).*/\1/p' | head -n1)
 disk=$(printf '%s\n' "$summary" | sed -n -E 's/^After this operation, ([^ ]+ [kMG]?B).*/\1/p')
 echo "bootstrap: installing ${#missing[@]} package(s) for '$what': ${missing[*]}"
 echo "bootstrap: with their dependencies that is ${newly:-?} new package(s)," \
   "${download:-?} to download and ${disk:-?} of disk space"
-apt-get install -y "${missing[@]}"
+apt_waiting apt-get install -y "${missing[@]}"
 echo "bootstrap: done"

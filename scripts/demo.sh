@@ -5,7 +5,8 @@
 # adapter (the BlueZ double) with a saved BLE sensor that Orvane connects by
 # itself and that turns the second monitor. Prints each step's result, saves a
 # picture of Orvane's window in English with the Chinese one beside it to
-# docs/screenshot.png (ORVANE_DEMO_SCREENSHOT picks another file), and stops
+# build/screenshot.png (ORVANE_DEMO_SCREENSHOT picks another file;
+# --update-screenshot refreshes the README's docs/screenshot.png), and stops
 # everything it started. Needs the build in build/ (scripts/run.sh makes it;
 # ORVANE_BUILD picks another tree, e.g. /usr for the installed package). Works
 # as root with nothing else running.
@@ -13,7 +14,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 build=${ORVANE_BUILD:-$repo/build}
-screenshot=${ORVANE_DEMO_SCREENSHOT:-$repo/docs/screenshot.png}
+if [ "${1:-}" = "--update-screenshot" ]; then
+  ORVANE_DEMO_SCREENSHOT=$repo/docs/screenshot.png
+  shift
+fi
+screenshot=${ORVANE_DEMO_SCREENSHOT:-$repo/build/screenshot.png}
 export ORVANE_DEMO_SCREENSHOT=$screenshot
 
 if [ "${1:-}" != "--inside-session" ]; then
@@ -271,11 +276,20 @@ mv "$work/orvane.log" "$work/orvane-en.log"
 rm -f "$work/window.png"
 start_orvane "$platform" zh_CN.UTF-8
 wait_until 15 "main window in Chinese" window_shown
-registered() { grep -q "Sensor .* registered" "$work/orvane.log"; }
-wait_until 40 "the sensor registered again" registered
-echo "orient 4" >&3 # the sensor tells its orientation again, so its picture shows
-reported() { grep -q "Sensor .* reports orientation\|Rotation of display" "$work/orvane.log"; }
-wait_until 10 "the orientation report in Chinese" reported
+# Both sensors come back: the serial one by itself, the BLE one at its next advertisement.
+both_registered() { [ "$(count_in_log "Sensor .* registered")" -ge 2 ] && ble_registered; }
+deadline=$((SECONDS + 40))
+until both_registered; do
+  [ $SECONDS -lt $deadline ] || fail "the two sensors were not registered again within 40 s"
+  ble_registered || bluez_control Advertise "$ble_address" 1
+  sleep 1
+done
+# Each sensor tells its orientation again, so both pictures show.
+before=$(count_in_log "reports orientation|Rotation of display")
+echo "orient 4" >&3
+bluez_control SimCommand "$ble_address" "orient 4"
+both_reported() { [ "$(count_in_log "reports orientation|Rotation of display")" -ge $((before + 2)) ]; }
+wait_until 10 "the orientation reports of both sensors in Chinese" both_reported
 # The picture taken after the redraw that shows the link: a newer one, or the last one.
 shots_before=$(count_in_log "saved to .*window.png")
 deadline=$((SECONDS + 5))

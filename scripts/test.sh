@@ -3,13 +3,24 @@
 #   1. all tests under AddressSanitizer + UndefinedBehaviorSanitizer,
 #   2. the threaded tests (label "threads") under ThreadSanitizer,
 #   3. the protocol fuzzer for a bounded time,
-#   4. the Debian package: built, installed here, validated and run in the demo.
+#   4. the Debian package: built, checked by lintian, installed into a throwaway
+#      root (ORVANE_PACKAGE_INSTALL=system: on this machine), validated and run
+#      in the demo.
+# Run it as yourself: scripts/bootstrap.sh asks sudo for apt only.
 # It starts with the translation check (scripts/check-translations.sh) and the
 # check that the build enforces the layers (scripts/check-layers.sh).
 # Tests that need servers (D-Bus, mutter, Xvfb, sway) start them themselves.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+
+# The tests' windows go to their own servers; none is started as root where a
+# session of yours could receive it.
+if { [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; } && [ "$(id -u)" -eq 0 ]; then
+  echo "test: run scripts/test.sh as your own user in a graphical session;" >&2
+  echo "      it asks sudo for installing packages only." >&2
+  exit 1
+fi
 
 bash scripts/bootstrap.sh test
 
@@ -51,7 +62,7 @@ if [ -x scripts/run-fuzz.sh ] || [ -f scripts/run-fuzz.sh ]; then
   FUZZ_SECONDS=$FUZZ_SECONDS bash scripts/run-fuzz.sh build-fuzz || status=1
 fi
 
-echo "== the Debian package: build, install, validate, run the demo from it"
+echo "== the Debian package: build, lintian, install, validate, run the demo from it"
 bash scripts/check-package.sh || status=1
 
 failed=0

@@ -11,7 +11,7 @@
 #   scripts/try.sh --headless    always in a headless compositor, never on your screen
 #   scripts/try.sh --codes "2 1 3 4"
 #                                send these codes one after the other instead of
-#                                asking, then quit
+#                                asking, then turn the display upright and quit
 #   scripts/try.sh --quit-running
 #                                quit an Orvane that already runs in this session
 #                                first (it is started again by you, not by this script)
@@ -35,10 +35,16 @@ while [ $# -gt 0 ]; do
     --quit-running) quit_running=true ;;
     --codes) codes=${2:?--codes needs a list such as "2 1 3 4"}; shift ;;
     --inside-session) inside=true ;;
-    -h | --help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,/^[^#]/{/^#/!q;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     *) echo "try: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
+done
+for code in $codes; do
+  case $code in
+    1 | 2 | 3 | 4) ;;
+    *) echo "try: $code is not an orientation code: codes are 1, 2, 3 and 4 (see --help)" >&2; exit 2 ;;
+  esac
 done
 
 find_build() {
@@ -96,7 +102,12 @@ build=$ORVANE_BUILD
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-try.XXXXXX")
 sim_pid=
 orvane_pid=
+turned=false
 cleanup() {
+  # Never leave the display turned: an interrupted run turns it upright first.
+  if $turned && [ -n "$orvane_pid" ] && kill -0 "$orvane_pid" 2>/dev/null; then
+    turn 4 >/dev/null || true
+  fi
   exec 3>&- 2>/dev/null || true
   for pid in $orvane_pid $sim_pid; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in $orvane_pid $sim_pid; do wait "$pid" 2>/dev/null || true; done
@@ -136,6 +147,7 @@ grep -q -E "takes free display|linked to display" "$work/orvane.log" ||
 
 turn() {
   local before
+  if [ "$1" = 4 ]; then turned=false; else turned=true; fi
   before=$(grep -c "Rotation of display\|sensors are disabled\|linked to no display" "$work/orvane.log" || true)
   echo "orient $1" >&3
   for _ in $(seq 100); do
@@ -150,6 +162,10 @@ if [ -n "$codes" ]; then
     echo "try: the sensor reports orientation $code"
     turn "$code"
   done
+  if $turned; then
+    echo "try: turning the display upright"
+    turn 4
+  fi
   "$build/bin/orvane" --status || true
   exit 0
 fi

@@ -20,17 +20,14 @@ for tool in desktop-file-validate appstreamcli; do
 done
 
 status=0
-# desktop-file-validate 0.26 (Debian 12) predates SingleMainWindow (desktop entry
-# 1.5), which launchers read; that one complaint is expected, any other fails.
-report=$(desktop-file-validate "$desktop" 2>&1 || true)
-others=$(printf '%s\n' "$report" | grep -v -e '^$' -e '"SingleMainWindow"' || true)
-if [ -n "$others" ]; then
-  printf '%s\n' "$others"
-  status=1
-else
+# Errors and warnings alike: the entry passes with nothing to say.
+if report=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$report" ]; then
   echo "validate: $desktop is a valid desktop entry"
+else
+  printf '%s\n' "$report"
+  status=1
 fi
-if ! appstreamcli validate --no-net "$metainfo"; then
+if ! appstreamcli validate --pedantic --no-net "$metainfo"; then
   status=1
 fi
 exit $status

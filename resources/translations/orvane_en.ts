@@ -325,8 +325,16 @@
     <context>
         <name>Orvane</name>
         <message>
-            <source>Displays cannot be turned in this session: no display service that Orvane can use (GNOME, wlroots or X11 RandR) was found.</source>
-            <translation>Displays cannot be turned in this session: no display service that Orvane can use (GNOME, wlroots or X11 RandR) was found.</translation>
+            <source>, </source>
+            <translation>, </translation>
+        </message>
+        <message>
+            <source> or </source>
+            <translation> or </translation>
+        </message>
+        <message>
+            <source>Displays cannot be turned in this session: no display service that Orvane can use (%1) was found.</source>
+            <translation>Displays cannot be turned in this session: no display service that Orvane can use (%1) was found.</translation>
         </message>
     </context>
     <context>

@@ -174,8 +174,16 @@
     <context>
         <name>Orvane</name>
         <message>
-            <source>Displays cannot be turned in this session: no display service that Orvane can use (GNOME, wlroots or X11 RandR) was found.</source>
-            <translation>本会话中无法旋转显示器：未找到 Orvane 可用的显示服务（GNOME、wlroots 或 X11 RandR）。</translation>
+            <source>, </source>
+            <translation>、</translation>
+        </message>
+        <message>
+            <source> or </source>
+            <translation> 或 </translation>
+        </message>
+        <message>
+            <source>Displays cannot be turned in this session: no display service that Orvane can use (%1) was found.</source>
+            <translation>本会话中无法旋转显示器：未找到 Orvane 可用的显示服务（%1）。</translation>
         </message>
     </context>
     <context>

@@ -111,11 +111,12 @@ int main(int argc, char** argv)
     // Orvane quits only when asked; hiding its window to the tray is not quitting.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    installAppTranslations();
+    const QLocale texts = messagesLocale();
+    installAppTranslations(texts);
     // Orvane's texts in an installed font that has their glyphs: Qt then has no
     // fallback to search for.
     QApplication::setFont(installed_font::forLanguage(
-        QApplication::font(), showsChinese(QLocale::system()) ? QStringLiteral("zh-cn") : QStringLiteral("en")));
+        QApplication::font(), showsChinese(texts) ? QStringLiteral("zh-cn") : QStringLiteral("en")));
 
     // A second start brings the running Orvane forward instead.
     SingleInstance singleInstance(QDBusConnection::sessionBus());

@@ -249,7 +249,7 @@ void BLEManager::didDiscoverServices(const BlePeripheralPtr& peripheral,
     }
     for (const BleService& service : services) {
         if (service.uuid == QLatin1String(kDataServiceUuid)) {
-            qCInfo(lcBleCentral, "***serviceUUID88:%s \r\n", qPrintable(service.uuid));
+            qCDebug(lcBleCentral, "***serviceUUID88:%s \r\n", qPrintable(service.uuid));
             m_central->discoverCharacteristics(peripheral, service);
             return;
         }
@@ -263,7 +263,7 @@ void BLEManager::didDiscoverCharacteristics(const BlePeripheralPtr& peripheral,
                                             const QList<BleCharacteristic>& characteristics)
 {
     for (const BleCharacteristic& characteristic : characteristics) {
-        qCInfo(lcBleCentral, "characteristic.properties：%i",
+        qCDebug(lcBleCentral, "characteristic.properties：%i",
                static_cast<int>(characteristic.properties));
         if (characteristic.uuid != QLatin1String(kDataCharacteristicUuid))
             continue;
@@ -280,7 +280,7 @@ void BLEManager::didDiscoverCharacteristics(const BlePeripheralPtr& peripheral,
 
 void BLEManager::didUpdateNotificationState(const BleCharacteristic& characteristic)
 {
-    qCInfo(lcBleCentral, "####notify coming lala%s", qPrintable(characteristic.uuid));
+    qCDebug(lcBleCentral, "####notify coming lala%s", qPrintable(characteristic.uuid));
 }
 
 void BLEManager::didUpdateValue(const BlePeripheralPtr& peripheral, const QByteArray& value,

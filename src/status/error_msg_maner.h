@@ -16,6 +16,28 @@ inline constexpr int NoUsableDisplay = 104;     // the display service lists no 
 inline constexpr int DisplayServiceNotAnswering = 105; // the display service is gone or does not answer
 inline constexpr int SettingsUnavailable = 110; // the settings file cannot be written or read
 inline constexpr int SettingsDamaged = 111;     // the settings file was damaged; what could be read is kept
+
+// Every code Orvane shows, and whether the maker's help page knows it; the
+// others are Linux's own, explained by the user guide's status messages.
+struct Known {
+    int code;
+    bool makerPage;
+};
+inline constexpr Known kAll[] = {
+    {NoSensor, true},           {SerialPermission, true},   {DisplaysUnavailable, true},
+    {DisplayNotTurned, false},  {NoUsableDisplay, false},   {DisplayServiceNotAnswering, false},
+    {SettingsUnavailable, false}, {SettingsDamaged, false},
+};
+
+// False only for a code that the user guide explains and the maker's page does not.
+inline constexpr bool hasMakerPage(int code)
+{
+    for (const Known& known : kAll) {
+        if (known.code == code)
+            return known.makerPage;
+    }
+    return true;
+}
 } // namespace error_code
 
 class ErrorMsgManer {

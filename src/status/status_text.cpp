@@ -37,6 +37,15 @@ QString errorCodeQuery(bool hasSensors, const QMap<QString, QString>& errorTable
     return QStringLiteral("&errorCodeIDs=") + codes;
 }
 
+bool needsUserGuide(const QMap<QString, QString>& errorTable)
+{
+    for (auto it = errorTable.cbegin(); it != errorTable.cend(); ++it) {
+        if (!error_code::hasMakerPage(it.key().toInt()))
+            return true;
+    }
+    return false;
+}
+
 QString forDisplay(const QString& errorText)
 {
     QString shown = errorText;

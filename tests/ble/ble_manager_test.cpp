@@ -91,6 +91,8 @@ TEST_F(BleManagerTest, CharacteristicsAreAskedOfTheFirstDataServiceOnly)
     EXPECT_EQ(central.countStartingWith("characteristics "), 1);
     EXPECT_EQ(central.count("characteristics " + kSensorA + " FFE0 service0010"), 1);
     EXPECT_EQ(centralLog().count(QStringLiteral("***serviceUUID88:FFE0 \r\n")), 1);
+    // A protocol detail: shown with --verbose only.
+    EXPECT_EQ(log.debugOf(kCentralLog).count(QStringLiteral("***serviceUUID88:FFE0 \r\n")), 1);
 }
 
 TEST_F(BleManagerTest, ServicesReportedWithAnErrorAreNotWalked)
@@ -115,7 +117,7 @@ TEST_F(BleManagerTest, CharacteristicsAreWalkedUpToTheDataCharacteristic)
         emit central.characteristicsDiscovered(p, service("FFE0", "service0010"), list, {});
     });
     settle();
-    EXPECT_EQ(centralLog().filter(QStringLiteral("characteristic.properties：")),
+    EXPECT_EQ(log.debugOf(kCentralLog).filter(QStringLiteral("characteristic.properties：")),
               (QStringList{"characteristic.properties：2", "characteristic.properties：10",
                            "characteristic.properties：20"}));
     EXPECT_EQ(central.countStartingWith("notify "), 1);
@@ -145,7 +147,7 @@ TEST_F(BleManagerTest, NotificationsReachTheLinkAndErrorsAreLogged)
         emit central.valueWritten(p, data, QStringLiteral("Failed"));
     });
     settle();
-    EXPECT_EQ(centralLog().count(QStringLiteral("####notify coming lalaFFE1")), 1);
+    EXPECT_EQ(log.debugOf(kCentralLog).count(QStringLiteral("####notify coming lalaFFE1")), 1);
     EXPECT_EQ(centralLog().count(QStringLiteral("===读取错误：Read not permitted")), 1);
     EXPECT_EQ(centralLog().count(QStringLiteral("===写入成功")), 1);
 }

@@ -186,7 +186,7 @@ private slots:
         StatusLabels labels;
         labels.errorText = QStringLiteral(
             "尚未发现Zenta\r\nDisplays cannot be turned in this session: no display service that Orvane "
-            "can use (GNOME, wlroots or X11 RandR) was found.\r\nNo permission to open the sensor "
+            "can use (GNOME, KDE, wlroots or X11 RandR) was found.\r\nNo permission to open the sensor "
             "port /dev/ttyUSB0. Add yourself to the \"dialout\" group (sudo usermod -aG dialout "
             "$USER), then log out and in again.");
         emit m_controller->statusLabelsChanged(labels);

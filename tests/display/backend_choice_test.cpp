@@ -9,6 +9,7 @@
 #include "status/report_displays_unavailable.h"
 #include "platform/display/rotate_result.h"
 #include "platform/display_backend.h"
+#include "platform/translations/app_translations.h"
 #include "status/error_msg_maner.h"
 
 TEST(NoDisplayService, StandInAndReport)
@@ -29,6 +30,33 @@ TEST(NoDisplayService, StandInAndReport)
     const QString message = errors.errorMsgMapTable().value(QString::number(error_code::DisplaysUnavailable));
     EXPECT_TRUE(message.contains(QStringLiteral("cannot be turned in this session"))) << message.toStdString();
     process::setErrorMsgManer(nullptr);
+}
+
+// The message names every display service Orvane can use, in each language.
+TEST(NoDisplayService, TheMessageNamesEveryService)
+{
+    const struct {
+        const char* locale;
+        const char* text;
+    } cases[] = {
+        {"en_US", "Displays cannot be turned in this session: no display service that Orvane can use "
+                  "(GNOME, KDE, wlroots or X11 RandR) was found."},
+        {"zh_CN", "本会话中无法旋转显示器：未找到 Orvane 可用的显示服务（GNOME、KDE、wlroots 或 X11 RandR）。"},
+    };
+    DisplaySessionFacts nothing;
+    nothing.sessionType = QStringLiteral("tty");
+    const std::unique_ptr<DisplayBackend> backend = makeDisplayBackend(nothing);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(installAppTranslations(QLocale(QString::fromLatin1(c.locale))));
+        ErrorMsgManer errors;
+        process::setErrorMsgManer(&errors);
+        reportDisplaysUnavailable(*backend);
+        EXPECT_EQ(errors.errorMsgMapTable().value(QString::number(error_code::DisplaysUnavailable)),
+                  QString::fromUtf8(c.text))
+            << c.locale;
+        process::setErrorMsgManer(nullptr);
+    }
+    installAppTranslations(QLocale(QLocale::English));
 }
 
 TEST(NoDisplayService, AnOverrideThatCannotOpenGivesTheStandIn)

@@ -1,11 +1,13 @@
 // The settings menu's web-page commands open exactly the composed addresses.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
 #include "platform/url/desktop_url_opener.h"
+#include "platform/user_guide.h"
 #include "recording_url_opener.h"
 #include "settings/settings_store.h"
 #include "temporary_config_home.h"
@@ -113,6 +115,11 @@ private slots:
         QTest::newRow("local file") << "file:///etc/passwd";
         QTest::newRow("script") << "javascript:alert(1)";
         QTest::newRow("network share") << "smb://host/share";
+        // The guide's page is the one local file it opens, and only as it is.
+        const QUrl guide = QUrl::fromLocalFile(statusMessagesPagePath());
+        QTest::newRow("guide page with a query") << guide.toString() + "?x=1";
+        QTest::newRow("file beside the guide page")
+            << QUrl::fromLocalFile(QFileInfo(statusMessagesPagePath()).path() + "/translations/orvane_en.qm").toString();
     }
 
     void desktopOpenerOpensOnlyWebPages()

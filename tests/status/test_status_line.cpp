@@ -9,6 +9,7 @@
 #include "core/my_sensor_item.h"
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
+#include "platform/user_guide.h"
 #include "recording_url_opener.h"
 #include "settings/global_params.h"
 #include "settings/settings_store.h"
@@ -75,7 +76,7 @@ private slots:
         QTest::addColumn<ErrorTable>("errors");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("visible");
-        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QString>("codes"); // "guide" where the user guide's page opens instead
 
         QTest::newRow("no sensor") << 0 << ErrorTable{} << QStringLiteral("尚未发现Zenta") << true
                                    << QStringLiteral("7");
@@ -92,6 +93,16 @@ private slots:
             << ErrorTable{{QString::number(error_code::SerialPermission), "无权访问串口"},
                           {QString::number(error_code::DisplaysUnavailable), "无法旋转显示器"}}
             << QStringLiteral("无权访问串口\r\n无法旋转显示器") << true << QStringLiteral("101+102");
+        // Codes the maker's page cannot know: the guide's status messages open.
+        QTest::newRow("display not turned")
+            << 1 << ErrorTable{{QString::number(error_code::DisplayNotTurned), "Display 1 could not be turned"}}
+            << QStringLiteral("Display 1 could not be turned") << true << QStringLiteral("guide");
+        QTest::newRow("no sensor, settings damaged, serial permission")
+            << 0
+            << ErrorTable{{QString::number(error_code::SerialPermission), "无权访问串口"},
+                          {QString::number(error_code::SettingsDamaged), "设置文件已损坏"}}
+            << QStringLiteral("尚未发现Zenta\r\n无权访问串口\r\n设置文件已损坏") << true
+            << QStringLiteral("guide");
     }
 
     // Through the queued twin, as the registry and the error table call it.
@@ -117,7 +128,9 @@ private slots:
 
         QSignalSpy announced(m_controller.get(), &ViewController::urlOpened);
         m_controller->howToFixButtonClick();
-        const QString url = kHelpPage + QStringLiteral("&errorCodeIDs=") + codes;
+        const QString url = codes == QLatin1String("guide")
+            ? QUrl::fromLocalFile(statusMessagesPagePath()).toString(QUrl::FullyEncoded)
+            : kHelpPage + QStringLiteral("&errorCodeIDs=") + codes;
         QCOMPARE(m_opener->openedTexts(), QStringList{url});
         QCOMPARE(announced.size(), 1);
         QCOMPARE(announced.at(0).at(0).toString(), url);

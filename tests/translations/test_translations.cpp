@@ -48,6 +48,34 @@ private slots:
                  chinese ? QStringLiteral("专业版") : QStringLiteral("Professional"));
     }
 
+    // The language comes from the environment as gettext reads it: the first
+    // entry of LANGUAGE that Orvane has texts for, unless the locale is C.
+    void environmentChoosesTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("lcAll");
+        QTest::addColumn<QString>("lcMessages");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("LANG only") << "" << "" << "" << "zh_CN.UTF-8" << true;
+        QTest::newRow("LC_MESSAGES over LANG") << "" << "" << "en_US.UTF-8" << "zh_CN.UTF-8" << false;
+        QTest::newRow("LC_ALL over both") << "" << "zh_TW.UTF-8" << "en_US.UTF-8" << "en_US.UTF-8" << true;
+        QTest::newRow("LANGUAGE skips what has no texts") << "fr:zh_CN" << "" << "" << "en_US.UTF-8" << true;
+        QTest::newRow("LANGUAGE English first") << "en_GB:zh_CN" << "" << "" << "zh_CN.UTF-8" << false;
+        QTest::newRow("LANGUAGE plain zh") << "de:zh" << "" << "" << "en_US.UTF-8" << true;
+        QTest::newRow("LANGUAGE of nothing known") << "fr:de" << "" << "" << "zh_CN.UTF-8" << true;
+        QTest::newRow("LANGUAGE ignored in C") << "zh_CN" << "" << "" << "C" << false;
+        QTest::newRow("nothing set") << "" << "" << "" << "" << false;
+    }
+
+    void environmentChoosesTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, lcAll);
+        QFETCH(QString, lcMessages);
+        QFETCH(QString, lang);
+        QFETCH(bool, chinese);
+        QCOMPARE(showsChinese(messagesLocale(language, lcAll, lcMessages, lang)), chinese);
+    }
+
     void windowAndMenusReadEnglish() {
         QVERIFY(installAppTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
         ViewController controller{ViewController::Platform{}};

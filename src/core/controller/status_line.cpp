@@ -1,9 +1,12 @@
 // The status line, the disable-sensor notice and the help link.
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QUrl>
 
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
+#include "platform/user_guide.h"
 #include "settings/global_params.h"
 #include "settings/settings_store.h"
 #include "status/error_msg_maner.h"
@@ -83,7 +86,17 @@ void ViewController::RefreshUILabels()
 
 void ViewController::howToFixButtonClick()
 {
-    const QString query = status_text::errorCodeQuery(hasSensors(*this), activeErrors());
+    const QMap<QString, QString> errors = activeErrors();
+    if (status_text::needsUserGuide(errors)) {
+        const QString page = statusMessagesPagePath();
+        if (QFileInfo::exists(page)) {
+            openPage(*this, QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded), "status messages");
+            return;
+        }
+        qCWarning(lcStatusLine, "The user guide's status messages (%s) are not installed; opening the maker's help page",
+                  qUtf8Printable(page));
+    }
+    const QString query = status_text::errorCodeQuery(hasSensors(*this), errors);
     openPage(*this, service_links::helpUrl(settings::readString(settings::ServiceHost), query),
              "help");
 }

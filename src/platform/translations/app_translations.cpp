@@ -61,6 +61,50 @@ bool showsChinese(const QLocale& locale)
     }
 }
 
+namespace {
+
+// "zh_CN.UTF-8@latin" -> "zh_CN"
+QString localeName(const QString& value)
+{
+    qsizetype end = value.size();
+    for (const QChar stop : {QLatin1Char('.'), QLatin1Char('@')}) {
+        const qsizetype at = value.indexOf(stop);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    return value.left(end);
+}
+
+} // namespace
+
+QLocale messagesLocale(const QString& language, const QString& lcAll, const QString& lcMessages,
+                       const QString& lang)
+{
+    QString messages;
+    for (const QString& value : {lcAll, lcMessages, lang}) {
+        if (!value.isEmpty()) {
+            messages = localeName(value);
+            break;
+        }
+    }
+    if (messages.isEmpty() || messages == QLatin1String("C") || messages == QLatin1String("POSIX"))
+        return QLocale::c();
+    for (const QString& entry : language.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QLocale candidate(localeName(entry));
+        if (candidate.language() == QLocale::English || showsChinese(candidate))
+            return candidate;
+    }
+    return QLocale(messages);
+}
+
+QLocale messagesLocale()
+{
+    const auto env = [](const char* name) { return qEnvironmentVariable(name); };
+    const QLocale locale = messagesLocale(env("LANGUAGE"), env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
+    qCDebug(lcTranslations).noquote() << "Texts follow the locale" << locale.name();
+    return locale;
+}
+
 bool installAppTranslations(const QLocale& locale)
 {
     uninstall(g_own);

@@ -8,7 +8,15 @@
 // The Chinese locales that show Chinese: zh_CN, zh_TW, zh_HK and zh_SG.
 bool showsChinese(const QLocale& locale);
 
+// The locale whose language Orvane's texts follow, read from the environment
+// as gettext reads it: the first entry of LANGUAGE (a colon-separated list)
+// that Orvane has texts for, English or Chinese; else LC_ALL, LC_MESSAGES or
+// LANG, the first one set. LANGUAGE is ignored where that locale is C or POSIX.
+QLocale messagesLocale(const QString& language, const QString& lcAll, const QString& lcMessages,
+                       const QString& lang);
+QLocale messagesLocale();
+
 // Installs the translator for locale into the application (after it exists),
 // replacing that of an earlier call. Returns whether Orvane's translation for
 // that language was found.
-bool installAppTranslations(const QLocale& locale = QLocale::system());
+bool installAppTranslations(const QLocale& locale = messagesLocale());
