@@ -262,6 +262,24 @@ TEST_F(SettingsStoreTest, DamagedFileIsReportedOnceAndItsReadableKeysKept)
     EXPECT_EQ(warnings().size(), 1);
 }
 
+// A damaged file whose other sections hold keys named like Orvane's: only the
+// keys of Orvane's own section (or of one whose header broke) are kept.
+TEST_F(SettingsStoreTest, RepairKeepsNoKeyOfAnotherSection)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    QFile damaged(file());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[General]\nSystemSetting_minMe=true\n[Gener\nSensorDisplayMapList=1a000000=11\n"
+                  "[Other]\nSystemSetting_disableSensor=true\nSystemSetting_auto_run=true\n");
+    damaged.close();
+
+    EXPECT_TRUE(settings::readBool(settings::MinMe));
+    EXPECT_FALSE(settings::readBool(settings::DisableSensor));
+    EXPECT_FALSE(settings::readBool(settings::AutoRun));
+    EXPECT_EQ(settings::readString(settings::SensorDisplayMapList), QStringLiteral("1a000000=11"));
+    EXPECT_TRUE(hasError(error_code::SettingsDamaged));
+}
+
 // A hand-edited text with a comma, left unquoted, reads back as it was written.
 TEST_F(SettingsStoreTest, UnquotedCommaTextReadsBackAsText)
 {
@@ -275,9 +293,14 @@ TEST_F(SettingsStoreTest, UnquotedCommaTextReadsBackAsText)
          "1a000000=11,2b000000=12"},
         {"DeviceKey", "DeviceKey=00112233445566778899AABBCCDDEEFF,", "00112233445566778899AABBCCDDEEFF,"},
         {"ServiceHost", "ServiceHost=https://a.example,b", "https://a.example,b"},
+        // A blank after the comma, a semicolon (a comment to QSettings), both, blanks around.
+        {"BLEDeviceList", "BLEDeviceList=AA:BB=Zenta, desk#CC:DD=Zenta 2", "AA:BB=Zenta, desk#CC:DD=Zenta 2"},
+        {"ChatPageUrl", "ChatPageUrl=https://chat.example/a;b=1", "https://chat.example/a;b=1"},
+        {"ServiceHost", "ServiceHost = https://a.example/x;y, z ", "https://a.example/x;y, z"},
     };
     const settings::Key* keys[] = {&settings::SensorDisplayMapList, &settings::DeviceKey,
-                                   &settings::ServiceHost};
+                                   &settings::ServiceHost, &settings::BLEDeviceList,
+                                   &settings::ChatPageUrl, &settings::ServiceHost};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         ASSERT_TRUE(QDir().mkpath(folder()));
         QFile edited(file());
