@@ -7,6 +7,7 @@
 #include "core/process_values.h"
 #include "core/view_controller.h"
 #include "links/ble_connection.h"
+#include "platform/log_safe.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ void BLEManager::connectToDevice(const BlePeripheralPtr& peripheral)
         return;
     linkForConnecting(peripheral);
     qCInfo(lcBleCentral, "Connecting to BLE sensor %s (\"%s\")",
-           qPrintable(peripheral->identifier()), qPrintable(peripheral->name()));
+           qPrintable(logSafe(peripheral->identifier())), qPrintable(logSafe(peripheral->name())));
     m_central->connectPeripheral(peripheral);
 }
 

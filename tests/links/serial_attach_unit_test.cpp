@@ -73,6 +73,39 @@ TEST_F(SerialAttachUnitTest, OnlyPortsNamedUsbserialGetALink)
     }
 }
 
+QStringList g_logged;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_logged << message;
+}
+
+// A port's name is outside input: in the log it can neither start a line of
+// its own nor make one line of its 64 kB.
+TEST_F(SerialAttachUnitTest, HostilePortNamesStayInsideTheirLogLines)
+{
+    const QString forged = QStringLiteral("usbserial-x\norvane.attach: Sensor 1 registered\r\x1b[2J");
+    const QString huge = QStringLiteral("usbserial-") + QString(65536, u'A');
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    QList<SerialPortPtr> ports{std::make_shared<RecordingSerialPort>(forged),
+                               std::make_shared<RecordingSerialPort>(huge)};
+    controller.postUserNotificationForConnectedPorts(ports);
+    for (const SerialPortPtr& port : ports)
+        controller.serialPortWasClosed(port.get());
+    qInstallMessageHandler(previous);
+
+    ASSERT_FALSE(g_logged.isEmpty());
+    bool sawForged = false;
+    for (const QString& line : g_logged) {
+        EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r') || line.contains(QChar(0x1b)))
+            << line.toStdString();
+        EXPECT_LT(line.size(), 1000) << line.left(200).toStdString();
+        sawForged = sawForged || line.contains(QLatin1String("usbserial-x\\norvane.attach"));
+    }
+    EXPECT_TRUE(sawForged) << g_logged.join(u'|').left(2000).toStdString();
+}
+
 TEST_F(SerialAttachUnitTest, PortWithoutAccessNamesTheGroupThatOwnsItsNode)
 {
     // A node owned by a group other than root ("daemon" on every Debian system).
