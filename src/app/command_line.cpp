@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include "settings/login_launcher.h"
+
 namespace {
 
 // Options the Qt platform reads itself (QApplication removes them later); accepted
@@ -35,7 +37,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QStringLiteral("json"),
         QCoreApplication::translate("CommandLine",
                                     "With --status: print JSON instead of a table."));
-    parser.addOptions({verbose, status, json});
+    // Given by start at login only: not for the user, so not in the help.
+    QCommandLineOption atLogin(QLatin1String(login_launcher::startedAtLoginOption));
+    atLogin.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({verbose, status, json, atLogin});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         option.setValueName(QStringLiteral("value"));
@@ -63,6 +68,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     result.verbose = parser.isSet(verbose);
     result.json = parser.isSet(json);
+    result.atLogin = parser.isSet(atLogin);
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         result.action = CommandLine::Action::Help;
         result.helpText = parser.helpText();
