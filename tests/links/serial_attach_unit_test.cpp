@@ -12,6 +12,7 @@
 #include "core/view_controller.h"
 #include "links/comm_class.h"
 #include "manual_link_clock.h"
+#include "platform/log_safe.h"
 #include "recording_serial_port.h"
 #include "sensor_frames.h"
 #include "settings/device_key_setting.h"
@@ -104,6 +105,29 @@ TEST_F(SerialAttachUnitTest, HostilePortNamesStayInsideTheirLogLines)
         sawForged = sawForged || line.contains(QLatin1String("usbserial-x\\norvane.attach"));
     }
     EXPECT_TRUE(sawForged) << g_logged.join(u'|').left(2000).toStdString();
+}
+
+TEST(LogSafe, EscapesWhatCouldForgeOrHideAndCutsTheRest)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString logged;
+    };
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // a surrogate pair
+    const Case cases[] = {
+        {"plain and Chinese names as they are", QString::fromUtf8("Zenta 传感器"),
+         QString::fromUtf8("Zenta 传感器")},
+        {"a backslash doubled, so an escape cannot be faked", "a\\nb", "a\\\\nb"},
+        {"tab, escape and DEL", "a\tb\x1b[2J\x7f", "a\\tb\\u001b[2J\\u007f"},
+        {"a right-to-left override and a line separator", QString::fromUtf8("a\u202Eb\u2028c"),
+         "a\\u202eb\\u2028c"},
+        {"64 characters kept", QString(70, u'x'), QString(64, u'x') + "... (70 characters)"},
+        {"a pair at the cut kept whole", QString(63, u'x') + emoji + "yz",
+         QString(63, u'x') + "... (67 characters)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(logSafe(c.text).toStdString(), c.logged.toStdString()) << c.name;
 }
 
 TEST_F(SerialAttachUnitTest, PortWithoutAccessNamesTheGroupThatOwnsItsNode)
