@@ -184,15 +184,7 @@ private slots:
         QFETCH(bool, fromOwnEntry);
         QStringList command{QStringLiteral(ORVANE_BIN), QStringLiteral("--at-login")};
         if (fromOwnEntry) {
-            const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-            qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("own-entry-config")).toLocal8Bit());
-            ViewController::Platform platform;
-            platform.loginPrograms = LoginPrograms::forOrvaneAt(QStringLiteral(ORVANE_BIN));
-            ViewController controller(platform);
-            const std::int32_t enabled = controller.setCurrentAppLaunchesAtStartup(1);
-            command = execOf(autostartFolderPath() + QStringLiteral("/com.kelvora.Orvane.desktop"));
-            qputenv("XDG_CONFIG_HOME", savedConfig);
-            QCOMPARE(enabled, 1);
+            command = loginEntries(QStringLiteral(ORVANE_BIN), QStringLiteral("own-entry-config")).first;
             QVERIFY(!command.isEmpty());
         }
 
@@ -237,18 +229,7 @@ private slots:
 
         // Start at login turned on for the installed Orvane: both entries name the installed
         // programs. A login runs both: one Orvane stays, the helper quits.
-        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("login-config")).toLocal8Bit());
-        ViewController::Platform platform;
-        platform.loginPrograms = LoginPrograms::forOrvaneAt(orvane);
-        ViewController controller(platform);
-        const std::int32_t enabled = controller.setCurrentAppLaunchesAtStartup(1);
-        const QString autostart = autostartFolderPath();
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-        QCOMPARE(enabled, 1);
-        const QStringList orvaneExec = execOf(autostart + QStringLiteral("/com.kelvora.Orvane.desktop"));
-        const QStringList helperExec =
-            execOf(autostart + QStringLiteral("/com.kelvora.Orvane.OrvaneHelper.desktop"));
+        const auto [orvaneExec, helperExec] = loginEntries(orvane, QStringLiteral("login-config"));
         QCOMPARE(orvaneExec, (QStringList{orvane, QStringLiteral("--at-login")}));
         QCOMPARE(helperExec, QStringList{helper});
 
@@ -320,6 +301,24 @@ private:
     }
 
     QString log() const { return readFile(m_logPath); }
+
+    // Start at login turned on for the Orvane at orvanePath, with a config home of
+    // its own: the Exec lines of Orvane's entry and of the helper's (none when it failed).
+    std::pair<QStringList, QStringList> loginEntries(const QString& orvanePath, const QString& configName)
+    {
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(configName).toLocal8Bit());
+        ViewController::Platform platform;
+        platform.loginPrograms = LoginPrograms::forOrvaneAt(orvanePath);
+        ViewController controller(platform);
+        const std::int32_t enabled = controller.setCurrentAppLaunchesAtStartup(1);
+        const QString autostart = autostartFolderPath();
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        if (enabled != 1)
+            return {};
+        return {execOf(autostart + QStringLiteral("/com.kelvora.Orvane.desktop")),
+                execOf(autostart + QStringLiteral("/com.kelvora.Orvane.OrvaneHelper.desktop"))};
+    }
 
     static QStringList execOf(const QString& entry)
     {

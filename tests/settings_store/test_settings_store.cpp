@@ -52,6 +52,15 @@ QVariant inFile(const char* key)
     return raw.value(QLatin1String(key));
 }
 
+// Puts text into the settings file as a hand or a fault left it.
+void writeSettingsFile(const QByteArray& text)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    QFile edited(file());
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(edited.write(text), text.size());
+}
+
 class SettingsStoreTest : public testing::Test {
 protected:
     void SetUp() override
@@ -238,12 +247,8 @@ TEST_F(SettingsStoreTest, UnreadableFileAtStartShowsInTheStatusLine)
 // key that can be read is kept, and the next save writes a clean file.
 TEST_F(SettingsStoreTest, DamagedFileIsReportedOnceAndItsReadableKeysKept)
 {
-    ASSERT_TRUE(QDir().mkpath(folder()));
-    QFile damaged(file());
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("[General]\nSystemSetting_minMe=true\nno equals sign here\n[Gener\n"
-                  "SensorDisplayMapList=1a000000=11\n\x01\x02\xff\xfe junk\n");
-    damaged.close();
+    writeSettingsFile("[General]\nSystemSetting_minMe=true\nno equals sign here\n[Gener\n"
+                      "SensorDisplayMapList=1a000000=11\n\x01\x02\xff\xfe junk\n");
 
     EXPECT_TRUE(settings::readBool(settings::MinMe));
     EXPECT_EQ(settings::readString(settings::SensorDisplayMapList), QStringLiteral("1a000000=11"));
@@ -266,12 +271,8 @@ TEST_F(SettingsStoreTest, DamagedFileIsReportedOnceAndItsReadableKeysKept)
 // keys of Orvane's own section (or of one whose header broke) are kept.
 TEST_F(SettingsStoreTest, RepairKeepsNoKeyOfAnotherSection)
 {
-    ASSERT_TRUE(QDir().mkpath(folder()));
-    QFile damaged(file());
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("[General]\nSystemSetting_minMe=true\n[Gener\nSensorDisplayMapList=1a000000=11\n"
-                  "[Other]\nSystemSetting_disableSensor=true\nSystemSetting_auto_run=true\n");
-    damaged.close();
+    writeSettingsFile("[General]\nSystemSetting_minMe=true\n[Gener\nSensorDisplayMapList=1a000000=11\n"
+                      "[Other]\nSystemSetting_disableSensor=true\nSystemSetting_auto_run=true\n");
 
     EXPECT_TRUE(settings::readBool(settings::MinMe));
     EXPECT_FALSE(settings::readBool(settings::DisableSensor));
@@ -302,11 +303,7 @@ TEST_F(SettingsStoreTest, UnquotedCommaTextReadsBackAsText)
                                    &settings::ServiceHost, &settings::BLEDeviceList,
                                    &settings::ChatPageUrl, &settings::ServiceHost};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        ASSERT_TRUE(QDir().mkpath(folder()));
-        QFile edited(file());
-        ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        edited.write(QByteArray("[General]\n") + cases[i].line + "\n");
-        edited.close();
+        writeSettingsFile(QByteArray("[General]\n") + cases[i].line + "\n");
         EXPECT_EQ(settings::readString(*keys[i]), QString::fromLatin1(cases[i].text)) << cases[i].key;
     }
 }
