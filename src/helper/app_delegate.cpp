@@ -66,7 +66,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     QProcess launch;
     launch.setProgram(*orvane);
-    launch.setArguments({QStringLiteral("--") + QLatin1String(login_launcher::startedAtLoginOption)});
+    launch.setArguments({QLatin1String(login_launcher::startedAtLoginArgument)});
     qint64 pid = 0;
     if (!launch.startDetached(&pid)) {
         qCWarning(lcHelper, "Could not start Orvane %s (%s); the login helper quits",

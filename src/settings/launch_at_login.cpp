@@ -90,7 +90,7 @@ void ViewController::enableLoginItemWithLoginItemsReference(LoginItemsList& list
     desktop_entry::Entry entry;
     entry.name = QStringLiteral("Orvane");
     entry.comment = QStringLiteral("Turns displays as their Zenta sensors turn");
-    entry.exec = {path, QStringLiteral("--") + QLatin1String(login_launcher::startedAtLoginOption)};
+    entry.exec = {path, QLatin1String(login_launcher::startedAtLoginArgument)};
     entry.tryExec = path;
     list.insertItem(kOwnEntryFileName, entry);
 }

@@ -18,4 +18,5 @@ inline constexpr const char* path = "/com/kelvora/Orvane/Launcher";
 inline constexpr const char* interface = "com.kelvora.Orvane.Launcher";
 inline constexpr const char* name = "killLauncher";
 inline constexpr const char* startedAtLoginOption = "at-login";
+inline constexpr const char* startedAtLoginArgument = "--at-login";
 } // namespace login_launcher

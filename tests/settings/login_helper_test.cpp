@@ -290,7 +290,6 @@ private:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("ORVANE_SYSFS_ROOT"), home); // no serial ports
         env.insert(QStringLiteral("ORVANE_DEV_ROOT"), home);
-        env.remove(QStringLiteral("ORVANE_STARTED_AT_LOGIN"));
         for (const auto& [name, value] : extra)
             env.insert(name, value);
         helper.setProcessEnvironment(env);
