@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include "shared/login_launcher.h"
+
 namespace {
 
 // Options the Qt platform reads itself (QApplication removes them later); accepted
@@ -86,7 +88,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QStringLiteral("identify"),
         QCoreApplication::translate("CommandLine", "Show DISPLAY's number large on its monitor for 2 seconds."),
         QStringLiteral("DISPLAY"));
-    parser.addOptions({verbose, status, json, link, mount, identify});
+    // Given by start at login only: not for the user, so not in the help.
+    QCommandLineOption atLogin(QLatin1String(login_launcher::startedAtLoginOption));
+    atLogin.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({verbose, status, json, link, mount, identify, atLogin});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         option.setValueName(QStringLiteral("value"));
@@ -114,6 +119,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     result.verbose = parser.isSet(verbose);
     result.json = parser.isSet(json);
+    result.atLogin = parser.isSet(atLogin);
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         result.action = CommandLine::Action::Help;
         result.helpText = parser.helpText();

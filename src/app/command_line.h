@@ -17,6 +17,7 @@ struct CommandLine {
     Action action = Action::Run;
     bool verbose = false; // debug lines on
     bool json = false;    // --status as JSON
+    bool atLogin = false; // started at login (by the helper or Orvane's autostart entry)
     QString error;        // for Refused: one line
     QString helpText;     // for Help
     // For Control: the control interface's method and its arguments.

@@ -32,7 +32,6 @@
 #include "dbus/state_view_service.h"
 #include "platform/url/desktop_url_opener.h"
 #include "settings/dialog/settings_dialog_opener.h"
-#include "shared/login_launcher.h"
 #include "view/display_identifier.h"
 #include "view/main_view.h"
 #include "view/startup_warm_up.h"
@@ -120,9 +119,7 @@ int main(int argc, char** argv)
 
     // A second start brings the running Orvane forward instead.
     SingleInstance singleInstance(QDBusConnection::sessionBus());
-    const char* atLogin = login_launcher::startedAtLoginVariable;
-    singleInstance.setStartedAtLogin(qEnvironmentVariableIsSet(atLogin));
-    qunsetenv(atLogin);
+    singleInstance.setStartedAtLogin(cli.atLogin);
     switch (singleInstance.claim()) {
     case SingleInstance::Role::First: break;
     case SingleInstance::Role::Second: return 0;

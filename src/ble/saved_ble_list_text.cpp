@@ -4,7 +4,14 @@
 
 void parseSavedBleList(const QString& text, BLEDeviceItemList& list)
 {
-    const QString trimmed = text.trimmed();
+    // Blanks at the end belong to the last name; only line ends are dropped there.
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).isSpace())
+        ++begin;
+    while (end > begin && (text.at(end - 1) == u'\n' || text.at(end - 1) == u'\r'))
+        --end;
+    const QString trimmed = text.mid(begin, end - begin);
     if (trimmed.isEmpty())
         return;
     const QStringList pieces = trimmed.split(u'#');

@@ -6,8 +6,9 @@
 
 #include "ble/ble_device_item.h"
 
-// Appends the well-formed entries of text to list, in stored order: the text is
-// trimmed of blanks and line ends, split at every "#" (empty pieces included),
+// Appends the well-formed entries of text to list, in stored order: the text
+// loses the blanks and line ends before it and the line ends after it (blanks
+// there are the last name's), is split at every "#" (empty pieces included),
 // and each piece that splits at "=" into exactly two fields becomes an item,
 // its fields taken as they are.
 void parseSavedBleList(const QString& text, BLEDeviceItemList& list);

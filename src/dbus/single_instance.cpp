@@ -4,8 +4,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 #include "shared/login_launcher.h"
 
@@ -44,16 +46,13 @@ void SingleInstance::tellLoginHelperWeRun()
 SingleInstance::Role SingleInstance::claim()
 {
     const QString name = QLatin1String(serviceName);
-    if (!m_bus.isConnected()) {
-        qCInfo(lcInstance, "No session bus (%s): running without the one-copy check",
-               qUtf8Printable(m_bus.lastError().message()));
-        return Role::First;
-    }
+    if (!m_bus.isConnected())
+        return claimLockFile();
     if (registerName())
         return Role::First;
     if (m_startedAtLogin) {
-        // The running copy came from Orvane's own autostart entry at this login: leave its
-        // window as it is (hidden, when hide at start asks for it).
+        // The running copy came from the other way of start at login: leave its window as
+        // it is (hidden, when hide at start asks for it).
         qCInfo(lcInstance, "Orvane already runs; started at login, this copy leaves");
         return Role::Second;
     }
@@ -78,6 +77,41 @@ SingleInstance::Role SingleInstance::claim()
     qCWarning(lcInstance, "Orvane already runs but did not answer (%s: %s)",
               qUtf8Printable(reply.errorName()), qUtf8Printable(reply.errorMessage()));
     return Role::Unreachable;
+}
+
+SingleInstance::Role SingleInstance::claimLockFile()
+{
+    const QString why = m_bus.lastError().message();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        qCWarning(lcInstance, "No session bus (%s) and no runtime folder: running without the one-copy check",
+                  qUtf8Printable(why));
+        return Role::First;
+    }
+    const QString path = QDir(folder).filePath(QLatin1String(serviceName) + QStringLiteral(".lock"));
+    m_lock = std::make_unique<QLockFile>(path);
+    // Held for the whole run; the lock of a copy that died is taken over (its process is gone).
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) {
+        qCInfo(lcInstance, "No session bus (%s): one copy is kept by the lock file %s",
+               qUtf8Printable(why), qUtf8Printable(path));
+        return Role::First;
+    }
+    if (m_lock->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host, program;
+        m_lock->getLockInfo(&pid, &host, &program);
+        qCInfo(lcInstance, "Orvane already runs (process %lld holds %s); with no session bus it "
+                           "cannot be asked to come forward, so this copy leaves",
+               static_cast<long long>(pid), qUtf8Printable(path));
+        m_lock.reset();
+        return Role::Second;
+    }
+    qCWarning(lcInstance, "No session bus (%s) and the lock file %s cannot be made: running without "
+                          "the one-copy check",
+              qUtf8Printable(why), qUtf8Printable(path));
+    m_lock.reset();
+    return Role::First;
 }
 
 void SingleInstance::Activate()

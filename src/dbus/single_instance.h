@@ -1,10 +1,14 @@
 // One Orvane per session: the running one owns com.kelvora.Orvane on the
 // session bus; a second start asks it to come forward and leaves. Once the
-// name is ours, a waiting login helper is told that Orvane runs.
+// name is ours, a waiting login helper is told that Orvane runs. Without a
+// session bus the running one holds a lock file in the runtime folder, and a
+// second start just leaves.
 #pragma once
 
 #include <QDBusConnection>
+#include <QLockFile>
 #include <QObject>
+#include <memory>
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -14,7 +18,7 @@ public:
     static constexpr const char* objectPath = "/com/kelvora/Orvane";
 
     enum class Role {
-        First,       // this process runs Orvane (also when there is no session bus)
+        First,       // this process runs Orvane
         Second,      // another Orvane runs and was asked to come forward
         Unreachable, // another Orvane holds the name but did not answer
     };
@@ -23,7 +27,7 @@ public:
 
     // Claims the name, or asks its owner to come forward.
     Role claim();
-    // Started by the login helper: when another Orvane runs, leave it as it is.
+    // Started at login: when another Orvane runs, leave it as it is.
     void setStartedAtLogin(bool atLogin) { m_startedAtLogin = atLogin; }
 
     // Who holds the name, for the user: "process 1234, python3", or empty
@@ -44,9 +48,11 @@ signals:
 
 private:
     bool registerName();
+    Role claimLockFile();
     void tellLoginHelperWeRun();
 
     QDBusConnection m_bus;
     bool m_startedAtLogin = false;
     bool m_ownsName = false;
+    std::unique_ptr<QLockFile> m_lock; // held while there is no session bus
 };

@@ -66,21 +66,47 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     QProcess launch;
     launch.setProgram(*orvane);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(login_launcher::startedAtLoginVariable), QStringLiteral("1"));
-    launch.setProcessEnvironment(environment);
+    launch.setArguments({QLatin1String(login_launcher::startedAtLoginArgument)});
     qint64 pid = 0;
-    if (launch.startDetached(&pid))
-        qCInfo(lcHelper, "Started Orvane %s (process %lld)", qUtf8Printable(*orvane),
-               static_cast<long long>(pid));
-    else
-        qCWarning(lcHelper, "Could not start Orvane %s", qUtf8Printable(*orvane));
+    if (!launch.startDetached(&pid)) {
+        qCWarning(lcHelper, "Could not start Orvane %s (%s); the login helper quits",
+                  qUtf8Printable(*orvane), qUtf8Printable(launch.errorString()));
+        QCoreApplication::exit(1);
+        return;
+    }
+    qCInfo(lcHelper, "Started Orvane %s (process %lld)", qUtf8Printable(*orvane),
+           static_cast<long long>(pid));
 
     if (!canWait) {
         terminate(); // no signal can reach us
         return;
     }
-    qCInfo(lcHelper, "Waiting for Orvane's %s", login_launcher::name);
+    waitFor(pid);
+}
+
+void AppDelegate::waitFor(qint64 pid)
+{
+    const int limitMs = waitLimitMs();
+    qCInfo(lcHelper, "Waiting for Orvane's %s (at most %d s)", login_launcher::name,
+           (limitMs + 999) / 1000);
+    // An Orvane that ended at once (no display, say) never sends it.
+    m_giveUp.setSingleShot(true);
+    connect(&m_giveUp, &QTimer::timeout, this, [this, pid, limitMs] {
+        qCWarning(lcHelper,
+                  "Orvane (process %lld) did not take %s within %d s of its start; the login "
+                  "helper quits",
+                  static_cast<long long>(pid), qUtf8Printable(mainAppIdentifier),
+                  (limitMs + 999) / 1000);
+        QCoreApplication::exit(1);
+    });
+    m_giveUp.start(limitMs);
+}
+
+int AppDelegate::waitLimitMs()
+{
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("ORVANE_HELPER_WAIT_MS", &ok);
+    return ok && fromEnvironment > 0 ? fromEnvironment : kWaitLimitMs;
 }
 
 void AppDelegate::terminate() { QCoreApplication::exit(0); }

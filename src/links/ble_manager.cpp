@@ -7,6 +7,7 @@
 #include "ble/saved_ble_list_text.h"
 #include "links/ble_connection.h"
 #include "links/sensor_events.h"
+#include "platform/log_safe.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -195,7 +196,7 @@ void BLEManager::connectToDevice(const BlePeripheralPtr& peripheral)
         return;
     linkForConnecting(peripheral);
     qCInfo(lcBleCentral, "Connecting to BLE sensor %s (\"%s\")",
-           qPrintable(peripheral->identifier()), qPrintable(peripheral->name()));
+           qPrintable(logSafe(peripheral->identifier())), qPrintable(logSafe(peripheral->name())));
     m_central->connectPeripheral(peripheral);
 }
 

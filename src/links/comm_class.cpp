@@ -6,6 +6,7 @@
 #include "links/link_instances.h"
 #include "links/sensor_events.h"
 #include "links/link_frames.h"
+#include "platform/log_safe.h"
 #include "settings/device_key_setting.h"
 
 namespace {
@@ -182,7 +183,7 @@ void CommClass::myControlThread()
                          }
                          qCInfo(lcLink).nospace().noquote()
                              << "Link " << GetDeviceIntanceID() << ": no device information from "
-                             << (port ? port->name() : QStringLiteral("(no port)")) << " after "
+                             << (port ? logSafe(port->name()) : QStringLiteral("(no port)")) << " after "
                              << elapsed << " ms; closing the port";
                          if (port)
                              port->close();

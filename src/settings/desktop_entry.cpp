@@ -193,7 +193,7 @@ std::optional<QString> readValue(const QString& filePath, const QString& key)
 bool write(const QString& filePath, const Entry& entry, QString* error)
 {
     const QString exec = execValue(entry.exec);
-    for (const QString& value : {entry.name, entry.comment, exec}) {
+    for (const QString& value : {entry.name, entry.comment, exec, entry.tryExec}) {
         // Tabs and line breaks are escaped; other control characters cannot be written.
         QString rest = value;
         rest.remove(u'\n').remove(u'\t').remove(u'\r');
@@ -209,6 +209,8 @@ bool write(const QString& filePath, const Entry& entry, QString* error)
     if (!entry.comment.isEmpty())
         text += QStringLiteral("Comment=") + escapeString(entry.comment) + u'\n';
     text += QStringLiteral("Exec=") + escapeString(exec) + u'\n';
+    if (!entry.tryExec.isEmpty())
+        text += QStringLiteral("TryExec=") + escapeString(entry.tryExec) + u'\n';
 
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {

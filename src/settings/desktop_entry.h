@@ -24,6 +24,8 @@ struct Entry {
     QString name;
     QString comment;
     QStringList exec;
+    // The program whose absence makes the desktop skip the entry (none: no TryExec).
+    QString tryExec = {};
 };
 
 // Writes an application entry whole (the old file stays until the new one is

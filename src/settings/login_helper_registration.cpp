@@ -41,6 +41,7 @@ bool setEnabled(const QString& helperPath, bool enable)
     entry.name = QStringLiteral("Orvane login helper");
     entry.comment = QStringLiteral("Starts Orvane at login unless it already runs");
     entry.exec = {helper.absoluteFilePath()};
+    entry.tryExec = helper.absoluteFilePath();
     QString error;
     if (!desktop_entry::write(path, entry, &error)) {
         qCWarning(lcAutostart, "Could not write the login helper's entry %s: %s",

@@ -42,6 +42,14 @@ std::optional<QString> LoginItemsList::resolveProgram(const QString& program)
     return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
 }
 
+bool LoginItemsList::runs(const Item& item, const QString& program)
+{
+    if (program.isEmpty() || item.programPath.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    return item.programPath == (canonical.isEmpty() ? QDir::cleanPath(program) : canonical);
+}
+
 QList<LoginItemsList::Item> LoginItemsList::snapshot() const
 {
     QList<Item> items;

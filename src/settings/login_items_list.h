@@ -31,6 +31,10 @@ public:
     bool insertItem(const QString& fileName, const desktop_entry::Entry& entry);
     bool removeItem(const Item& item);
 
+    // The item runs that program: the same file (links resolved), not merely
+    // a path that begins like it (a sibling such as orvane-sim-sensor).
+    static bool runs(const Item& item, const QString& program);
+
     // The absolute path a program argument names: a bare name is looked up in
     // PATH; an existing file is given with its links resolved.
     static std::optional<QString> resolveProgram(const QString& program);

@@ -6,8 +6,10 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSet>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "status/error_msg_maner.h"
 
@@ -35,6 +37,47 @@ std::unique_ptr<QSettings> openFile()
     return std::make_unique<QSettings>(QStringLiteral("Kelvora"), QStringLiteral("Orvane"));
 }
 
+// Larger files are no settings file of ours; their lines are not looked at.
+constexpr qint64 kMaxFileSize = 1 << 20;
+
+// The lines of the file, or none when it cannot be read.
+std::optional<QStringList> linesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+// A text value edited by hand and left unquoted: QSettings takes a ";" in it
+// for the start of a comment and a "," for a list separator (dropping the
+// blanks after it). Such a value is read as the text it was: what follows the
+// "=" of its last line in [General], blanks around it dropped. A value with
+// quotes or backslashes is left to QSettings, which reads their escapes.
+std::optional<QString> handEditedText(const QString& path, const QString& name)
+{
+    const std::optional<QStringList> lines = linesOf(path);
+    if (!lines)
+        return std::nullopt;
+    std::optional<QString> text;
+    bool inGeneral = true; // keys before any section header are [General]'s
+    for (const QString& line : *lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            inGeneral = trimmed == QLatin1String("[General]");
+            continue;
+        }
+        const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+        if (inGeneral && equals > 0 && trimmed.left(equals).trimmed() == name)
+            text = trimmed.mid(equals + 1).trimmed();
+    }
+    if (!text || text->startsWith(QLatin1Char('"')) || text->contains(QLatin1Char('\\')) ||
+        text->contains(QLatin1Char('"')) ||
+        (!text->contains(QLatin1Char(';')) && !text->contains(QLatin1Char(','))))
+        return std::nullopt;
+    return text;
+}
+
 // QSettings reads an unquoted comma as a list separator; a text setting is
 // one text, so the parts are joined again.
 QVariant asStored(const Key& key, QVariant value)
@@ -42,6 +85,20 @@ QVariant asStored(const Key& key, QVariant value)
     if (key.defaultValue.typeId() == QMetaType::QString && value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1Char(','));
     return value;
+}
+
+// The sections of the file with a well-formed header other than [General]:
+// another program's, whose keys are none of Orvane's even when named alike.
+QSet<QString> foreignSections(const QString& path)
+{
+    QSet<QString> sections;
+    for (const QString& line : linesOf(path).value_or(QStringList())) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.size() > 2 && trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')) &&
+            trimmed != QLatin1String("[General]"))
+            sections.insert(trimmed.mid(1, trimmed.size() - 2));
+    }
+    return sections;
 }
 
 // Why the file cannot be used: in English for the log, in the user's
@@ -120,11 +177,13 @@ bool isPlainName(const QString& name)
 }
 
 // Under the lock. Keeps every key of a damaged file that can be read (also one
-// that a broken section header put in a section of its own), sets the damaged
-// file aside and starts a clean one, which the next flush fills.
+// that a broken section header put in a section of its own, but none of
+// another program's section), sets the damaged file aside and starts a clean
+// one, which the next flush fills.
 std::unique_ptr<QSettings> replaceDamaged(Memory& m, std::unique_ptr<QSettings> damaged)
 {
     const QString path = damaged->fileName();
+    const QSet<QString> foreign = foreignSections(path);
     QMap<QString, QVariant> kept;
     const QStringList keys = damaged->allKeys();
     for (const QString& key : keys) {
@@ -133,7 +192,8 @@ std::unique_ptr<QSettings> replaceDamaged(Memory& m, std::unique_ptr<QSettings> 
     }
     for (const QString& key : keys) {
         const QString name = key.section(QLatin1Char('/'), -1);
-        if (key.contains(QLatin1Char('/')) && isPlainName(name) && !kept.contains(name))
+        if (key.contains(QLatin1Char('/')) && isPlainName(name) && !kept.contains(name) &&
+            !foreign.contains(key.section(QLatin1Char('/'), 0, -2)))
             kept.insert(name, damaged->value(key));
     }
     damaged.reset();
@@ -194,6 +254,10 @@ QVariant read(const Key& key)
     const QString name = QLatin1String(key.name);
     if (const auto kept = m.unsaved.constFind(name); kept != m.unsaved.cend())
         return asStored(key, *kept);
+    if (key.defaultValue.typeId() == QMetaType::QString && store->contains(name)) {
+        if (const std::optional<QString> text = handEditedText(store->fileName(), name))
+            return *text;
+    }
     return asStored(key, store->value(name, key.defaultValue));
 }
 

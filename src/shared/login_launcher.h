@@ -5,10 +5,11 @@
 // /com/kelvora/Orvane/Launcher, sent on the session bus by the owner of
 // com.kelvora.Orvane; the helper takes it from that owner only.
 //
-// The helper starts Orvane with ORVANE_STARTED_AT_LOGIN=1 in its environment:
-// an Orvane so started that finds another one running (started by its own
-// autostart entry at the same login) leaves quietly instead of bringing that
-// one's window forward.
+// Both ways of start at login run Orvane with --at-login: the helper passes it,
+// and Orvane's own autostart entry has it in its Exec line. An Orvane so
+// started that finds another one running (started the other way at the same
+// login, in either order) leaves quietly instead of bringing that one's window
+// forward.
 #pragma once
 
 namespace login_launcher {
@@ -16,5 +17,6 @@ inline constexpr const char* mainAppIdentifier = "com.kelvora.Orvane";
 inline constexpr const char* path = "/com/kelvora/Orvane/Launcher";
 inline constexpr const char* interface = "com.kelvora.Orvane.Launcher";
 inline constexpr const char* name = "killLauncher";
-inline constexpr const char* startedAtLoginVariable = "ORVANE_STARTED_AT_LOGIN";
+inline constexpr const char* startedAtLoginOption = "at-login";
+inline constexpr const char* startedAtLoginArgument = "--at-login";
 } // namespace login_launcher

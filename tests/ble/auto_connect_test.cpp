@@ -27,6 +27,33 @@ TEST_F(AutoConnectTest, QuickAdvertisementsOfASavedSensorStartOneAttempt)
     EXPECT_TRUE(controller->bleConnectingIndicatorVisible());
 }
 
+// An advertised name is outside input: saved and connected, it neither starts a
+// log line of its own nor makes one line of its 64 kB.
+TEST_F(AutoConnectTest, HostileNamesStayInsideTheirLogLines)
+{
+    const QString forged = QStringLiteral("Zenta\norvane.ble: forged line");
+    const QString huge = QStringLiteral("Zenta") + QString(65536, u'N');
+    start(QString());
+    ViewController::addBleDevice(kSensorA, forged);
+    ViewController::addBleDevice(kSensorB, huge);
+    controller->RefreshBLEDeviceList();
+    central.advertise(fakePeripheral(kSensorA, forged));
+    central.advertise(fakePeripheral(kSensorB, huge));
+    settle();
+    ASSERT_EQ(central.countStartingWith("connect "), 2);
+
+    QStringList lines;
+    for (const char* category : {"orvane.ble.list", "orvane.ble.connect", "orvane.ble.link", "orvane.ble.central"})
+        lines += log.of(category);
+    int named = 0;
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(u'\n')) << line.toStdString();
+        EXPECT_LT(line.size(), 1000) << line.left(200).toStdString();
+        named += line.contains(QLatin1String("Zenta\\norvane.ble: forged line")) ? 1 : 0;
+    }
+    EXPECT_GE(named, 2) << lines.join(u'|').left(3000).toStdString(); // saved, connecting
+}
+
 TEST_F(AutoConnectTest, OpenAddDialogGetsUnsavedSensorsAndNothingConnects)
 {
     start(kSensorA + "=Zenta");

@@ -31,7 +31,10 @@ TEST(SavedBleListText, Reading)
     const Case cases[] = {
         {"empty", "", {}},
         {"blanks and line ends only", " \r\n\t \n", {}},
-        {"blanks and line ends around the whole text are dropped", "\n U1=N1 \r\n", {"U1|N1"}},
+        {"blanks and line ends before the text and line ends after it are dropped",
+         "\n U1=N1\r\n", {"U1|N1"}},
+        // The last name ends the text: its blanks are the name's own.
+        {"blanks at the end of the last name are kept", "U1=N1 #U2=N2  \n", {"U1|N1 ", "U2|N2  "}},
         {"two items in order", "U1=N1#U2=N2", {"U1|N1", "U2|N2"}},
         {"blanks inside an entry are kept", "U1= N 1 #U2=N2", {"U1| N 1 ", "U2|N2"}},
         {"empty fields are allowed", "=#U2=", {"|", "U2|"}},
@@ -82,6 +85,12 @@ TEST_F(SavedBleListTest, StoredUnderItsKeyAndReadBackAppended)
     BLEDeviceItemList list{{"U0", "kept", true}};
     ViewController::GetSavedBleDeviceList(list);
     EXPECT_EQ(asText(list), (QStringList{"U0|kept|on", kSensorA + "|Zenta 1", kSensorB + "|Zenta 2"}));
+}
+
+TEST_F(SavedBleListTest, NamesComeBackWithTheirBlanks)
+{
+    ViewController::SetSavedBleDeviceList({{kSensorA, " Zenta 1 ", false}, {kSensorB, "Zenta 2  ", false}});
+    EXPECT_EQ(asText(readStored()), (QStringList{kSensorA + "| Zenta 1 ", kSensorB + "|Zenta 2  "}));
 }
 
 TEST_F(SavedBleListTest, AddAppendsUnlessTheIdentifierIsStored)

@@ -2,6 +2,7 @@
 // (private) session bus asks the running one to come forward and exits 0.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QHash>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -68,8 +69,48 @@ private slots:
         QCOMPARE(alone.claim(), SingleInstance::Role::First);
     }
 
+    // Without a session bus a lock file in the runtime folder keeps one copy
+    // per user; the lock of a copy that was killed does not keep the next out.
+    void noBusStillOneCopy()
+    {
+        const QList<std::pair<QString, QString>> noBus{
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvane-test-bus"}};
+        QProcess first;
+        startOrvane(first, noBus);
+        QTRY_VERIFY2_WITH_TIMEOUT(readSoFar(first).contains(QLatin1String("main window shown")),
+                                  qPrintable(readSoFar(first)), 30000);
+
+        const auto [status, output] = runOrvane(noBus);
+        QVERIFY2(status == 0, qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("already runs")), qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1String("main window shown")), qPrintable(output));
+
+        first.kill(); // no chance to let go of its lock
+        QVERIFY(first.waitForFinished(10000));
+        QProcess next;
+        startOrvane(next, noBus);
+        QTRY_VERIFY2_WITH_TIMEOUT(readSoFar(next).contains(QLatin1String("main window shown")),
+                                  qPrintable(readSoFar(next)), 30000);
+        next.terminate();
+        QVERIFY(next.waitForFinished(20000));
+    }
+
 private:
-    std::pair<int, QString> runOrvane(const QList<std::pair<QString, QString>>& extra = {})
+    QString readSoFar(QProcess& orvane)
+    {
+        m_output[&orvane] += QString::fromUtf8(orvane.readAll());
+        return m_output[&orvane];
+    }
+
+    void startOrvane(QProcess& orvane, const QList<std::pair<QString, QString>>& extra)
+    {
+        orvane.setProcessEnvironment(environment(extra));
+        orvane.setProcessChannelMode(QProcess::MergedChannels);
+        orvane.start(QStringLiteral(ORVANE_BIN), {});
+        QVERIFY2(orvane.waitForStarted(10000), qPrintable(orvane.errorString()));
+    }
+
+    QProcessEnvironment environment(const QList<std::pair<QString, QString>>& extra) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
@@ -82,8 +123,13 @@ private:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("ORVANE_SYSFS_ROOT"), m_config.path()); // no serial ports
         env.insert(QStringLiteral("ORVANE_DEV_ROOT"), m_config.path());
+        return env;
+    }
+
+    std::pair<int, QString> runOrvane(const QList<std::pair<QString, QString>>& extra = {})
+    {
         QProcess orvane;
-        orvane.setProcessEnvironment(env);
+        orvane.setProcessEnvironment(environment(extra));
         orvane.setProcessChannelMode(QProcess::MergedChannels);
         QSignalSpy finished(&orvane, &QProcess::finished);
         orvane.start(QStringLiteral(ORVANE_BIN), {});
@@ -101,6 +147,7 @@ private:
 
     QTemporaryDir m_config;
     QTemporaryDir m_runtime;
+    QHash<QProcess*, QString> m_output;
 };
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)

@@ -70,6 +70,34 @@ private slots:
         QVERIFY(compositor.protocolError().isEmpty());
     }
 
+    // Values no monitor has, from a broken or hostile compositor: no output is
+    // listed (so none is turned), and nothing overflows on the way.
+    void headOutOfBoundsListsNothing_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("side"); // of the current mode
+        QTest::newRow("far right") << 2147483000 << 1.0 << 1440;
+        QTest::newRow("scale 0") << 1920 << 0.0 << 1440;
+        QTest::newRow("huge mode") << 1920 << 2.0 << 2147483647;
+    }
+
+    void headOutOfBoundsListsNothing()
+    {
+        QFETCH(int, x);
+        QFETCH(double, scale);
+        QFETCH(int, side);
+        QList<Head> heads = threeHeads();
+        heads[1].x = x;
+        heads[1].scale = scale;
+        heads[1].modes = {{side, side}};
+        FakeOutputManager compositor(heads);
+        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        QVERIFY(backend);
+        QVERIFY(backend->screens().isEmpty());
+        QVERIFY(m_log.contains(QStringLiteral("malformed")));
+    }
+
     void rotationSendsTheTransformAndEveryPosition()
     {
         FakeOutputManager compositor(threeHeads());

@@ -12,6 +12,7 @@
 #include "core/controller/view_controller.h"
 #include "links/comm_class.h"
 #include "manual_link_clock.h"
+#include "platform/log_safe.h"
 #include "recording_serial_port.h"
 #include "sensor_frames.h"
 #include "settings/device_key_setting.h"
@@ -71,6 +72,62 @@ TEST_F(SerialAttachUnitTest, OnlyPortsNamedUsbserialGetALink)
         EXPECT_EQ(controller.pPortCommClassMap.count(port), cases[i].attached ? 1u : 0u)
             << cases[i].name;
     }
+}
+
+QStringList g_logged;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_logged << message;
+}
+
+// A port's name is outside input: in the log it can neither start a line of
+// its own nor make one line of its 64 kB.
+TEST_F(SerialAttachUnitTest, HostilePortNamesStayInsideTheirLogLines)
+{
+    const QString forged = QStringLiteral("usbserial-x\norvane.attach: Sensor 1 registered\r\x1b[2J");
+    const QString huge = QStringLiteral("usbserial-") + QString(65536, u'A');
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    QList<SerialPortPtr> ports{std::make_shared<RecordingSerialPort>(forged),
+                               std::make_shared<RecordingSerialPort>(huge)};
+    controller.postUserNotificationForConnectedPorts(ports);
+    for (const SerialPortPtr& port : ports)
+        controller.serialPortWasClosed(port.get());
+    qInstallMessageHandler(previous);
+
+    ASSERT_FALSE(g_logged.isEmpty());
+    bool sawForged = false;
+    for (const QString& line : g_logged) {
+        EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r') || line.contains(QChar(0x1b)))
+            << line.toStdString();
+        EXPECT_LT(line.size(), 1000) << line.left(200).toStdString();
+        sawForged = sawForged || line.contains(QLatin1String("usbserial-x\\norvane.attach"));
+    }
+    EXPECT_TRUE(sawForged) << g_logged.join(u'|').left(2000).toStdString();
+}
+
+TEST(LogSafe, EscapesWhatCouldForgeOrHideAndCutsTheRest)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString logged;
+    };
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // a surrogate pair
+    const Case cases[] = {
+        {"plain and Chinese names as they are", QString::fromUtf8("Zenta 传感器"),
+         QString::fromUtf8("Zenta 传感器")},
+        {"a backslash doubled, so an escape cannot be faked", "a\\nb", "a\\\\nb"},
+        {"tab, escape and DEL", "a\tb\x1b[2J\x7f", "a\\tb\\u001b[2J\\u007f"},
+        {"a right-to-left override and a line separator", QString::fromUtf8("a\u202Eb\u2028c"),
+         "a\\u202eb\\u2028c"},
+        {"64 characters kept", QString(70, u'x'), QString(64, u'x') + "... (70 characters)"},
+        {"a pair at the cut kept whole", QString(63, u'x') + emoji + "yz",
+         QString(63, u'x') + "... (67 characters)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(logSafe(c.text).toStdString(), c.logged.toStdString()) << c.name;
 }
 
 TEST_F(SerialAttachUnitTest, PortWithoutAccessNamesTheGroupThatOwnsItsNode)

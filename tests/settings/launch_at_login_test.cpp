@@ -70,6 +70,9 @@ TEST_F(LaunchAtLoginTest, EnableWritesBothEntries)
         // The path with its space is quoted whole, not split and not left to a shell.
         EXPECT_TRUE(desktop_entry::readValue(file, "Exec").value_or(QString()).startsWith(u'"'));
     }
+    // Once the package is gone the session skips the entries.
+    EXPECT_EQ(desktop_entry::readValue(autostartFile(kOrvaneEntry), "TryExec"), orvane());
+    EXPECT_EQ(desktop_entry::readValue(autostartFile(kHelperEntry), "TryExec"), helper());
     EXPECT_EQ(controller->currentAppIsLaunchesAtStartup(), 1);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 
@@ -138,7 +141,15 @@ TEST_F(LaunchAtLoginTest, DisableRemovesEveryEntryOfOrvanesAndNothingElse)
 {
     ASSERT_EQ(controller->setCurrentAppLaunchesAtStartup(1), 1);
     writeEntry("orvane-by-hand.desktop", orvane());
-    writeEntry("orvane-sim.desktop", orvane() + "-sim"); // its path only starts with Orvane's
+    writeEntry("helper-by-hand.desktop", helper());
+    // Programs beside Orvane's whose paths only start with Orvane's are not Orvane's.
+    writeEntry("orvane-sim.desktop", orvane() + "-sim");
+    const QString sibling = QFileInfo(orvane()).absolutePath() + "/orvane-sim-sensor";
+    QFile siblingProgram(sibling);
+    ASSERT_TRUE(siblingProgram.open(QIODevice::WriteOnly));
+    siblingProgram.close();
+    ASSERT_TRUE(siblingProgram.setPermissions(siblingProgram.permissions() | QFile::ExeOwner));
+    writeEntry("zenta-sim.desktop", sibling);
     writeEntry("other.desktop", "/usr/bin/true");
     // A bare program name is looked up in PATH, as the desktop would.
     const QByteArray savedPath = qgetenv("PATH");
@@ -152,7 +163,8 @@ TEST_F(LaunchAtLoginTest, DisableRemovesEveryEntryOfOrvanesAndNothingElse)
 
     EXPECT_EQ(controller->setCurrentAppLaunchesAtStartup(0), 1);
     qputenv("PATH", savedPath);
-    EXPECT_EQ(autostartNames(), (QStringList{"broken.desktop", "other.desktop"}));
+    EXPECT_EQ(autostartNames(), (QStringList{"broken.desktop", "orvane-sim.desktop", "other.desktop",
+                                             "zenta-sim.desktop"}));
     EXPECT_EQ(controller->currentAppIsLaunchesAtStartup(), 0);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }

@@ -42,13 +42,13 @@ private:
     bool m_valid = false;
 };
 
-// The program an autostart entry runs, or an empty text.
+// The program an autostart entry runs (its first argument), or an empty text.
 inline QString execProgramOf(const QString& entryFile)
 {
     const std::optional<QString> exec = desktop_entry::readValue(entryFile, QStringLiteral("Exec"));
     const std::optional<QStringList> arguments =
         exec ? desktop_entry::execArguments(*exec) : std::nullopt;
-    return arguments && arguments->size() == 1 ? arguments->first() : QString();
+    return arguments && !arguments->isEmpty() ? arguments->first() : QString();
 }
 
 inline QString autostartFile(const QString& name)

@@ -142,20 +142,58 @@ private slots:
                  qPrintable(log()));
         const QString ran = readFile(prefix + QStringLiteral("/bin/orvane-ran"));
         QCOMPARE(ran.count(u'\n'), 1);
-        QVERIFY2(ran.contains(QLatin1String("at-login=1")), qPrintable(ran));
+        QVERIFY2(ran.contains(QLatin1String("args=--at-login\n")), qPrintable(ran));
     }
 
-    // At login both autostart entries run: an Orvane from the helper that finds
-    // the other one running leaves without bringing its window forward.
-    void orvaneFromTheHelperLeavesARunningOneAlone()
+    // The helper does not wait for an Orvane that cannot start or never takes its name.
+    void helperGivesUpOnAnOrvaneThatNeverRuns_data()
     {
+        QTest::addColumn<bool>("orvaneMissing");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("start fails") << true << "Could not start Orvane";
+        QTest::newRow("name never taken") << false << "did not take com.kelvora.Orvane";
+    }
+
+    void helperGivesUpOnAnOrvaneThatNeverRuns()
+    {
+        QFETCH(bool, orvaneMissing);
+        QFETCH(QString, logged);
+        const QString prefix = makeStandInPrefix(QStringLiteral("gives-up-%1").arg(orvaneMissing));
+        if (orvaneMissing)
+            QVERIFY(QFile::remove(prefix + QStringLiteral("/bin/orvane")));
+        QProcess helper;
+        startWithTestEnvironment(helper, prefix + QStringLiteral("/libexec/orvane/orvane-helper"),
+                                 {{QStringLiteral("ORVANE_HELPER_WAIT_MS"), QStringLiteral("500")}});
+        QVERIFY2(helper.waitForFinished(20000), qPrintable(log()));
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 1,
+                 qPrintable(log()));
+        QVERIFY2(log().contains(logged), qPrintable(log()));
+    }
+
+    // At login both autostart entries run, in either order: the copy that comes
+    // second, from either entry, leaves without bringing the first one forward.
+    void aLoginStartLeavesARunningOrvaneAlone_data()
+    {
+        QTest::addColumn<bool>("fromOwnEntry");
+        QTest::newRow("Orvane's own entry") << true;
+        QTest::newRow("started by the helper") << false;
+    }
+
+    void aLoginStartLeavesARunningOrvaneAlone()
+    {
+        QFETCH(bool, fromOwnEntry);
+        QStringList command{QStringLiteral(ORVANE_BIN), QStringLiteral("--at-login")};
+        if (fromOwnEntry) {
+            command = loginEntries(QStringLiteral(ORVANE_BIN), QStringLiteral("own-entry-config")).first;
+            QVERIFY(!command.isEmpty());
+        }
+
         SingleInstance first(QDBusConnection::sessionBus());
         QCOMPARE(first.claim(), SingleInstance::Role::First);
         QSignalSpy activated(&first, &SingleInstance::activateRequested);
 
         QProcess orvane;
-        startWithTestEnvironment(orvane, QStringLiteral(ORVANE_BIN),
-                                 {{QStringLiteral("ORVANE_STARTED_AT_LOGIN"), QStringLiteral("1")}});
+        startWithTestEnvironment(orvane, command.takeFirst(), {}, command);
         QSignalSpy finished(&orvane, &QProcess::finished);
         QVERIFY2(finished.wait(30000), qPrintable(log()));
         QVERIFY2(orvane.exitStatus() == QProcess::NormalExit && orvane.exitCode() == 0,
@@ -191,23 +229,12 @@ private slots:
 
         // Start at login turned on for the installed Orvane: both entries name the installed
         // programs. A login runs both: one Orvane stays, the helper quits.
-        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("login-config")).toLocal8Bit());
-        ViewController::Platform platform;
-        platform.loginPrograms = LoginPrograms::forOrvaneAt(orvane);
-        ViewController controller(platform);
-        const std::int32_t enabled = controller.setCurrentAppLaunchesAtStartup(1);
-        const QString autostart = autostartFolderPath();
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-        QCOMPARE(enabled, 1);
-        const QStringList orvaneExec = execOf(autostart + QStringLiteral("/com.kelvora.Orvane.desktop"));
-        const QStringList helperExec =
-            execOf(autostart + QStringLiteral("/com.kelvora.Orvane.OrvaneHelper.desktop"));
-        QCOMPARE(orvaneExec, QStringList{orvane});
+        const auto [orvaneExec, helperExec] = loginEntries(orvane, QStringLiteral("login-config"));
+        QCOMPARE(orvaneExec, (QStringList{orvane, QStringLiteral("--at-login")}));
         QCOMPARE(helperExec, QStringList{helper});
 
         QProcess ownEntry;
-        startWithTestEnvironment(ownEntry, orvaneExec.first(), {});
+        startWithTestEnvironment(ownEntry, orvaneExec.first(), {}, orvaneExec.mid(1));
         const QString ownLog = m_logPath;
         QProcess helperEntry;
         startWithTestEnvironment(helperEntry, helperExec.first(), {});
@@ -235,7 +262,7 @@ private:
         QFile standIn(prefix + QStringLiteral("/bin/orvane"));
         if (!standIn.open(QIODevice::WriteOnly))
             return {};
-        standIn.write("#!/bin/sh\necho \"$$ at-login=${ORVANE_STARTED_AT_LOGIN:-}\" >> "
+        standIn.write("#!/bin/sh\necho \"$$ args=$*\" >> "
                       "\"$(dirname \"$0\")/orvane-ran\"\n");
         standIn.close();
         standIn.setPermissions(standIn.permissions() | QFile::ExeOwner);
@@ -249,7 +276,8 @@ private:
 
     // Output goes to a file: a detached Orvane may keep writing after the helper is gone.
     void startWithTestEnvironment(QProcess& helper, const QString& program,
-                                  const QList<std::pair<QString, QString>>& extra)
+                                  const QList<std::pair<QString, QString>>& extra,
+                                  const QStringList& arguments = {})
     {
         m_logPath = m_dir.filePath(QStringLiteral("helper-%1.log").arg(++m_runs));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -262,17 +290,34 @@ private:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("ORVANE_SYSFS_ROOT"), home); // no serial ports
         env.insert(QStringLiteral("ORVANE_DEV_ROOT"), home);
-        env.remove(QStringLiteral("ORVANE_STARTED_AT_LOGIN"));
         for (const auto& [name, value] : extra)
             env.insert(name, value);
         helper.setProcessEnvironment(env);
         helper.setProcessChannelMode(QProcess::MergedChannels);
         helper.setStandardOutputFile(m_logPath);
-        helper.start(program, {});
+        helper.start(program, arguments);
         QVERIFY2(helper.waitForStarted(10000), qPrintable(helper.errorString()));
     }
 
     QString log() const { return readFile(m_logPath); }
+
+    // Start at login turned on for the Orvane at orvanePath, with a config home of
+    // its own: the Exec lines of Orvane's entry and of the helper's (none when it failed).
+    std::pair<QStringList, QStringList> loginEntries(const QString& orvanePath, const QString& configName)
+    {
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(configName).toLocal8Bit());
+        ViewController::Platform platform;
+        platform.loginPrograms = LoginPrograms::forOrvaneAt(orvanePath);
+        ViewController controller(platform);
+        const std::int32_t enabled = controller.setCurrentAppLaunchesAtStartup(1);
+        const QString autostart = autostartFolderPath();
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        if (enabled != 1)
+            return {};
+        return {execOf(autostart + QStringLiteral("/com.kelvora.Orvane.desktop")),
+                execOf(autostart + QStringLiteral("/com.kelvora.Orvane.OrvaneHelper.desktop"))};
+    }
 
     static QStringList execOf(const QString& entry)
     {

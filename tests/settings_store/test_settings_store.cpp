@@ -52,6 +52,15 @@ QVariant inFile(const char* key)
     return raw.value(QLatin1String(key));
 }
 
+// Puts text into the settings file as a hand or a fault left it.
+void writeSettingsFile(const QByteArray& text)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    QFile edited(file());
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(edited.write(text), text.size());
+}
+
 class SettingsStoreTest : public testing::Test {
 protected:
     void SetUp() override
@@ -238,12 +247,8 @@ TEST_F(SettingsStoreTest, UnreadableFileAtStartShowsInTheStatusLine)
 // key that can be read is kept, and the next save writes a clean file.
 TEST_F(SettingsStoreTest, DamagedFileIsReportedOnceAndItsReadableKeysKept)
 {
-    ASSERT_TRUE(QDir().mkpath(folder()));
-    QFile damaged(file());
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("[General]\nSystemSetting_minMe=true\nno equals sign here\n[Gener\n"
-                  "SensorDisplayMapList=1a000000=11\n\x01\x02\xff\xfe junk\n");
-    damaged.close();
+    writeSettingsFile("[General]\nSystemSetting_minMe=true\nno equals sign here\n[Gener\n"
+                      "SensorDisplayMapList=1a000000=11\n\x01\x02\xff\xfe junk\n");
 
     EXPECT_TRUE(settings::readBool(settings::MinMe));
     EXPECT_EQ(settings::readString(settings::SensorDisplayMapList), QStringLiteral("1a000000=11"));
@@ -262,6 +267,20 @@ TEST_F(SettingsStoreTest, DamagedFileIsReportedOnceAndItsReadableKeysKept)
     EXPECT_EQ(warnings().size(), 1);
 }
 
+// A damaged file whose other sections hold keys named like Orvane's: only the
+// keys of Orvane's own section (or of one whose header broke) are kept.
+TEST_F(SettingsStoreTest, RepairKeepsNoKeyOfAnotherSection)
+{
+    writeSettingsFile("[General]\nSystemSetting_minMe=true\n[Gener\nSensorDisplayMapList=1a000000=11\n"
+                      "[Other]\nSystemSetting_disableSensor=true\nSystemSetting_auto_run=true\n");
+
+    EXPECT_TRUE(settings::readBool(settings::MinMe));
+    EXPECT_FALSE(settings::readBool(settings::DisableSensor));
+    EXPECT_FALSE(settings::readBool(settings::AutoRun));
+    EXPECT_EQ(settings::readString(settings::SensorDisplayMapList), QStringLiteral("1a000000=11"));
+    EXPECT_TRUE(hasError(error_code::SettingsDamaged));
+}
+
 // A hand-edited text with a comma, left unquoted, reads back as it was written.
 TEST_F(SettingsStoreTest, UnquotedCommaTextReadsBackAsText)
 {
@@ -275,15 +294,16 @@ TEST_F(SettingsStoreTest, UnquotedCommaTextReadsBackAsText)
          "1a000000=11,2b000000=12"},
         {"DeviceKey", "DeviceKey=00112233445566778899AABBCCDDEEFF,", "00112233445566778899AABBCCDDEEFF,"},
         {"ServiceHost", "ServiceHost=https://a.example,b", "https://a.example,b"},
+        // A blank after the comma, a semicolon (a comment to QSettings), both, blanks around.
+        {"BLEDeviceList", "BLEDeviceList=AA:BB=Zenta, desk#CC:DD=Zenta 2", "AA:BB=Zenta, desk#CC:DD=Zenta 2"},
+        {"ChatPageUrl", "ChatPageUrl=https://chat.example/a;b=1", "https://chat.example/a;b=1"},
+        {"ServiceHost", "ServiceHost = https://a.example/x;y, z ", "https://a.example/x;y, z"},
     };
     const settings::Key* keys[] = {&settings::SensorDisplayMapList, &settings::DeviceKey,
-                                   &settings::ServiceHost};
+                                   &settings::ServiceHost, &settings::BLEDeviceList,
+                                   &settings::ChatPageUrl, &settings::ServiceHost};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        ASSERT_TRUE(QDir().mkpath(folder()));
-        QFile edited(file());
-        ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        edited.write(QByteArray("[General]\n") + cases[i].line + "\n");
-        edited.close();
+        writeSettingsFile(QByteArray("[General]\n") + cases[i].line + "\n");
         EXPECT_EQ(settings::readString(*keys[i]), QString::fromLatin1(cases[i].text)) << cases[i].key;
     }
 }

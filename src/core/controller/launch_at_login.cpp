@@ -8,6 +8,7 @@
 #include "settings/autostart_log.h"
 #include "settings/login_helper_registration.h"
 #include "settings/login_items_list.h"
+#include "shared/login_launcher.h"
 
 namespace {
 
@@ -60,8 +61,11 @@ std::int32_t ViewController::setCurrentAppLaunchesAtStartup(std::int32_t enable)
                           qUtf8Printable(alert.informativeText));
         }
     } else {
-        if (list)
+        if (list) {
             disableLoginItemWithLoginItemsReference(*list, appPath);
+            // An entry for the helper written by hand starts Orvane as well.
+            disableLoginItemWithLoginItemsReference(*list, programs.helper);
+        }
         result = (currentAppIsLaunchesAtStartup() == 0 || helperResult) ? 1 : 0;
         if (result == 0)
             qCWarning(lcAutostart, "Start at login could not be turned off either way");
@@ -86,28 +90,25 @@ void ViewController::enableLoginItemWithLoginItemsReference(LoginItemsList& list
     desktop_entry::Entry entry;
     entry.name = QStringLiteral("Orvane");
     entry.comment = QStringLiteral("Turns displays as their Zenta sensors turn");
-    entry.exec = {path};
+    entry.exec = {path, QLatin1String(login_launcher::startedAtLoginArgument)};
+    entry.tryExec = path;
     list.insertItem(kOwnEntryFileName, entry);
 }
 
 void ViewController::disableLoginItemWithLoginItemsReference(LoginItemsList& list,
                                                              const QString& path)
 {
-    if (path.isEmpty())
-        return; // every entry would match
     // Every entry of Orvane's goes, not only the first.
     for (const LoginItemsList::Item& item : list.snapshot())
-        if (item.programPath.startsWith(path))
+        if (LoginItemsList::runs(item, path))
             list.removeItem(item);
 }
 
 std::int32_t ViewController::loginItemExistsWithLoginItemReference(const LoginItemsList& list,
                                                                    const QString& path)
 {
-    if (path.isEmpty())
-        return 0;
     for (const LoginItemsList::Item& item : list.snapshot())
-        if (item.programPath.startsWith(path))
+        if (LoginItemsList::runs(item, path))
             return 1;
     return 0;
 }

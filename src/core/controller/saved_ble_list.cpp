@@ -3,6 +3,7 @@
 #include "ble/saved_ble_list_text.h"
 #include "core/controller/view_controller.h"
 #include "links/ble_manager.h"
+#include "platform/log_safe.h"
 #include "settings/settings_store.h"
 
 void ViewController::SetSavedBleDeviceList(const BLEDeviceItemList& list)
@@ -29,7 +30,7 @@ void ViewController::addBleDevice(const QString& identifier, const QString& name
     }
     list.append(BLEDeviceItem{identifier, name, false});
     SetSavedBleDeviceList(list);
-    qCInfo(lcBleList, "BLE sensor %s (\"%s\") saved", qPrintable(identifier), qPrintable(name));
+    qCInfo(lcBleList, "BLE sensor %s (\"%s\") saved", qPrintable(logSafe(identifier)), qPrintable(logSafe(name)));
 }
 
 bool ViewController::ExistInSavedList(const QString& identifier, const QString&)

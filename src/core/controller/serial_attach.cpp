@@ -9,6 +9,7 @@
 #include "platform/latency_trace.h"
 #include "core/controller/view_controller.h"
 #include "links/comm_class.h"
+#include "platform/log_safe.h"
 #include "platform/serial/device_node_group.h"
 #include "platform/notifier.h"
 #include "status/error_msg_maner.h"
@@ -27,7 +28,7 @@ QString portNames(const QList<SerialPortPtr>& ports)
 {
     QStringList names;
     for (const SerialPortPtr& port : ports)
-        names << (port ? port->name() : QStringLiteral("(none)"));
+        names << (port ? logSafe(port->name()) : QStringLiteral("(none)"));
     return names.join(QStringLiteral(", "));
 }
 
@@ -39,7 +40,7 @@ QString withName(QString format, const QString& name)
 
 void logOpenFailure(const SerialPort& port)
 {
-    qCWarning(lcAttach).nospace().noquote() << "Serial port " << port.name() << " (" << port.devicePath()
+    qCWarning(lcAttach).nospace().noquote() << "Serial port " << logSafe(port.name()) << " (" << logSafe(port.devicePath())
                                   << ") could not be opened: " << port.errorString();
 }
 
@@ -121,7 +122,7 @@ void ViewController::postUserNotificationForConnectedPorts(const QList<SerialPor
                     if (entry == pPortCommClassMap.end() ||
                         entry->second.second != weakLink.lock() || timedOutPort->isOpen())
                         return;
-                    qCInfo(lcAttach).nospace().noquote() << "Serial port " << timedOutPort->name()
+                    qCInfo(lcAttach).nospace().noquote() << "Serial port " << logSafe(timedOutPort->name())
                                                << " never opened; its link is removed";
                     serialPortWasClosed(timedOutPort.get());
                 });
@@ -130,7 +131,7 @@ void ViewController::postUserNotificationForConnectedPorts(const QList<SerialPor
         setSerialPort(port);
         pPortCommClassMap[port.get()] = {port, link};
         if (port->open()) {
-            qCInfo(lcAttach).nospace().noquote() << "Serial port " << port->name() << " attached as link "
+            qCInfo(lcAttach).nospace().noquote() << "Serial port " << logSafe(port->name()) << " attached as link "
                                        << link->GetDeviceIntanceID();
         } else {
             logOpenFailure(*port);
@@ -188,7 +189,7 @@ void ViewController::serialPortWasClosed(SerialPort* port)
     // Keep both alive past the erase: MyExit still closes and releases the port.
     const auto [keptPort, link] = entry->second;
     pPortCommClassMap.erase(entry);
-    qCInfo(lcAttach).nospace().noquote() << "Serial port " << keptPort->name() << " closed; link "
+    qCInfo(lcAttach).nospace().noquote() << "Serial port " << logSafe(keptPort->name()) << " closed; link "
                                << link->GetDeviceIntanceID() << " torn down";
     link->MyExit();
 }
@@ -196,7 +197,7 @@ void ViewController::serialPortWasClosed(SerialPort* port)
 void ViewController::serialPortDidReceiveData(SerialPort* port, const QByteArray& data)
 {
     qCDebug(lcLatency, "chunk of %lld bytes from serial port %s received at %lld us",
-            static_cast<long long>(data.size()), qPrintable(port->name()), latency::nowMicros());
+            static_cast<long long>(data.size()), qPrintable(logSafe(port->name())), latency::nowMicros());
     const auto entry = pPortCommClassMap.find(port);
     if (entry == pPortCommClassMap.end())
         return; // no link (any more): the bytes are dropped
@@ -210,7 +211,7 @@ void ViewController::serialPortWasRemovedFromSystem(SerialPort*) {}
 void ViewController::serialPortDidEncounterError(SerialPort* port, const QString& error)
 {
     qCWarning(lcAttach).noquote()
-        << QStringLiteral("Serial port %1 encountered an error: %2").arg(port->name(), error);
+        << QStringLiteral("Serial port %1 encountered an error: %2").arg(logSafe(port->name()), error);
 }
 
 void ViewController::userNotificationCenterDidDeliverNotification(std::uint32_t id)

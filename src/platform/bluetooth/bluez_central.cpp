@@ -3,6 +3,7 @@
 #include "bluez_attributes.h"
 #include "bluez_peripheral.h"
 #include "platform/latency_trace.h"
+#include "platform/log_safe.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -248,8 +249,8 @@ void BluezCentral::addInterfaces(const QString& path, const Interfaces& interfac
         return;
     const std::shared_ptr<BluezPeripheral> peripheral = peripheralFor(path);
     if (advertised) {
-        qCDebug(lcBluez, "BlueZ: new device %s \"%s\"", qPrintable(peripheral->identifier()),
-                qPrintable(peripheral->name()));
+        qCDebug(lcBluez, "BlueZ: new device %s \"%s\"", qPrintable(logSafe(peripheral->identifier())),
+                qPrintable(logSafe(peripheral->name())));
         emit peripheralDiscovered(peripheral);
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/display/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/edid_identity.h"
+#include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
 #include "platform/display/wayland_connection.h"
@@ -327,8 +328,15 @@ QList<DisplayInfo> KdeDisplayBackend::displaysLocked() const
             continue;
         DisplayInfo d = identity(dev->edid, dev->name, dev->make, dev->model, dev->uuid);
         const QSize mode = dev->currentMode ? QSize(dev->currentMode->width, dev->currentMode->height) : QSize();
-        d.geometry = QRect(QPoint(dev->x, dev->y), monitor_layout::logicalSize(
-                                                       mode, static_cast<std::uint32_t>(dev->transform), dev->scale, true));
+        QString problem;
+        const std::optional<QRect> geometry = monitor_bounds::monitorRect(
+            QPoint(dev->x, dev->y), mode, static_cast<std::uint32_t>(dev->transform), dev->scale, true, &problem);
+        if (!geometry) {
+            qCWarning(lcDisplay, "KDE: the compositor's description of %s is malformed (%s); no output is listed",
+                      qPrintable(d.connector), qPrintable(problem));
+            return {};
+        }
+        d.geometry = *geometry;
         d.angle = angle_mapping::angleForTransform(static_cast<std::uint32_t>(dev->transform)).value_or(0);
         out.append(d);
     }
@@ -388,8 +396,15 @@ int KdeDisplayBackend::startRotation(std::uint32_t number, int angle)
             nt = newTransform = angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(*target));
         }
         const QSize mode = dev->currentMode ? QSize(dev->currentMode->width, dev->currentMode->height) : QSize();
+        const std::optional<QRect> rect =
+            monitor_bounds::monitorRect(QPoint(dev->x, dev->y), mode, t, dev->scale, true, nullptr);
+        if (!rect) {
+            qCWarning(lcDisplay, "KDE: the compositor's description of %s is malformed; not rotating",
+                      qPrintable(dev->name));
+            return rotate_result::Refused;
+        }
         enabled.push_back(dev.get());
-        current.append(QRect(QPoint(dev->x, dev->y), monitor_layout::logicalSize(mode, t, dev->scale, true)));
+        current.append(*rect);
         next.append(monitor_layout::logicalSize(mode, nt, dev->scale, true));
     }
     if (!turned) {

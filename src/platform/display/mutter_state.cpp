@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/display/angle_mapping.h"
+#include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
 
 const MutterMode* MutterMonitor::currentMode() const
@@ -187,6 +188,25 @@ std::optional<MutterState> parse(const QDBusMessage& reply, QString* error)
     if (props.contains(QStringLiteral("layout-mode")))
         state.layoutMode = props.value(QStringLiteral("layout-mode")).toUInt();
     state.supportsChangingLayoutMode = props.value(QStringLiteral("supports-changing-layout-mode")).toBool();
+
+    for (const MutterLogicalMonitor& lm : std::as_const(state.logicalMonitors)) {
+        QList<QSize> modes;
+        for (const QString& connector : lm.connectors) {
+            const MutterMonitor* m = state.monitor(connector);
+            const MutterMode* mode = m ? m->currentMode() : nullptr;
+            modes.append(mode ? QSize(mode->width, mode->height) : QSize());
+        }
+        if (modes.isEmpty())
+            modes.append(QSize());
+        for (const QSize& mode : std::as_const(modes)) {
+            QString problem;
+            if (!monitor_bounds::monitorRect(QPoint(lm.x, lm.y), mode, lm.transform, lm.scale,
+                                             state.logicalLayout(), &problem)) {
+                *error = QStringLiteral("GetCurrentState: malformed reply: %1").arg(problem);
+                return std::nullopt;
+            }
+        }
+    }
     return state;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/display/angle_mapping.h"
 #include "platform/display/display_log.h"
 #include "platform/display/display_number.h"
+#include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
 #include "platform/display/wayland_connection.h"
@@ -426,8 +427,15 @@ QList<DisplayInfo> WlrootsDisplayBackend::displaysLocked() const
         d.product = h->model;
         d.serial = h->serialNumber;
         const QSize mode = h->currentMode ? QSize(h->currentMode->width, h->currentMode->height) : QSize();
-        d.geometry = QRect(QPoint(h->x, h->y),
-                           monitor_layout::logicalSize(mode, static_cast<std::uint32_t>(h->transform), h->scale, true));
+        QString problem;
+        const std::optional<QRect> geometry = monitor_bounds::monitorRect(
+            QPoint(h->x, h->y), mode, static_cast<std::uint32_t>(h->transform), h->scale, true, &problem);
+        if (!geometry) {
+            qCWarning(lcDisplay, "wlroots: the compositor's description of %s is malformed (%s); no output is listed",
+                      qPrintable(h->name), qPrintable(problem));
+            return {};
+        }
+        d.geometry = *geometry;
         d.angle = angle_mapping::angleForTransform(static_cast<std::uint32_t>(h->transform)).value_or(0);
         out.append(d);
     }
@@ -495,8 +503,14 @@ int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, i
         if (!h->currentMode)
             sizesKnown = false;
         const QSize mode = h->currentMode ? QSize(h->currentMode->width, h->currentMode->height) : QSize();
+        const std::optional<QRect> rect = monitor_bounds::monitorRect(QPoint(h->x, h->y), mode, t, h->scale, true, nullptr);
+        if (!rect) {
+            qCWarning(lcDisplay, "wlroots: the compositor's description of %s is malformed; not rotating",
+                      qPrintable(h->name));
+            return rotate_result::Refused;
+        }
         enabled.push_back(h.get());
-        current.append(QRect(QPoint(h->x, h->y), monitor_layout::logicalSize(mode, t, h->scale, true)));
+        current.append(*rect);
         next.append(monitor_layout::logicalSize(mode, nt, h->scale, true));
     }
     const QList<QPoint> positions = sizesKnown ? monitor_layout::relayout(current, next) : QList<QPoint>();

@@ -12,6 +12,7 @@
 #include "platform/display/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/edid_identity.h"
+#include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
 
@@ -158,6 +159,14 @@ Snapshot snapshot(Display* display)
             const CrtcInfo ci(XRRGetCrtcInfo(display, res, info->crtc));
             if (!ci || ci->mode == None)
                 continue;
+            QString problem;
+            if (!monitor_bounds::monitorRect(QPoint(ci->x, ci->y),
+                                             QSize(static_cast<int>(ci->width), static_cast<int>(ci->height)),
+                                             0, 1.0, false, &problem)) {
+                qCWarning(lcDisplay, "X11: CRTC %lu is described malformed (%s); its output is not listed",
+                          static_cast<unsigned long>(info->crtc), qPrintable(problem));
+                continue;
+            }
             Crtc c;
             c.id = info->crtc;
             c.x = ci->x;

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <sys/stat.h>
 
+#include "platform/log_safe.h"
 #include "platform/serial/serial_port_naming.h"
 #include "platform/serial/tty_serial_port.h"
 
@@ -36,7 +37,7 @@ QString names(const QList<SerialPortPtr>& ports)
 {
     QStringList list;
     for (const SerialPortPtr& port : ports)
-        list << port->name();
+        list << logSafe(port->name());
     return list.join(QStringLiteral(", "));
 }
 
@@ -158,7 +159,7 @@ void SysfsSerialPortManager::rescan()
     for (const SerialPortPtr& port : removed)
         static_cast<TtySerialPort*>(port.get())->reportRemoval();
     for (const SerialPortPtr& port : hungUp) {
-        qCInfo(lcPorts).nospace().noquote() << "Serial port " << port->name()
+        qCInfo(lcPorts).nospace().noquote() << "Serial port " << logSafe(port->name())
                                   << " hung up but its node stayed; it is attached again";
         static_cast<TtySerialPort*>(port.get())->reportClosure();
     }
