@@ -61,7 +61,7 @@ public:
         AlertPresenter* alertPresenter = nullptr; // modal alerts; without one they are logged
         // The programs start at login runs; empty paths mean those of the running Orvane.
         LoginPrograms loginPrograms;
-        std::shared_ptr<LinkClock> linkClock; // the serial links' clock; null: the real one
+        std::shared_ptr<LinkClock> linkClock; // every link's clock; null: the real one
     };
 
     explicit ViewController(Platform platform, QObject* parent = nullptr);

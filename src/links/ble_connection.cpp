@@ -89,6 +89,13 @@ void BLEConnection::MyIni()
             qPrintable(GetBleUUID()));
 }
 
+bool BLEConnection::needsMyIni() const
+{
+    if (stopping())
+        return true;
+    return !deviceInfoGetOK() && m_clock->now() - begingTimte.load() > kDeviceInfoTimeoutMs;
+}
+
 void BLEConnection::CacheRecvData(const QByteArray& data) { link_frames::feed(*m_pReceiveProcess_Param, data); }
 
 void BLEConnection::GetDeviceInfoRequest()

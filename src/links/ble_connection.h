@@ -73,6 +73,9 @@ public:
 
     // MyExit ran (and MyIni not since): the threads end or have ended.
     bool stopping() const { return m_stopFlg.load(); }
+    // A link that is to serve a new connection needs MyIni first: it ended, or
+    // its window passed without the device information, so it asks no more.
+    bool needsMyIni() const;
 
 private:
     // Each MyIni starts a new run; a thread of an earlier run ends on its next look.

@@ -98,11 +98,14 @@ protected:
 
     // A controller started as at a program start, over the given stored list,
     // published, with the radio on.
-    void start(const QString& storedList = QString(), bool powerOn = true)
+    // A link clock, when given, drives every link's control thread.
+    void start(const QString& storedList = QString(), bool powerOn = true,
+               std::shared_ptr<LinkClock> linkClock = {})
     {
         settings::write(settings::BLEDeviceList, storedList);
         ViewController::Platform platform;
         platform.bleCentral = &central;
+        platform.linkClock = std::move(linkClock);
         controller = std::make_unique<ViewController>(platform);
         QObject::connect(controller.get(), &ViewController::bleConnectingIndicatorChanged,
                          [this](bool visible) { indicator.append(visible); });
