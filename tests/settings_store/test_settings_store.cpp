@@ -96,6 +96,9 @@ struct BreakCase {
     const char* reason; // what the log line says is wrong
 };
 
+// Printed by name in test output, not as the struct's bytes.
+void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
+
 class UnusableStoreTest : public SettingsStoreTest,
                           public testing::WithParamInterface<BreakCase> {
 protected:
