@@ -12,7 +12,7 @@
 #include "app/window_screenshot.h"
 #include "app/x11_image_uploads.h"
 #include "core/view_controller.h"
-#include "platform/alert/message_box_alert_presenter.h"
+#include "chrome/message_box_alert_presenter.h"
 #include "platform/bluetooth/bluez_central.h"
 #include "platform/display/make_display_backend.h"
 #include "platform/display/report_displays_unavailable.h"

@@ -1,4 +1,4 @@
-#include "platform/alert/message_box_alert_presenter.h"
+#include "chrome/message_box_alert_presenter.h"
 
 #include <QMessageBox>
 #include <QPushButton>
