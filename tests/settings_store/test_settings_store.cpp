@@ -16,9 +16,9 @@
 #include "core/view_controller.h"
 #include "settings/device_key_setting.h"
 #include "settings/settings_store.h"
+#include "qt_printers.h"
 #include "status/error_msg_maner.h"
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

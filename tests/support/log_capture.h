@@ -1,8 +1,12 @@
-// Keeps the program's log lines during a test so a failing test can print them
-// and a test can check that an event was logged.
+// Keeps the program's log lines during a test, from every thread, one
+// "category: message" each: for the test to look through and for a failed
+// test to print. Call install() when the test starts listening: from
+// initTestCase() in a QTest object (QTest installs its own handler when it
+// starts), from SetUp() in a GoogleTest fixture.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QtGlobal>
 
@@ -18,17 +22,17 @@ public:
             s_self = nullptr;
         }
     }
-    // Call from initTestCase(): QTest installs its own handler when it starts.
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
     void install()
     {
         s_self = this;
         m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
 
     void clear() { m_lines.clear(); }
-    // Call from cleanup(): prints the lines of a failed test, then forgets them.
+    // QTest's cleanup(): prints the lines of a failed test, then forgets them.
     void endTest()
     {
         if (QTest::currentTestFailed())
@@ -43,17 +47,29 @@ public:
         }
         return false;
     }
+    // The messages of one category, in order.
+    QStringList of(const char* category) const
+    {
+        QStringList found;
+        const QString prefix = QLatin1String(category) + QStringLiteral(": ");
+        for (const QString& line : m_lines.lines())
+            if (line.startsWith(prefix))
+                found.append(line.mid(prefix.size()));
+        return found;
+    }
     void print() const { m_lines.print(); }
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (LogCapture* self = s_self)
-            self->m_lines.append(
-                QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message));
+        LogCapture* self = s_self;
+        if (!self)
+            return;
+        self->m_lines.append(QLatin1String(context.category ? context.category : "default") +
+                             QStringLiteral(": ") + message);
         // Let QTest see warnings as usual.
-        if (type != QtDebugMsg && type != QtInfoMsg && s_self && s_self->m_previous)
-            s_self->m_previous(type, context, message);
+        if (type != QtDebugMsg && type != QtInfoMsg && self->m_previous)
+            self->m_previous(type, context, message);
     }
 
     inline static LogCapture* s_self = nullptr;
