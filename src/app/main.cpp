@@ -26,7 +26,6 @@
 #include "chrome/orvane_resources.h"
 #include "chrome/orvane_tray_icon.h"
 #include "chrome/single_instance.h"
-#include "chrome/startup_alert.h"
 #include "chrome/state_view_service.h"
 #include "platform/url/desktop_url_opener.h"
 #include "settings/dialog/settings_dialog_opener.h"
@@ -111,6 +110,9 @@ int main(int argc, char** argv)
     QApplication::setFont(installed_font::forLanguage(
         QApplication::font(), showsChinese(QLocale::system()) ? QStringLiteral("zh-cn") : QStringLiteral("en")));
 
+    // The one way Orvane alerts the user, from start-up on.
+    MessageBoxAlertPresenter alerts;
+
     // A second start brings the running Orvane forward instead.
     SingleInstance singleInstance(QDBusConnection::sessionBus());
     const char* atLogin = login_launcher::startedAtLoginVariable;
@@ -121,7 +123,7 @@ int main(int argc, char** argv)
     case SingleInstance::Role::Second: return 0;
     case SingleInstance::Role::Unreachable:
         // No window of ours is up to say it in.
-        showStartupAlert(singleInstance.unreachableText());
+        alerts.runModal({singleInstance.unreachableText(), {}, {}, AlertStyle::Critical});
         return 1;
     }
 
@@ -136,7 +138,6 @@ int main(int argc, char** argv)
     platform.notifier = &notifier;
     DesktopUrlOpener urlOpener;
     platform.urlOpener = &urlOpener;
-    MessageBoxAlertPresenter alerts;
     platform.alertPresenter = &alerts;
     // BlueZ on the system bus; the controller's BLE manager moves it to
     // "centralQueue" and starts it there.
