@@ -86,7 +86,6 @@ public:
     void serialPortWasRemovedFromSystem(SerialPort* port);
     void serialPortDidEncounterError(SerialPort* port, const QString& error);
     void userNotificationCenterDidDeliverNotification(std::uint32_t id);
-    bool userNotificationCenterShouldPresentNotification(std::uint32_t id) const;
 
     // ---- sensor registry ---------------------------------------------------------------
     void CreateSensorDevice(const RegDeviceParam& param);
