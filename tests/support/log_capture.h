@@ -47,6 +47,7 @@ public:
         }
         return false;
     }
+    QStringList lines() const { return m_lines.lines(); }
     // The messages of one category, in order.
     QStringList of(const char* category) const
     {
