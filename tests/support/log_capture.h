@@ -1,19 +1,23 @@
-// Keeps the program's log lines during a test, from every thread, one
-// "category: message" each: for the test to look through and for a failed
-// test to print. Call install() when the test starts listening: from
-// initTestCase() in a QTest object (QTest installs its own handler when it
-// starts), from SetUp() in a GoogleTest fixture.
+// Keeps the program's log lines during a test, from every thread: for the
+// test to look through and for a failed test to print. Call install() when
+// the test starts listening: from initTestCase() in a QTest object (QTest
+// installs its own handler when it starts), from SetUp() in a GoogleTest
+// fixture. Warnings and worse still reach the handler that was there before.
 #pragma once
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QtGlobal>
-
-#include "kept_log_lines.h"
+#include <cstdio>
+#include <vector>
 
 class LogCapture {
 public:
+    // Lines below this level are left out of of().
+    enum class Level { Debug, Info, Warning };
+
     LogCapture() = default;
     ~LogCapture()
     {
@@ -31,7 +35,11 @@ public:
         m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
 
-    void clear() { m_lines.clear(); }
+    void clear()
+    {
+        const QMutexLocker lock(&m_lock);
+        m_entries.clear();
+    }
     // QTest's cleanup(): prints the lines of a failed test, then forgets them.
     void endTest()
     {
@@ -39,41 +47,75 @@ public:
             print();
         clear();
     }
+    // Every line, "category: message".
+    QStringList lines() const
+    {
+        const QMutexLocker lock(&m_lock);
+        QStringList all;
+        for (const Entry& entry : m_entries)
+            all.append(entry.category + QStringLiteral(": ") + entry.message);
+        return all;
+    }
     bool contains(const QString& text) const
     {
-        for (const QString& line : m_lines.lines()) {
+        for (const QString& line : lines()) {
             if (line.contains(text))
                 return true;
         }
         return false;
     }
-    QStringList lines() const { return m_lines.lines(); }
-    // The messages of one category, in order.
-    QStringList of(const char* category) const
+    // The messages of one category at `least` or above, in order.
+    QStringList of(const char* category, Level least = Level::Debug) const
     {
+        const QMutexLocker lock(&m_lock);
         QStringList found;
-        const QString prefix = QLatin1String(category) + QStringLiteral(": ");
-        for (const QString& line : m_lines.lines())
-            if (line.startsWith(prefix))
-                found.append(line.mid(prefix.size()));
+        for (const Entry& entry : m_entries)
+            if (entry.level >= least && entry.category == QLatin1String(category))
+                found.append(entry.message);
         return found;
     }
-    void print() const { m_lines.print(); }
+    void print() const
+    {
+        std::fprintf(stderr, "---- program log ----\n");
+        for (const QString& line : lines())
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        std::fprintf(stderr, "---- end of program log ----\n");
+    }
 
 private:
+    struct Entry {
+        Level level;
+        QString category;
+        QString message;
+    };
+
+    static Level levelOf(QtMsgType type)
+    {
+        switch (type) {
+        case QtDebugMsg: return Level::Debug;
+        case QtInfoMsg: return Level::Info;
+        default: return Level::Warning;
+        }
+    }
+
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         LogCapture* self = s_self;
         if (!self)
             return;
-        self->m_lines.append(QLatin1String(context.category ? context.category : "default") +
-                             QStringLiteral(": ") + message);
+        {
+            const QMutexLocker lock(&self->m_lock);
+            self->m_entries.push_back({levelOf(type),
+                                       QLatin1String(context.category ? context.category : "default"),
+                                       message});
+        }
         // Let QTest see warnings as usual.
-        if (type != QtDebugMsg && type != QtInfoMsg && self->m_previous)
+        if (levelOf(type) == Level::Warning && self->m_previous)
             self->m_previous(type, context, message);
     }
 
     inline static LogCapture* s_self = nullptr;
     QtMessageHandler m_previous = nullptr;
-    KeptLogLines m_lines;
+    mutable QMutex m_lock;
+    std::vector<Entry> m_entries;
 };
