@@ -14,7 +14,7 @@
 #include "app/window_screenshot.h"
 #include "app/x11_image_uploads.h"
 #include "core/controller/view_controller.h"
-#include "platform/alert/message_box_alert_presenter.h"
+#include "chrome/message_box_alert_presenter.h"
 #include "platform/bluetooth/bluez_central.h"
 #include "platform/display/make_display_backend.h"
 #include "status/report_displays_unavailable.h"
@@ -28,7 +28,6 @@
 #include "chrome/orvane_resources.h"
 #include "chrome/orvane_tray_icon.h"
 #include "dbus/single_instance.h"
-#include "chrome/startup_alert.h"
 #include "dbus/state_view_service.h"
 #include "platform/url/desktop_url_opener.h"
 #include "settings/dialog/settings_dialog_opener.h"
@@ -117,6 +116,9 @@ int main(int argc, char** argv)
     QApplication::setFont(installed_font::forLanguage(
         QApplication::font(), showsChinese(texts) ? QStringLiteral("zh-cn") : QStringLiteral("en")));
 
+    // The one way Orvane alerts the user, from start-up on.
+    MessageBoxAlertPresenter alerts;
+
     // A second start brings the running Orvane forward instead.
     SingleInstance singleInstance(QDBusConnection::sessionBus());
     singleInstance.setStartedAtLogin(cli.atLogin);
@@ -125,7 +127,7 @@ int main(int argc, char** argv)
     case SingleInstance::Role::Second: return 0;
     case SingleInstance::Role::Unreachable:
         // No window of ours is up to say it in.
-        showStartupAlert(singleInstance.unreachableText());
+        alerts.runModal({singleInstance.unreachableText(), {}, {}, AlertStyle::Critical});
         return 1;
     }
 
@@ -140,7 +142,6 @@ int main(int argc, char** argv)
     platform.notifier = &notifier;
     DesktopUrlOpener urlOpener;
     platform.urlOpener = &urlOpener;
-    MessageBoxAlertPresenter alerts;
     platform.alertPresenter = &alerts;
     // BlueZ on the system bus; the controller's BLE manager moves it to
     // "centralQueue" and starts it there.

@@ -1,59 +1,18 @@
 #include "links/ble_connection.h"
 
 #include "ble/ble_logging.h"
-#include "links/link_instances.h"
 #include "links/sensor_events.h"
-#include "links/link_frames.h"
-#include "settings/device_key_setting.h"
 
 namespace {
 
-BLEConnection* linkOf(void* owner) { return static_cast<BLEConnection*>(owner); }
-
-void onOrientation(void* owner, std::uint8_t code)
-{
-    BLEConnection* link = linkOf(owner);
-    if (SensorEvents* controller = process::sensorEvents())
-        controller->ScreenOrientationMessageHandler(code, link->GetUid(), kConnectionBle);
-}
-
-void onDeviceInfo(void* owner, std::uint8_t)
-{
-    BLEConnection* link = linkOf(owner);
-    link->setDeviceInfoGetOK(true);
-    qCInfo(lcBleLink).nospace().noquote()
-        << "BLE link " << link->GetDeviceIntanceID() << " (" << link->GetBleUUID()
-        << "): device information received, uid 0x" << Qt::hex << link->GetUid() << Qt::dec
-        << ", edition " << link->GetEdtion() << ", functions 0x" << Qt::hex << link->GetFunctions();
-    SensorEvents* controller = process::sensorEvents();
-    if (!controller)
-        return;
-    RegDeviceParam param;
-    param.instanceId = link->GetDeviceIntanceID();
-    param.connectionType = kConnectionBle;
-    param.uid = link->GetUid();
-    param.edition = link->GetEdtion();
-    param.moduleFunctions = link->GetFunctions();
-    param.bleIdentifier = link->GetBleUUID().toStdString();
-    controller->CreateSensorDevice(param);
-    controller->removeBLEConnectingRecord(link->myPeripheral());
-}
+constexpr LinkCore::Kind kBleLink{kConnectionBle, /*advancesInstanceCounter=*/false,
+                                  /*takesLedReports=*/false};
 
 } // namespace
 
 BLEConnection::BLEConnection(BleCentral* central, std::shared_ptr<LinkClock> clock)
-    : m_central(central), m_pReceiveProcess_Param(std::make_unique<DataComingProcess_Param_>()),
-      m_clock(clock ? std::move(clock) : makeSteadyLinkClock())
+    : LinkCore(kBleLink, std::move(clock)), m_central(central)
 {
-}
-
-BLEConnection::~BLEConnection()
-{
-    // The last owner may be one of the threads themselves; never join here.
-    if (m_myControlThread.joinable())
-        m_myControlThread.detach();
-    if (m_mySendThread.joinable())
-        m_mySendThread.detach();
 }
 
 std::shared_ptr<BLEConnection> BLEConnection::create(BleCentral* central,
@@ -61,49 +20,6 @@ std::shared_ptr<BLEConnection> BLEConnection::create(BleCentral* central,
 {
     return std::make_shared<BLEConnection>(central, std::move(clock));
 }
-
-void BLEConnection::MyIni()
-{
-    // Threads of an earlier run end on their next look, even if they have not
-    // yet seen the stop flag that is cleared below.
-    m_run.fetch_add(1);
-    stopControlThread();
-    stopSendThread();
-    m_sendQueue.clear();
-    m_deviceInfoGetOK.store(false);
-    begingTimte.store(m_clock->now());
-
-    auto context = std::make_unique<DataComingProcess_Param_>();
-    // A BLE link reads the counter; only a serial link advances it.
-    context->instanceId = process::instanceCounter.load();
-    context->owner = this;
-    context->onOrientation = onOrientation;
-    context->onDeviceInfo = onDeviceInfo;
-    context->key = settings::readDeviceKey();
-    m_pReceiveProcess_Param = std::move(context);
-
-    m_stopFlg.store(false);
-    startControlThread();
-    startSendThread();
-    qCDebug(lcBleLink, "BLE link %u started for %s", GetDeviceIntanceID(),
-            qPrintable(GetBleUUID()));
-}
-
-void BLEConnection::CacheRecvData(const QByteArray& data) { link_frames::feed(*m_pReceiveProcess_Param, data); }
-
-void BLEConnection::GetDeviceInfoRequest()
-{
-    const QByteArray frame = link_frames::deviceInfoRequest();
-    if (!frame.isEmpty())
-        sendData(frame);
-}
-
-void BLEConnection::sendData(const QByteArray& frame) { m_sendQueue.push(frame); }
-
-std::uint32_t BLEConnection::GetDeviceIntanceID() const { return m_pReceiveProcess_Param->instanceId; }
-std::uint8_t BLEConnection::GetEdtion() const { return m_pReceiveProcess_Param->edition; }
-std::uint16_t BLEConnection::GetFunctions() const { return m_pReceiveProcess_Param->moduleFunctions; }
-std::int64_t BLEConnection::GetUid() const { return m_pReceiveProcess_Param->uid; }
 
 QString BLEConnection::GetBleUUID() const
 {
@@ -118,7 +34,7 @@ void BLEConnection::setMBCharacteristic(const BleCharacteristic& characteristic)
 
 void BLEConnection::MyExit()
 {
-    m_stopFlg.store(true);
+    raiseStopFlag();
     const QString identifier = GetBleUUID();
     if (SensorEvents* controller = process::sensorEvents()) {
         controller->SetBleDeviceItemStatus(identifier, false);
@@ -129,38 +45,9 @@ void BLEConnection::MyExit()
     qCInfo(lcBleLink, "BLE link %u for %s stopped", GetDeviceIntanceID(), qPrintable(identifier));
 }
 
-void BLEConnection::startControlThread()
+void BLEConnection::describeSensor(RegDeviceParam& param)
 {
-    m_stopFlg.store(false);
-    const std::uint32_t run = m_run.load();
-    startOwningThread(*this, m_myControlThread,
-                      [run](BLEConnection& link) { link.myControlThread(run); }, lcBleLink(),
-                      "control");
-}
-
-void BLEConnection::startSendThread()
-{
-    const std::uint32_t run = m_run.load();
-    startOwningThread(*this, m_mySendThread, [run](BLEConnection& link) { link.sendThread(run); },
-                      lcBleLink(), "send");
-}
-
-void BLEConnection::stopControlThread()
-{
-    m_stopFlg.store(true);
-    // Woken rather than waited for: the caller ("centralQueue") never blocks,
-    // and the thread keeps the link alive until it ends.
-    m_clock->wake();
-    if (m_myControlThread.joinable())
-        m_myControlThread.detach();
-}
-
-void BLEConnection::stopSendThread()
-{
-    m_stopFlg.store(true);
-    m_sendQueue.wake();
-    if (m_mySendThread.joinable())
-        m_mySendThread.detach();
+    param.bleIdentifier = GetBleUUID().toStdString();
 }
 
 void BLEConnection::clearConnectingRecord() const
@@ -169,37 +56,21 @@ void BLEConnection::clearConnectingRecord() const
         controller->removeBLEConnectingRecord(myPeripheral());
 }
 
-void BLEConnection::myControlThread(std::uint32_t run)
+void BLEConnection::writePacket(const QByteArray& packet)
 {
-    const auto stopped = [this, run] { return stoppedFor(run); };
-    runControlCycles(*m_clock, m_stopFlg, stopped, m_deviceInfoGetOK, begingTimte.load(),
-                     [this] { GetDeviceInfoRequest(); },
-                     // The link keeps running; the controller may try to connect again.
-                     [this](std::uint64_t) { clearConnectingRecord(); });
-    // A later run owns the record now.
-    if (m_run.load() == run)
-        clearConnectingRecord();
+    const std::shared_ptr<const BleCharacteristic> characteristic = mBCharacteristic();
+    const BlePeripheralPtr peripheral = myPeripheral();
+    if (!characteristic || !peripheral || !m_central) {
+        qCDebug(lcBleLink, "BLE link for %s: no data characteristic yet, packet dropped",
+                qPrintable(GetBleUUID()));
+        return;
+    }
+    m_central->writeWithoutResponse(peripheral, *characteristic, packet);
 }
 
-void BLEConnection::sendThread(std::uint32_t run)
+QString BLEConnection::linkName() const
 {
-    const auto stopped = [this, run] { return stoppedFor(run); };
-    while (!stopped()) {
-        const std::optional<QByteArray> packet = m_sendQueue.waitAndTake(stopped);
-        if (stopped())
-            break;
-        if (!packet)
-            continue;
-        const std::shared_ptr<const BleCharacteristic> characteristic = mBCharacteristic();
-        const BlePeripheralPtr peripheral = myPeripheral();
-        if (!characteristic || !peripheral || !m_central) {
-            qCDebug(lcBleLink, "BLE link for %s: no data characteristic yet, packet dropped",
-                    qPrintable(GetBleUUID()));
-            continue;
-        }
-        m_central->writeWithoutResponse(peripheral, *characteristic, *packet);
-    }
-    // The wake that ended this thread may have been meant for a thread of
-    // another run, still waiting: pass it on.
-    m_sendQueue.wake();
+    return QStringLiteral("BLE link %1 (%2)").arg(GetDeviceIntanceID()).arg(GetBleUUID());
 }
+
+const QLoggingCategory& BLEConnection::logCategory() const { return lcBleLink(); }

@@ -177,9 +177,11 @@ std::shared_ptr<BLEConnection> BLEManager::linkForConnecting(const BlePeripheral
             entry.link = BLEConnection::create(m_central, m_linkClock);
             start = true;
         } else {
-            // Ended by a disconnect: started again, so that the sensor is
-            // asked for its device information and registered again.
-            start = entry.link->stopping();
+            // Ended by a disconnect, or its window passed during an attempt
+            // that failed (BlueZ gives up on a connect after 20 s): started
+            // again, so that the sensor is asked for its device information
+            // and registered.
+            start = entry.link->needsMyIni();
         }
         entry.peripheral = peripheral;
         link = entry.link;

@@ -38,7 +38,8 @@ public:
     // Starts "centralQueue", moves the central there and starts it. Scanning
     // begins when the central reports the powered-on state. Always true.
     bool iniBLE();
-    // Makes (or, after MyExit, restarts) the peripheral's link and connects it. "centralQueue".
+    // Makes the peripheral's link, or starts it again when it ended or its
+    // window passed unanswered, and connects it. "centralQueue".
     void connectToDevice(const BlePeripheralPtr& peripheral);
     // Cancels the connection of the linked peripheral with this identifier. Any thread.
     void closeConnect(const QString& identifier);

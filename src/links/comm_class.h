@@ -1,62 +1,26 @@
-// One serial sensor link: the sensor's protocol context, a send queue with its
-// send thread, and a control thread that asks for the device information every
-// 5 s until it arrives and gives up after 20 s of silence.
-//
-// Make it with std::make_shared (or create()): its two threads share its
-// ownership, so a link lives until both have ended, whoever drops it first.
+// One serial sensor link: the link core (context, send queue, both threads)
+// writing its packets to a serial port. A sensor that stays silent for 20 s
+// has its port closed; the port's closure then ends the link (MyExit).
 #pragma once
 
 #include <QByteArray>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
-#include "codec/protocol.h"
-#include "links/link_clock.h"
-#include "links/link_threads.h"
-#include "links/send_queue.h"
+#include "links/link_core.h"
 #include "platform/serial_port.h"
 
-class CommClass : public std::enable_shared_from_this<CommClass> {
+class CommClass final : public LinkCore {
 public:
-    // How often the control thread wakes, and how long it keeps asking.
-    static constexpr std::uint64_t kControlPeriodMs = kLinkControlPeriodMs;
-    static constexpr std::uint64_t kDeviceInfoTimeoutMs = kLinkDeviceInfoTimeoutMs;
-
     explicit CommClass(std::shared_ptr<LinkClock> clock = {});
-    ~CommClass();
-    CommClass(const CommClass&) = delete;
-    CommClass& operator=(const CommClass&) = delete;
-
     static std::shared_ptr<CommClass> create(std::shared_ptr<LinkClock> clock = {});
-
-    // Makes the context (with the next instance ID) and starts both threads.
-    void MyIni();
-    // A chunk of received bytes, of any length; the callbacks run inside. Main thread.
-    void CacheRecvData(const QByteArray& data);
-    void GetDeviceInfoRequest();
-    // Queues the start byte and the frame as one block for the send thread.
-    void sendData(const QByteArray& frame);
-
-    std::uint32_t GetDeviceIntanceID() const;
-    std::uint8_t GetEdtion() const;
-    std::uint16_t GetFunctions() const;
-    std::int64_t GetUid() const;
 
     // Reports the removal, stops both threads, drops queued blocks and closes the port.
     void MyExit();
 
-    void startControlThread();
-    void stopControlThread();
-    void startSendThread();
-    void stopSendThread();
-
-    bool deviceInfoGetOK() const { return m_deviceInfoGetOK.load(); }
-    void setDeviceInfoGetOK(bool value) { m_deviceInfoGetOK.store(value); }
     SerialPortPtr serialPort() const;
     void setSerialPort(const SerialPortPtr& port);
 
@@ -65,27 +29,19 @@ public:
     // its owner still has to tear the link down.
     void setTimedOutHandler(std::function<void()> handler);
 
-    bool stopping() const { return m_stopFlg.load(); }
-
     // The UIDs this link registered, in order (one port may report several);
     // MyExit removes every one of them. Main thread.
     void noteRegisteredUid(std::int64_t uid);
 
 private:
-    void myControlThread();
-    void sendThread();
+    void writePacket(const QByteArray& packet) override;
+    void windowPassed(std::uint64_t elapsedMs) override;
+    void describeSensor(RegDeviceParam& param) override;
+    QString linkName() const override;
+    const QLoggingCategory& logCategory() const override;
 
-    std::unique_ptr<DataComingProcess_Param_> m_pReceiveProcess_Param;
-    std::thread m_myControlThread;
-    std::thread m_mySendThread;
-    std::atomic<bool> m_stopFlg{false};
-    SendQueue m_sendQueue;
-    std::uint64_t begingTimte = 0;
-    std::atomic<bool> m_deviceInfoGetOK{false};
     std::vector<std::int64_t> m_registeredUids;
-
     mutable std::mutex m_portLock; // serialPort and the time-out handler
     SerialPortPtr m_serialPort;
     std::function<void()> m_timedOutHandler;
-    std::shared_ptr<LinkClock> m_clock;
 };

@@ -14,18 +14,10 @@
 #include "fake_ble_central.h"
 #include "links/ble_connection.h"
 #include "links/ble_manager.h"
-#include "log_lines.h"
+#include "log_capture.h"
+#include "qt_printers.h"
 #include "settings/settings_store.h"
 #include "wait_until.h"
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '{';
-    for (qsizetype i = 0; i < list.size(); ++i)
-        *out << (i ? ", " : "") << '"' << list.at(i).toStdString() << '"';
-    *out << '}';
-}
 
 inline const QString kSensorA = QStringLiteral("AA:BB:CC:DD:EE:01");
 inline const QString kSensorB = QStringLiteral("AA:BB:CC:DD:EE:02");
@@ -81,6 +73,7 @@ class BleControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        log.install();
         gAddBLEDeviceVC.store(nullptr);
         gBLEDeviceManagerVC.store(nullptr);
         gLocalBluetoothOpen.store(false);
@@ -98,11 +91,14 @@ protected:
 
     // A controller started as at a program start, over the given stored list,
     // published, with the radio on.
-    void start(const QString& storedList = QString(), bool powerOn = true)
+    // A link clock, when given, drives every link's control thread.
+    void start(const QString& storedList = QString(), bool powerOn = true,
+               std::shared_ptr<LinkClock> linkClock = {})
     {
         settings::write(settings::BLEDeviceList, storedList);
         ViewController::Platform platform;
         platform.bleCentral = &central;
+        platform.linkClock = std::move(linkClock);
         controller = std::make_unique<ViewController>(platform);
         QObject::connect(controller.get(), &ViewController::bleConnectingIndicatorChanged,
                          [this](bool visible) { indicator.append(visible); });
@@ -145,7 +141,7 @@ protected:
         return controller->bleManager()->connectionFor(identifier);
     }
 
-    LogLines log;
+    LogCapture log;
     FakeBleCentral central;
     std::unique_ptr<ViewController> controller;
     QList<bool> indicator; // every change the window was told of, in order

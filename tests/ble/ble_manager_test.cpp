@@ -2,6 +2,11 @@
 // controller, the walk to the data channel, power changes and connections.
 #include "ble_fixture.h"
 
+#include "core/sensor_id.h"
+#include "manual_link_clock.h"
+#include "sensor_frames.h"
+#include "settings/device_key_setting.h"
+
 namespace {
 
 const char* const kCentralLog = "orvane.ble.central";
@@ -222,6 +227,98 @@ TEST_F(BleManagerTest, DisconnectEndsTheLinkAndAReconnectStartsItAgain)
     EXPECT_EQ(central.count("connect " + kSensorA), 2);
     EXPECT_EQ(link(kSensorA), first);
     EXPECT_FALSE(first->stopping()) << "the link used again was not started again";
+}
+
+// A connect that BlueZ gives up on after its 20 s time-out, or that ends when
+// bluetoothd goes away and comes back 25 s later: the sensor connects on a
+// later advertisement, after the first attempt's device-information window,
+// and must still be asked for its device information and registered.
+TEST_F(BleManagerTest, SensorConnectedAfterAFailedAttemptIsAskedAndRegistered)
+{
+    constexpr std::int64_t kUid = 0x0B1E;
+    const struct {
+        const char* name;
+        std::uint64_t failsAtMs;     // the connect's failure reaches Orvane
+        const char* error;
+        bool bluezGone;              // the radio is gone until the next advertisement
+        std::uint64_t advertisesAtMs;
+    } cases[] = {
+        {"BlueZ's connect time-out", 20000, "org.bluez.Error.Failed: le-connection-abort-by-local",
+         false, 30000},
+        {"bluetoothd gone with the connect pending, back 25 s later", 5000,
+         "org.freedesktop.DBus.Error.NoReply: Message recipient disconnected from message bus "
+         "without replying",
+         true, 30000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto clock = std::make_shared<ManualLinkClock>();
+        start(kSensorA + "=Zenta", true, clock);
+        const BlePeripheralPtr p = fakePeripheral(kSensorA, QStringLiteral("Zenta"));
+        // Moves time on in control periods, each once the link's control thread sleeps.
+        std::uint64_t now = 0;
+        const auto passTo = [&](std::uint64_t until) {
+            for (; now < until; now += BLEConnection::kControlPeriodMs) {
+                const int begun = clock->sleepsBegun();
+                ASSERT_TRUE(clock->waitForSleep(begun));
+                clock->advance(BLEConnection::kControlPeriodMs);
+                ASSERT_TRUE(waitUntil([&] { return clock->sleepsBegun() > begun; }));
+                settle();
+            }
+        };
+
+        central.advertise(p);
+        settle();
+        ASSERT_EQ(central.count("connect " + kSensorA), 1);
+        passTo(c.failsAtMs);
+        central.onOwnThread([this, p, &c] {
+            if (c.bluezGone)
+                emit central.stateUpdated(0);
+            emit central.peripheralFailedToConnect(p, QString::fromLatin1(c.error));
+        });
+        settle();
+        passTo(c.advertisesAtMs);
+        if (c.bluezGone)
+            central.reportState(BleCentral::kPoweredOn);
+        const int sleepsBefore = clock->sleepsBegun();
+        central.advertise(p);
+        settle();
+        ASSERT_EQ(central.count("connect " + kSensorA), 2);
+        const BleCharacteristic data{QStringLiteral("FFE1"), QStringLiteral("char0011"), 0x14};
+        central.onOwnThread([this, p, data] {
+            emit central.peripheralConnected(p);
+            emit central.servicesDiscovered(p, {BleService{QStringLiteral("FFE0"),
+                                                           QStringLiteral("service0010")}},
+                                            {});
+            emit central.characteristicsDiscovered(
+                p, BleService{QStringLiteral("FFE0"), QStringLiteral("service0010")}, {data}, {});
+        });
+        settle();
+        // A link started again has a new control thread: time moves once it
+        // sleeps too (a link that was not started again has none).
+        clock->waitForSleep(sleepsBefore + 1, std::chrono::seconds(2));
+        passTo(c.advertisesAtMs + BLEConnection::kControlPeriodMs);
+        ASSERT_TRUE(waitUntil([this] { return !central.writes().empty(); }))
+            << "no device-information request after the second connect";
+        EXPECT_EQ(central.writes().front().characteristic, QStringLiteral("FFE1"));
+
+        DeviceInfoReport report;
+        report.uid = kUid;
+        report.edition = 6;
+        const Bytes frame = *MakeDeviceInfoReportFrame(report, settings::readDeviceKey());
+        const QByteArray value(reinterpret_cast<const char*>(frame.data()),
+                               static_cast<qsizetype>(frame.size()));
+        central.onOwnThread([this, p, data, value] { emit central.valueUpdated(p, data, value, {}); });
+        settle();
+        EXPECT_TRUE(controller->GetBLEDeviceStatus(kSensorA)) << "not registered";
+        {
+            const std::lock_guard lock(controller->pAccCriticical);
+            ASSERT_EQ(controller->pSensorArray.size(), 1);
+            EXPECT_EQ(controller->pSensorArray.front()->sensorIDStr, sensorIdString(kUid));
+        }
+        stop();
+        central.clearRecords();
+    }
 }
 
 TEST_F(BleManagerTest, SavedSensorConnectedAtStartIsAdopted)

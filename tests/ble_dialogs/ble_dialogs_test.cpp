@@ -19,7 +19,6 @@
 #include "ble/dialogs/ble_device_table_model.h"
 #include "chrome/application_hider.h"
 #include "chrome/busy_spinner.h"
-#include "chrome/modal_alert.h"
 #include "chrome/my_custom_window.h"
 #include "chrome/my_ns_text_field_cell.h"
 #include "chrome/orvane_tray_icon.h"
@@ -28,6 +27,7 @@
 #include "fake_ble_central.h"
 #include "links/ble_manager.h"
 #include "platform/translations/app_translations.h"
+#include "recording_alert_presenter.h"
 #include "sensor_frames.h"
 #include "settings/device_key_setting.h"
 #include "settings/settings_store.h"
@@ -73,7 +73,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_config.use());
-        ModalAlert::setAnswerAtOnce(true);
     }
 
     void cleanup()
@@ -86,7 +85,7 @@ private slots:
         gAddBLEDeviceVC.store(nullptr);
         gBLEDeviceManagerVC.store(nullptr);
         gLocalBluetoothOpen.store(false);
-        ModalAlert::takeAnswered();
+        m_alerts.alerts.clear();
         m_peripherals.clear();
     }
 
@@ -105,14 +104,14 @@ private slots:
         QVERIFY(add->isVisible());
         QCOMPARE(stored(), kA + "=Zenta-1");
 
-        const QList<ModalAlert::Shown> alerts = ModalAlert::takeAnswered();
+        const QList<Alert> alerts = m_alerts.alerts;
         QCOMPARE(alerts.size(), 2);
-        QCOMPARE(alerts[0].text, QStringLiteral("错误提示"));
+        QCOMPARE(alerts[0].messageText, QStringLiteral("错误提示"));
         QCOMPARE(alerts[0].informativeText, QStringLiteral("请先选择蓝牙项再点击删除。"));
-        QCOMPARE(alerts[0].button, QStringLiteral("确定"));
-        QCOMPARE(alerts[1].text, QStringLiteral("错误提示"));
+        QCOMPARE(alerts[0].buttonTitle, QStringLiteral("确定"));
+        QCOMPARE(alerts[1].messageText, QStringLiteral("错误提示"));
         QCOMPARE(alerts[1].informativeText, QStringLiteral("请先选择蓝牙项再点击添加。"));
-        QCOMPARE(alerts[1].button, QStringLiteral("确定"));
+        QCOMPARE(alerts[1].buttonTitle, QStringLiteral("确定"));
     }
 
     void tablesAndWindows()
@@ -259,7 +258,7 @@ private slots:
             QCOMPARE(m_controller->pSavedBleDeviceMap.count(kB), 1u);
         }
         QTRY_COMPARE(m_central->count(QStringLiteral("cancel ") + kA), 1);
-        QVERIFY(ModalAlert::takeAnswered().isEmpty());
+        QVERIFY(m_alerts.alerts.isEmpty());
 
         // The platform reports the disconnect: the link ends and the sensor goes.
         m_central->onOwnThread([c = m_central.get(), a] { emit c->peripheralDisconnected(a, QString()); });
@@ -405,10 +404,10 @@ private slots:
         openManager();
         QCOMPARE(m_manager->windowTitle(), title);
         m_manager->deleteButton()->click();
-        const QList<ModalAlert::Shown> alerts = ModalAlert::takeAnswered();
+        const QList<Alert> alerts = m_alerts.alerts;
         QCOMPARE(alerts.size(), 1);
         QCOMPARE(alerts[0].informativeText, informative);
-        QCOMPARE(alerts[0].button, button);
+        QCOMPARE(alerts[0].buttonTitle, button);
     }
 
 private:
@@ -418,6 +417,7 @@ private:
         m_central = std::make_unique<FakeBleCentral>();
         ViewController::Platform platform;
         platform.bleCentral = m_central.get();
+        platform.alertPresenter = &m_alerts;
         m_controller = std::make_unique<ViewController>(platform);
         m_controller->viewDidLoad();
         process::setCurrentController(m_controller.get());
@@ -469,6 +469,7 @@ private:
 
     TemporaryConfigHome m_config;
     std::unique_ptr<FakeBleCentral> m_central;
+    RecordingAlertPresenter m_alerts; // answers every alert at once
     std::unique_ptr<ViewController> m_controller;
     std::unique_ptr<BLEDeviceManagerViewController> m_manager;
     std::unique_ptr<MyCustomWindow> m_window;

@@ -4,8 +4,9 @@ simulated sensor behind it, and a headless GNOME compositor.
 
 Runs inside tests/harness/gnome-session.sh and, within it,
 tests/harness/bluez-session.sh (the double on a private bus given as the system
-bus). A sensor saved in the stored list ("BLEDeviceList") advertises: Orvane
-connects it by itself, registers it and turns its monitor. The peripheral drops
+bus). A sensor saved in the stored list ("BLEDeviceList") advertises; its first
+connect fails after BlueZ's 20 s time-out, the next one works: Orvane registers
+it and turns its monitor. The peripheral drops
 the link: the sensor leaves the window. It advertises again: registered again,
 once with the GATT objects kept over the disconnect (BlueZ's default) and once
 with them removed (Cache = no). Orvane is restarted while BlueZ keeps the sensor
@@ -119,7 +120,18 @@ def scenario(run, fake):
     filters = fake.events("call", "SetDiscoveryFilter")
     check(filters and filters[-1]["filter"] == {"Transport": "le", "DuplicateData": True},
           "the discovery filter: %r" % filters)
+    # The first connect is BlueZ's ordinary failure: the sensor went out of
+    # range and BlueZ gives up after its 20 s time-out. The attempt's
+    # device-information window has passed by then; the next connect must still
+    # ask the sensor (a write to FFE1) and register it.
+    fake.control.SetDelays(20.0, 0.05, 2.0)
+    fake.control.FailNext("Connect", "Failed", "le-connection-abort-by-local")
     fake.advertise_until_connected("the first advertisement")
+    wait_for(lambda: orvane.find(r"Connecting to BLE sensor %s failed" % ADDRESS),
+             "BlueZ's connect time-out", timeout=40)
+    fake.control.SetDelays(0.05, 0.05, 2.0)
+    fake.advertise_until_connected("the advertisement after the failed connect")
+    wait_for(lambda: fake.events("write"), "a device-information request after the failed connect")
     wait_for(lambda: orvane.find(registered), "the saved sensor to register")
     fake.control.SimCommand(ADDRESS, "orient 2")
     turned(1)

@@ -43,14 +43,15 @@ private slots:
 
     // A holder of the name that does not answer: the second start still does
     // not start a second copy; it tells the user in a message box who holds
-    // the name, and leaves with a failure status.
+    // the name, and leaves with a failure status once the box is gone (here
+    // ended by SIGTERM, as no one clicks it).
     void silentHolderIsNotDoubled()
     {
         QDBusConnection holder = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                                                QStringLiteral("silent-holder"));
         QVERIFY(holder.registerService(QLatin1String(SingleInstance::serviceName)));
 
-        const auto [status, output] = runOrvane({{"ORVANE_ALERT_TIMEOUT_MS", "100"}});
+        const auto [status, output] = runOrvane({}, QStringLiteral("Told the user: "));
         QVERIFY2(status == 1, qPrintable(output));
         QVERIFY2(output.contains(QLatin1String("did not answer")), qPrintable(output));
         const QString told = QStringLiteral("Told the user: Another program (process %1, ")
@@ -126,20 +127,29 @@ private:
         return env;
     }
 
-    std::pair<int, QString> runOrvane(const QList<std::pair<QString, QString>>& extra = {})
+    // Runs the real Orvane to its end; once its output shows `stopAt`, it is
+    // sent SIGTERM.
+    std::pair<int, QString> runOrvane(const QList<std::pair<QString, QString>>& extra = {},
+                                      const QString& stopAt = {})
     {
         QProcess orvane;
         orvane.setProcessEnvironment(environment(extra));
         orvane.setProcessChannelMode(QProcess::MergedChannels);
         QSignalSpy finished(&orvane, &QProcess::finished);
+        QByteArray read;
+        QObject::connect(&orvane, &QProcess::readyRead, &orvane, [&] {
+            read += orvane.readAll();
+            if (!stopAt.isEmpty() && QString::fromUtf8(read).contains(stopAt))
+                orvane.terminate();
+        });
         orvane.start(QStringLiteral(ORVANE_BIN), {});
         // Keep our event loop running: the running copy answers from it.
         if (!finished.wait(20000)) {
             orvane.kill();
             orvane.waitForFinished();
-            return {-1, QStringLiteral("Orvane did not exit: ") + QString::fromUtf8(orvane.readAll())};
+            return {-1, QStringLiteral("Orvane did not exit: ") + QString::fromUtf8(read + orvane.readAll())};
         }
-        const QString output = QString::fromUtf8(orvane.readAll());
+        const QString output = QString::fromUtf8(read + orvane.readAll());
         if (orvane.exitStatus() != QProcess::NormalExit)
             return {-2, QStringLiteral("Orvane crashed: ") + output};
         return {orvane.exitCode(), output};

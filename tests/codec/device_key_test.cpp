@@ -3,6 +3,7 @@
 #include "codec/device_key.h"
 #include "settings/device_key_setting.h"
 #include "settings/settings_store.h"
+#include "log_capture.h"
 
 #include <QFile>
 #include <QSettings>
@@ -37,13 +38,6 @@ TEST(ParseDeviceKey, Table)
     EXPECT_EQ(FormatDeviceKey(kDefaultWords), "5A656E7461536E73724B657931323334");
 }
 
-QStringList g_messages;
-
-void collect(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    g_messages << message;
-}
-
 // QSettings keeps the first configuration path it sees, so the whole binary
 // shares one temporary XDG_CONFIG_HOME and each test starts without the key.
 class DeviceKeySetting : public testing::Test {
@@ -63,19 +57,17 @@ protected:
         ASSERT_TRUE(s_config->isValid());
         QSettings(QStringLiteral("Kelvora"), QStringLiteral("Orvane"))
             .remove(QLatin1String(settings::DeviceKey.name));
-        g_messages.clear();
-        m_previousHandler = qInstallMessageHandler(collect);
+        log.install();
     }
-    void TearDown() override { qInstallMessageHandler(m_previousHandler); }
 
     static inline QTemporaryDir* s_config = nullptr;
-    QtMessageHandler m_previousHandler = nullptr;
+    LogCapture log;
 };
 
 TEST_F(DeviceKeySetting, DefaultIsWellFormedAndUsedWhenAbsent)
 {
     EXPECT_EQ(settings::readDeviceKey(), kDefaultWords);
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(DeviceKeySetting, StoredKeyIsRead)
@@ -83,22 +75,22 @@ TEST_F(DeviceKeySetting, StoredKeyIsRead)
     settings::write(settings::DeviceKey, QStringLiteral(" 000102030405060708090a0b0c0d0e0f\n"));
     ASSERT_TRUE(QFile::exists(s_config->filePath(QStringLiteral("Kelvora/Orvane.conf"))));
     EXPECT_EQ(settings::readDeviceKey(), (DeviceKey{0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F}));
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(DeviceKeySetting, MalformedKeyFallsBackWithOneLineNamingTheSetting)
 {
     const QString secretish = QStringLiteral("5A656E7461536E73724B6579313233ZZ");
     for (const QString& bad : {secretish, QStringLiteral("1234"), QString()}) {
-        g_messages.clear();
+        log.clear();
         settings::write(settings::DeviceKey, bad);
         EXPECT_EQ(settings::readDeviceKey(), kDefaultWords);
         // A second link reading the same value adds no second line.
         EXPECT_EQ(settings::readDeviceKey(), kDefaultWords);
-        ASSERT_EQ(g_messages.size(), 1) << bad.toStdString();
-        EXPECT_TRUE(g_messages[0].contains(QLatin1String("\"DeviceKey\""))) << g_messages[0].toStdString();
+        ASSERT_EQ(log.lines().size(), 1) << bad.toStdString();
+        EXPECT_TRUE(log.lines()[0].contains(QLatin1String("\"DeviceKey\""))) << log.lines()[0].toStdString();
         if (!bad.isEmpty()) {
-            EXPECT_FALSE(g_messages[0].contains(bad)) << "the key text stays out of the log";
+            EXPECT_FALSE(log.lines()[0].contains(bad)) << "the key text stays out of the log";
         }
     }
 }

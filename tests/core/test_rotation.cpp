@@ -3,27 +3,12 @@
 
 #include "controller_fixture.h"
 #include "core/orientation_table.h"
+#include "log_capture.h"
 
 namespace {
 constexpr std::int64_t kA = 0xA01;
 constexpr std::int64_t kB = 0xB02;
 
-// The rotation log's lines at info level and above while it lives.
-class RotationInfoLines {
-public:
-    RotationInfoLines() { s_lines.clear(), s_previous = qInstallMessageHandler(&keep); }
-    ~RotationInfoLines() { qInstallMessageHandler(s_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void keep(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type != QtDebugMsg && QLatin1String(context.category) == QLatin1String("orvane.rotation"))
-            s_lines.append(message);
-    }
-    static inline QStringList s_lines;
-    static inline QtMessageHandler s_previous = nullptr;
-};
 } // namespace
 
 class RotationTest : public ControllerTest {
@@ -98,14 +83,17 @@ TEST_F(RotationTest, UnlinkedReportsAreLoggedOnceUntilTheSensorIsLinked)
     store("2b000000=33");
     controller->CreateSensorDevice(sensor(kB, 2));
     drain();
-    const RotationInfoLines log;
+    LogCapture log;
+    log.install();
+    // Info and above: further reports are logged at debug level.
+    const auto rotationLines = [&] { return log.of("orvane.rotation", LogCapture::Level::Info); };
     const auto unlinkedLines = [&] {
-        return log.lines().filter(QStringLiteral("Sensor 2b000000 reports")).size();
+        return rotationLines().filter(QStringLiteral("Sensor 2b000000 reports")).size();
     };
     report(1, kB);
     report(2, kB);
     report(1, kB);
-    EXPECT_EQ(unlinkedLines(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(unlinkedLines(), 1) << rotationLines().join(u'\n').toStdString();
 
     // Linked when display 33 comes, unlinked when it goes: the next report is news again.
     attach({11, 22, 33});
@@ -114,7 +102,7 @@ TEST_F(RotationTest, UnlinkedReportsAreLoggedOnceUntilTheSensorIsLinked)
     attach({11, 22});
     ASSERT_EQ(linkedNumber(kB), 0u);
     report(2, kB);
-    EXPECT_EQ(unlinkedLines(), 2) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(unlinkedLines(), 2) << rotationLines().join(u'\n').toStdString();
 }
 
 TEST_F(RotationTest, UnknownSensorChangesNothing)

@@ -6,17 +6,10 @@
 
 #include "controller_fixture.h"
 #include "platform/latency_trace.h"
+#include "log_capture.h"
 #include "platform/display/rotate_result.h"
 
 namespace {
-
-QStringList g_latencyLines;
-
-void keepLatencyLines(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    if (qstrcmp(context.category, "orvane.latency") == 0)
-        g_latencyLines << message;
-}
 
 class LatencyTraceTest : public ControllerTest {
 protected:
@@ -26,16 +19,15 @@ protected:
         attach({11, 22});
         controller->CreateSensorDevice(sensor(0xA01));
         drain();
-        g_latencyLines.clear();
-        m_previous = qInstallMessageHandler(keepLatencyLines);
+        log.install();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(m_previous);
         QLoggingCategory::setFilterRules(QString());
         ControllerTest::TearDown();
     }
-    QtMessageHandler m_previous = nullptr;
+    QStringList latencyLines() const { return log.of("orvane.latency"); }
+    LogCapture log;
 };
 
 TEST_F(LatencyTraceTest, OffByDefault)
@@ -43,7 +35,7 @@ TEST_F(LatencyTraceTest, OffByDefault)
     if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
         GTEST_SKIP() << "QT_LOGGING_RULES is set in this environment";
     controller->ScreenOrientationMessageHandler(2, 0xA01, kConnectionSerial);
-    EXPECT_TRUE(g_latencyLines.isEmpty()) << g_latencyLines.join('\n').toStdString();
+    EXPECT_TRUE(latencyLines().isEmpty()) << latencyLines().join('\n').toStdString();
     EXPECT_EQ(display.calls().size(), 1); // the rotation itself still happened
 }
 
@@ -56,11 +48,11 @@ TEST_F(LatencyTraceTest, RequestSentAndReturnedInOrder)
     const QRegularExpression sent(QStringLiteral("^rotation request .* sent at (\\d+) us$"));
     const QRegularExpression returned(
         QStringLiteral("^rotation request .* returned (-?\\d+) at (\\d+) us$"));
-    ASSERT_EQ(g_latencyLines.size(), 2) << g_latencyLines.join('\n').toStdString();
-    const auto s = sent.match(g_latencyLines[0]);
-    const auto r = returned.match(g_latencyLines[1]);
-    ASSERT_TRUE(s.hasMatch()) << g_latencyLines[0].toStdString();
-    ASSERT_TRUE(r.hasMatch()) << g_latencyLines[1].toStdString();
+    ASSERT_EQ(latencyLines().size(), 2) << latencyLines().join('\n').toStdString();
+    const auto s = sent.match(latencyLines()[0]);
+    const auto r = returned.match(latencyLines()[1]);
+    ASSERT_TRUE(s.hasMatch()) << latencyLines()[0].toStdString();
+    ASSERT_TRUE(r.hasMatch()) << latencyLines()[1].toStdString();
     EXPECT_EQ(r.captured(1), QString::number(rotate_result::Refused));
     const long long sentAt = s.captured(1).toLongLong();
     const long long returnedAt = r.captured(2).toLongLong();

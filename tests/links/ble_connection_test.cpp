@@ -11,7 +11,7 @@
 #include "fake_ble_central.h"
 #include "links/ble_connection.h"
 #include "links/comm_class.h"
-#include "log_lines.h"
+#include "log_capture.h"
 #include "manual_link_clock.h"
 #include "sensor_frames.h"
 #include "settings/device_key_setting.h"
@@ -42,6 +42,7 @@ class BleConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        log.install();
         settings::write(settings::BLEDeviceList, kAddress + QStringLiteral("=Zenta"));
         controller = std::make_unique<ViewController>(ViewController::Platform{});
         controller->viewDidLoad();
@@ -115,7 +116,7 @@ protected:
         return nullptr;
     }
 
-    LogLines log;
+    LogCapture log;
     std::shared_ptr<ManualLinkClock> clock = std::make_shared<ManualLinkClock>();
     FakeBleCentral central;
     BlePeripheralPtr peripheral = fakePeripheral(kAddress, QStringLiteral("Zenta"));

@@ -113,6 +113,9 @@ struct SilentCase {
     std::size_t requests;
 };
 
+// Printed by name in test output, not as the struct's bytes.
+void PrintTo(const SilentCase& c, std::ostream* out) { *out << c.name; }
+
 class SilentSensorTest : public CommClassTest, public ::testing::WithParamInterface<SilentCase> {};
 
 TEST_P(SilentSensorTest, AskedWhileTwentySecondsHaveNotPassedThenClosed)

@@ -7,30 +7,24 @@
 
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/translations/app_translations.h"
+#include "log_capture.h"
 #include "private_session_bus.h"
-
-namespace {
-
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg && QByteArray(context.category) == "orvane.notifications")
-        g_warnings << message;
-    g_previousHandler(type, context, message);
-}
-
-} // namespace
 
 class NotifierTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { g_previousHandler = qInstallMessageHandler(recordWarnings); }
+    void initTestCase() { m_log.install(); }
     void showsSilentlyThenWithdraws();
     void withoutAServiceSaysSoOnce();
     void textsAreTranslated_data();
     void textsAreTranslated();
+
+private:
+    QStringList warnings() const
+    {
+        return m_log.of("orvane.notifications", LogCapture::Level::Warning);
+    }
+    LogCapture m_log;
 };
 
 void NotifierTest::showsSilentlyThenWithdraws()
@@ -72,14 +66,14 @@ void NotifierTest::withoutAServiceSaysSoOnce()
     const QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), "notify-b");
     FreedesktopNotifier notifier(connection);
     QSignalSpy delivered(&notifier, &Notifier::delivered);
-    g_warnings.clear();
+    m_log.clear();
     notifier.deliverNotification(QStringLiteral("Serial Port Disconnected"), QStringLiteral("x"));
-    QTRY_COMPARE(g_warnings.size(), 1);
+    QTRY_COMPARE(warnings().size(), 1);
     // Readable as it stands: the title in one pair of quotes, the bus error plain.
-    QVERIFY2(g_warnings.front().startsWith(
+    QVERIFY2(warnings().front().startsWith(
                  "Notification \"Serial Port Disconnected\" not shown: no notification service "
                  "(org.freedesktop.DBus.Error.ServiceUnknown: "),
-             qPrintable(g_warnings.front()));
+             qPrintable(warnings().front()));
     QCOMPARE(delivered.count(), 0);
 
     // Said once, not at every unplug; said again after the service came and went.
@@ -87,7 +81,7 @@ void NotifierTest::withoutAServiceSaysSoOnce()
     notifier.deliverNotification(QStringLiteral("Serial Port Disconnected"), QStringLiteral("y"));
     notifier.deliverNotification(QStringLiteral("Serial Port Disconnected"), QStringLiteral("z"));
     QTRY_COMPARE(failed.count(), 2);
-    QCOMPARE(g_warnings.size(), 1);
+    QCOMPARE(warnings().size(), 1);
     {
         FakeNotificationServer server(bus.address());
         QVERIFY2(server.isValid(), qPrintable(server.log()));
@@ -95,7 +89,7 @@ void NotifierTest::withoutAServiceSaysSoOnce()
         QTRY_COMPARE(delivered.count(), 1);
     }
     notifier.deliverNotification(QStringLiteral("Serial Port Disconnected"), QStringLiteral("v"));
-    QTRY_COMPARE(g_warnings.size(), 2);
+    QTRY_COMPARE(warnings().size(), 2);
     QDBusConnection::disconnectFromBus("notify-b");
 }
 

@@ -15,6 +15,7 @@
 #include "fake_sysfs.h"
 #include "file_modes_obeyed.h"
 #include "links/comm_class.h"
+#include "log_capture.h"
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/serial/sysfs_serial_port_manager.h"
 #include "platform/translations/app_translations.h"
@@ -29,20 +30,9 @@ extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
 
 namespace {
 
-QMutex g_logLock;
-QStringList g_log;
+LogCapture g_log;
 
-void recordLog(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    const QMutexLocker lock(&g_logLock);
-    g_log << QStringLiteral("%1: %2").arg(QString::fromLatin1(context.category), message);
-}
-
-QStringList logLines()
-{
-    const QMutexLocker lock(&g_logLock);
-    return g_log;
-}
+QStringList logLines() { return g_log.lines(); }
 
 qsizetype firstLineWith(const QString& text)
 {
@@ -156,15 +146,12 @@ void SerialAttachTest::initTestCase()
     QVERIFY(m_config.use());
     qputenv("LANG", "C");
     installAppTranslations(QLocale(QLocale::English));
-    qInstallMessageHandler(recordLog);
+    g_log.install();
 }
 
 void SerialAttachTest::init()
 {
-    {
-        const QMutexLocker lock(&g_logLock);
-        g_log.clear();
-    }
+    g_log.clear();
     m_sims.clear();
     m_tree = std::make_unique<FakeSysfs>();
     QVERIFY(m_tree->isValid());
@@ -177,12 +164,10 @@ void SerialAttachTest::init()
 void SerialAttachTest::cleanup()
 {
     if (QTest::currentTestFailed()) {
-        qInstallMessageHandler(nullptr);
-        fprintf(stderr, "---- Orvane log ----\n%s\n", qPrintable(logLines().join('\n')));
+        g_log.print();
         for (auto& [name, sim] : m_sims)
             fprintf(stderr, "---- %s ----\n%s\n", qPrintable(name), qPrintable(sim->log()));
         fprintf(stderr, "---- notification server ----\n%s\n", qPrintable(m_server->log()));
-        qInstallMessageHandler(recordLog);
     }
     m_sims.clear();
     m_server.reset();

@@ -16,28 +16,12 @@
 #include "core/controller/view_controller.h"
 #include "settings/device_key_setting.h"
 #include "settings/settings_store.h"
+#include "log_capture.h"
+#include "qt_printers.h"
 #include "status/error_msg_maner.h"
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
-
-QMutex g_lock;
-QStringList g_warnings;
-
-void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if ((type != QtWarningMsg && type != QtCriticalMsg) || QLatin1String(context.category) != QLatin1String("orvane.settings"))
-        return;
-    const QMutexLocker lock(&g_lock);
-    g_warnings << message;
-}
-
-QStringList warnings()
-{
-    const QMutexLocker lock(&g_lock);
-    return g_warnings;
-}
 
 QString folder()
 {
@@ -69,15 +53,10 @@ protected:
         m_errors.MyIni();
         QDir(folder()).removeRecursively();
         QFile::remove(folder());
-        {
-            const QMutexLocker lock(&g_lock);
-            g_warnings.clear();
-        }
-        m_previous = qInstallMessageHandler(collect);
+        m_log.install();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(m_previous);
         if (!m_mounted.isEmpty())
             ::umount2(QFile::encodeName(m_mounted).constData(), MNT_DETACH);
         process::setErrorMsgManer(nullptr);
@@ -94,7 +73,9 @@ protected:
 
     ErrorMsgManer m_errors;
     QString m_mounted;
-    QtMessageHandler m_previous = nullptr;
+    // The settings store's warnings of this test.
+    QStringList warnings() const { return m_log.of("orvane.settings", LogCapture::Level::Warning); }
+    LogCapture m_log;
 };
 
 enum class Breakage { KelvoraIsAFile, ConfIsAFolder, DiskFull, ReadOnlyFolder };
@@ -104,6 +85,9 @@ struct BreakCase {
     Breakage breakage;
     const char* reason; // what the log line says is wrong
 };
+
+// Printed by name in test output, not as the struct's bytes.
+void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 
 class UnusableStoreTest : public SettingsStoreTest,
                           public testing::WithParamInterface<BreakCase> {

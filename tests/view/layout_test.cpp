@@ -22,6 +22,9 @@ struct RowCase {
     double unlinkedY;
 };
 
+// Printed by name in test output, not as the struct's bytes.
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
+
 class LayoutRows : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(LayoutRows, PlacesItems)
@@ -175,6 +178,8 @@ struct HideCase {
     int msSinceLoad;
     bool hides;
 };
+
+void PrintTo(const HideCase& c, std::ostream* out) { *out << c.name; }
 
 class HideAtStart : public ::testing::TestWithParam<HideCase> {};
 

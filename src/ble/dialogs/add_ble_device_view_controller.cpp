@@ -13,7 +13,7 @@
 #include "ble/dialogs/ble_dialog_hook_objects.h"
 #include "ble/dialogs/ble_dialog_table.h"
 #include "chrome/busy_spinner.h"
-#include "chrome/modal_alert.h"
+#include "platform/alert_presenter.h"
 #include "chrome/orvane_resources.h"
 #include "core/controller/view_controller.h"
 
@@ -130,7 +130,8 @@ void AddBLEDeviceViewController::addDeviceButtonClick()
 {
     const int row = ble_dialog_table::selectedRow(m_bleDeviceTableView);
     if (row < 0) {
-        ModalAlert::warning(this, tr("错误提示"), tr("请先选择蓝牙项再点击添加。"), tr("确定"));
+        runModalOrLog(m_controller ? m_controller->platform().alertPresenter : nullptr,
+                      {tr("错误提示"), tr("请先选择蓝牙项再点击添加。"), tr("确定")});
         return;
     }
     addRow(row);

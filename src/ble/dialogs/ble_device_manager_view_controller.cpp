@@ -13,7 +13,7 @@
 #include "ble/dialogs/ble_device_table_model.h"
 #include "ble/dialogs/ble_dialog_hook_objects.h"
 #include "ble/dialogs/ble_dialog_table.h"
-#include "chrome/modal_alert.h"
+#include "platform/alert_presenter.h"
 #include "chrome/orvane_resources.h"
 #include "core/controller/view_controller.h"
 
@@ -136,7 +136,8 @@ void BLEDeviceManagerViewController::deleteDeviceButtonClick()
 {
     const int row = ble_dialog_table::selectedRow(m_bleDeviceTableView);
     if (row < 0 || row >= m_bleDeviceDataArray.size()) {
-        ModalAlert::warning(this, tr("错误提示"), tr("请先选择蓝牙项再点击删除。"), tr("确定"));
+        runModalOrLog(m_controller ? m_controller->platform().alertPresenter : nullptr,
+                      {tr("错误提示"), tr("请先选择蓝牙项再点击删除。"), tr("确定")});
         return;
     }
     const BLEDeviceItem item = m_bleDeviceDataArray.takeAt(row);

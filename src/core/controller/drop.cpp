@@ -39,6 +39,10 @@ void dropOnDisplays(ViewController& controller, MySensorItem& sensor)
         return;
     }
 
+    // The links set below in memory are the drop as the user made it; the
+    // re-derivation at the end replaces them with what the stored links give
+    // (the same, unless an earlier sensor's stored link claims a display), so
+    // only the refresh flags and the stored links outlast this function.
     MySensorItem* prev = target->linkedSensor;
     sensor.refreshFlg = 1;
     target->linkedSensor = &sensor;

@@ -54,11 +54,7 @@ std::int32_t ViewController::setCurrentAppLaunchesAtStartup(std::int32_t enable)
         if (result == 0) {
             qCWarning(lcAutostart, "Start at login could not be turned on either way");
             const Alert alert = startAtLoginFailedAlert();
-            if (m_platform.alertPresenter)
-                m_platform.alertPresenter->runModal(alert);
-            else
-                qCWarning(lcAutostart, "%s: %s", qUtf8Printable(alert.messageText),
-                          qUtf8Printable(alert.informativeText));
+            runModalOrLog(m_platform.alertPresenter, alert);
         }
     } else {
         if (list) {

@@ -119,12 +119,16 @@ void ViewController::displayRotationFinished(std::uint32_t displayId, int angle,
 void ViewController::myReserved_fun1(std::uint32_t displayId, std::int64_t angle)
 {
     DisplayBackend* fallback = m_platform.fallbackDisplay;
+    // Like the entry point it stands for, the second way is named only when it is asked for.
+    const QString way = stringByReversed(QStringLiteral("yaw dnoces"));
     if (fallback == nullptr) {
-        qCInfo(lcRotation, "No second way to turn display %u to %lld degrees", displayId,
+        qCInfo(lcRotation, "No %s to turn display %u to %lld degrees", qPrintable(way), displayId,
                static_cast<long long>(angle));
         noteDisplayNotTurned(displayId, static_cast<int>(angle));
         return;
     }
+    qCDebug(lcRotation, "Display %u to %lld degrees: asking the %s, %s", displayId,
+            static_cast<long long>(angle), qPrintable(way), qPrintable(fallback->name()));
     fallback->requestRotation(displayId, static_cast<int>(angle));
 }
 

@@ -221,8 +221,3 @@ void ViewController::userNotificationCenterDidDeliverNotification(std::uint32_t 
             notifier->removeDeliveredNotification(id);
     });
 }
-
-bool ViewController::userNotificationCenterShouldPresentNotification(std::uint32_t) const
-{
-    return true;
-}

@@ -83,7 +83,7 @@ void ViewController::viewDidLoad()
 
     stopAnimationProgressIndicator();
     if (BleCentral* central = m_platform.bleCentral) {
-        m_bleManager = std::make_unique<BLEManager>(central);
+        m_bleManager = std::make_unique<BLEManager>(central, m_platform.linkClock);
         m_bleManager->iniBLE();
     } else {
         qCInfo(lcCore, "No Bluetooth LE central: BLE sensors are not looked for");

@@ -62,7 +62,7 @@ public:
         AlertPresenter* alertPresenter = nullptr; // modal alerts; without one they are logged
         // The programs start at login runs; empty paths mean those of the running Orvane.
         LoginPrograms loginPrograms;
-        std::shared_ptr<LinkClock> linkClock; // the serial links' clock; null: the real one
+        std::shared_ptr<LinkClock> linkClock; // every link's clock; null: the real one
     };
 
     explicit ViewController(Platform platform, QObject* parent = nullptr);
@@ -87,7 +87,6 @@ public:
     void serialPortWasRemovedFromSystem(SerialPort* port);
     void serialPortDidEncounterError(SerialPort* port, const QString& error);
     void userNotificationCenterDidDeliverNotification(std::uint32_t id);
-    bool userNotificationCenterShouldPresentNotification(std::uint32_t id) const;
 
     // ---- sensor registry ---------------------------------------------------------------
     void CreateSensorDevice(const RegDeviceParam& param) override;

@@ -105,6 +105,13 @@ public:
         const QMutexLocker lock(&m_mutex);
         return m_writes;
     }
+    // Forgets every call and write, for a test that starts again.
+    void clearRecords()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_calls.clear();
+        m_writes.clear();
+    }
 
 private:
     void record(const QString& call)

@@ -1,4 +1,4 @@
-// Alerts as application-modal message boxes.
+// Alerts as application-modal message boxes, over the window the user works in.
 #pragma once
 
 #include "platform/alert_presenter.h"

@@ -1,0 +1,199 @@
+#include "links/link_core.h"
+
+#include <optional>
+
+#include "links/link_instances.h"
+#include "links/sensor_events.h"
+#include "links/link_frames.h"
+#include "settings/device_key_setting.h"
+
+namespace {
+
+// LED reports carry nothing the application acts on.
+void onLedInfo(void*, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t*) {}
+void onLedMode(void*, std::uint8_t, std::uint8_t) {}
+
+} // namespace
+
+LinkCore::LinkCore(const Kind& kind, std::shared_ptr<LinkClock> clock)
+    : m_kind(kind), m_pReceiveProcess_Param(std::make_unique<DataComingProcess_Param_>()),
+      m_clock(clock ? std::move(clock) : makeSteadyLinkClock())
+{
+}
+
+LinkCore::~LinkCore()
+{
+    // The last owner may be one of the threads themselves; never join here.
+    if (m_myControlThread.joinable())
+        m_myControlThread.detach();
+    if (m_mySendThread.joinable())
+        m_mySendThread.detach();
+}
+
+void LinkCore::MyIni()
+{
+    // Threads of an earlier run end on their next look, even if they have not
+    // yet seen the stop flag that is cleared below.
+    m_run.fetch_add(1);
+    stopControlThread();
+    stopSendThread();
+    m_sendQueue.clear();
+    m_deviceInfoGetOK.store(false);
+    begingTimte.store(m_clock->now());
+
+    auto context = std::make_unique<DataComingProcess_Param_>();
+    context->instanceId = m_kind.advancesInstanceCounter ? process::instanceCounter.fetch_add(1)
+                                                         : process::instanceCounter.load();
+    context->owner = this;
+    context->onOrientation = onOrientation;
+    context->onDeviceInfo = onDeviceInfo;
+    if (m_kind.takesLedReports) {
+        context->onLedInfo = onLedInfo;
+        context->onLedMode = onLedMode;
+    }
+    context->key = settings::readDeviceKey();
+    m_pReceiveProcess_Param = std::move(context);
+
+    m_stopFlg.store(false);
+    startControlThread();
+    startSendThread();
+    qCDebug(logCategory()).noquote() << linkName() << "started";
+}
+
+bool LinkCore::needsMyIni() const
+{
+    if (stopping())
+        return true;
+    return !deviceInfoGetOK() && m_clock->now() - begingTimte.load() > kDeviceInfoTimeoutMs;
+}
+
+void LinkCore::CacheRecvData(const QByteArray& data)
+{
+    link_frames::feed(*m_pReceiveProcess_Param, data);
+}
+
+void LinkCore::GetDeviceInfoRequest()
+{
+    const QByteArray frame = link_frames::deviceInfoRequest();
+    if (!frame.isEmpty())
+        sendData(frame);
+}
+
+void LinkCore::sendData(const QByteArray& frame) { m_sendQueue.push(frame); }
+
+std::uint32_t LinkCore::GetDeviceIntanceID() const { return m_pReceiveProcess_Param->instanceId; }
+std::uint8_t LinkCore::GetEdtion() const { return m_pReceiveProcess_Param->edition; }
+std::uint16_t LinkCore::GetFunctions() const { return m_pReceiveProcess_Param->moduleFunctions; }
+std::int64_t LinkCore::GetUid() const { return m_pReceiveProcess_Param->uid; }
+
+void LinkCore::onOrientation(void* owner, std::uint8_t code)
+{
+    const LinkCore* link = static_cast<LinkCore*>(owner);
+    if (SensorEvents* controller = process::sensorEvents())
+        controller->ScreenOrientationMessageHandler(code, link->GetUid(),
+                                                    link->m_kind.connectionType);
+}
+
+void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
+{
+    LinkCore* link = static_cast<LinkCore*>(owner);
+    link->setDeviceInfoGetOK(true);
+    qCInfo(link->logCategory()).nospace().noquote()
+        << link->linkName() << ": device information received, uid 0x" << Qt::hex
+        << link->GetUid() << Qt::dec << ", edition " << link->GetEdtion() << ", functions 0x"
+        << Qt::hex << link->GetFunctions();
+    SensorEvents* controller = process::sensorEvents();
+    if (!controller)
+        return;
+    RegDeviceParam param;
+    param.instanceId = link->GetDeviceIntanceID();
+    param.connectionType = link->m_kind.connectionType;
+    param.uid = link->GetUid();
+    param.edition = link->GetEdtion();
+    param.moduleFunctions = link->GetFunctions();
+    link->describeSensor(param);
+    controller->CreateSensorDevice(param);
+    link->sensorRegistered();
+}
+
+template <typename Body>
+void LinkCore::startOwningThread(std::thread& thread, const char* name, Body body)
+{
+    if (thread.joinable())
+        return;
+    // The thread holds the link alive while it runs, so a dropped handle never
+    // frees a running link.
+    const std::shared_ptr<LinkCore> self = weak_from_this().lock();
+    if (!self) {
+        qCWarning(logCategory(), "Link not made with make_shared; its %s thread is not started",
+                  name);
+        return;
+    }
+    thread = std::thread([self, body = std::move(body)] { body(*self); });
+}
+
+void LinkCore::startControlThread()
+{
+    m_stopFlg.store(false);
+    const std::uint32_t run = m_run.load();
+    startOwningThread(m_myControlThread, "control",
+                      [run](LinkCore& link) { link.myControlThread(run); });
+}
+
+void LinkCore::startSendThread()
+{
+    const std::uint32_t run = m_run.load();
+    startOwningThread(m_mySendThread, "send", [run](LinkCore& link) { link.sendThread(run); });
+}
+
+void LinkCore::stopControlThread()
+{
+    m_stopFlg.store(true);
+    // Woken rather than waited for: the caller (the main thread or
+    // "centralQueue") never blocks, and the thread keeps the link alive until it ends.
+    m_clock->wake();
+    if (m_myControlThread.joinable())
+        m_myControlThread.detach();
+}
+
+void LinkCore::stopSendThread()
+{
+    m_stopFlg.store(true);
+    m_sendQueue.wake();
+    if (m_mySendThread.joinable())
+        m_mySendThread.detach();
+}
+
+void LinkCore::myControlThread(std::uint32_t run)
+{
+    while (!stoppedFor(run)) {
+        m_clock->sleepFor(kControlPeriodMs, m_stopFlg);
+        if (stoppedFor(run))
+            break;
+        if (m_deviceInfoGetOK.load())
+            continue;
+        const std::uint64_t elapsed = m_clock->now() - begingTimte.load();
+        if (elapsed <= kDeviceInfoTimeoutMs)
+            GetDeviceInfoRequest();
+        else
+            windowPassed(elapsed);
+    }
+    // A later run owns what this one would clear.
+    if (m_run.load() == run)
+        controlThreadEnded();
+}
+
+void LinkCore::sendThread(std::uint32_t run)
+{
+    const auto stopped = [this, run] { return stoppedFor(run); };
+    while (!stopped()) {
+        const std::optional<QByteArray> packet = m_sendQueue.waitAndTake(stopped);
+        if (stopped())
+            break;
+        if (packet)
+            writePacket(*packet);
+    }
+    // The wake that ended this thread may have been meant for a thread of
+    // another run, still waiting: pass it on.
+    m_sendQueue.wake();
+}
