@@ -8,12 +8,7 @@ namespace {
 
 class SteadyLinkClock final : public LinkClock {
 public:
-    std::uint64_t now() override
-    {
-        using namespace std::chrono;
-        return static_cast<std::uint64_t>(
-            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    }
+    std::uint64_t now() override { return monotonicMilliseconds(); }
 
     void sleepFor(std::uint64_t ms, const std::atomic<bool>& stop) override
     {
@@ -34,5 +29,12 @@ private:
 };
 
 } // namespace
+
+std::uint64_t monotonicMilliseconds()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 std::shared_ptr<LinkClock> makeSteadyLinkClock() { return std::make_shared<SteadyLinkClock>(); }

@@ -18,5 +18,8 @@ public:
     virtual void wake() = 0;
 };
 
-// The real clock (std::chrono::steady_clock in milliseconds) with a condition-variable sleep.
+// std::chrono::steady_clock in milliseconds: the real clock's time.
+std::uint64_t monotonicMilliseconds();
+
+// The real clock (monotonicMilliseconds) with a condition-variable sleep.
 std::shared_ptr<LinkClock> makeSteadyLinkClock();

@@ -6,14 +6,20 @@
 namespace {
 std::atomic<ErrorMsgManer*> g_errors{nullptr};
 std::mutex g_callbackLock;
-std::function<void()> g_changed;
+
+// Never destroyed: another thread may still change the table while the process exits.
+std::function<void()>& changedCallback()
+{
+    static auto* callback = new std::function<void()>;
+    return *callback;
+}
 
 void tellChanged()
 {
     std::function<void()> changed;
     {
         const std::lock_guard lock(g_callbackLock);
-        changed = g_changed;
+        changed = changedCallback();
     }
     if (changed)
         changed();
@@ -28,7 +34,7 @@ void setErrorMsgManer(ErrorMsgManer* t) { g_errors.store(t, std::memory_order_re
 void ErrorMsgManer::setChangedCallback(std::function<void()> callback)
 {
     const std::lock_guard lock(g_callbackLock);
-    g_changed = std::move(callback);
+    changedCallback() = std::move(callback);
 }
 
 void ErrorMsgManer::MyIni()

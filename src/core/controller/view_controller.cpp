@@ -1,11 +1,11 @@
 #include "core/controller/view_controller.h"
 
 #include <QLoggingCategory>
-#include <chrono>
 
 #include "core/controller_guard.h"
 #include "core/process_values.h"
 #include "links/ble_manager.h"
+#include "links/link_clock.h"
 #include "platform/display_backend.h"
 #include "platform/notifier.h"
 #include "settings/global_params.h"
@@ -98,12 +98,7 @@ void ViewController::viewDidLoad()
 
 void ViewController::screenParametersChange() { RefreshDisplayItems(); }
 
-std::uint64_t ViewController::myGetTickCount()
-{
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+std::uint64_t ViewController::myGetTickCount() { return monotonicMilliseconds(); }
 
 void ViewController::setViewSize(QSizeF size)
 {

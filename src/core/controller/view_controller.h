@@ -138,7 +138,7 @@ public:
     void RefreshDeviceName();
     StatusLabels statusLabels() const;
 
-    // ---- saved BLE sensors (ble/saved_ble_list.cpp) ---------------------------------
+    // ---- saved BLE sensors (saved_ble_list.cpp) -------------------------------------
     // The stored list only; any thread, no controller needed.
     static void SetSavedBleDeviceList(const BLEDeviceItemList& list);
     static void GetSavedBleDeviceList(BLEDeviceItemList& list); // appends
@@ -152,7 +152,7 @@ public:
     // Drops the sensor from the table and, if it was connected, closes its connection.
     void RemoveSavedBleDeviceItem(const QString& identifier);
 
-    // ---- BLE discovery and auto-connect (ble/auto_connect.cpp) -------------------------
+    // ---- BLE discovery and auto-connect (auto_connect.cpp) -----------------------------
     void HandleBLEDeviceReceived(const BlePeripheralPtr& peripheral) override; // "centralQueue"
     void removeBLEConnectingRecord(const BlePeripheralPtr& peripheral) override; // any thread
     // Any thread: post the indicator's change to the main thread, in order.
