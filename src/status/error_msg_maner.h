@@ -23,8 +23,9 @@ struct Known {
     int code;
     bool makerPage;
 };
+// Only "no sensor" is a code of the maker's; every other one is Orvane's own on Linux.
 inline constexpr Known kAll[] = {
-    {NoSensor, true},           {SerialPermission, true},   {DisplaysUnavailable, true},
+    {NoSensor, true},           {SerialPermission, false},  {DisplaysUnavailable, false},
     {DisplayNotTurned, false},  {NoUsableDisplay, false},   {DisplayServiceNotAnswering, false},
     {SettingsUnavailable, false}, {SettingsDamaged, false},
 };

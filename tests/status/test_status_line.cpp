@@ -88,12 +88,12 @@ private slots:
         QTest::newRow("no sensor, code 3")
             << 0 << ErrorTable{{"3", "Port busy"}} << QStringLiteral("尚未发现Zenta\r\nPort busy")
             << true << QStringLiteral("7+3");
+        // Codes the maker's page cannot know: the guide's status messages open.
         QTest::newRow("codes of the serial and display parts")
             << 1
             << ErrorTable{{QString::number(error_code::SerialPermission), "无权访问串口"},
                           {QString::number(error_code::DisplaysUnavailable), "无法旋转显示器"}}
-            << QStringLiteral("无权访问串口\r\n无法旋转显示器") << true << QStringLiteral("101+102");
-        // Codes the maker's page cannot know: the guide's status messages open.
+            << QStringLiteral("无权访问串口\r\n无法旋转显示器") << true << QStringLiteral("guide");
         QTest::newRow("display not turned")
             << 1 << ErrorTable{{QString::number(error_code::DisplayNotTurned), "Display 1 could not be turned"}}
             << QStringLiteral("Display 1 could not be turned") << true << QStringLiteral("guide");
