@@ -12,6 +12,7 @@
 #include <QDBusServiceWatcher>
 #include <QLoggingCategory>
 #include <QStringList>
+#include <QTimer>
 #include <chrono>
 #include <utility>
 
@@ -70,12 +71,6 @@ bool isUnder(const QString& path, const QString& ancestor) {
            path.at(ancestor.size()) == QLatin1Char('/');
 }
 
-qint64 steadyMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // dev_AA_BB_CC_DD_EE_FF → AA:BB:CC:DD:EE:FF, for a device without a usable Address.
 QString addressFromPath(const QString& path) {
     QString last = path.section(QLatin1Char('/'), -1);
@@ -125,7 +120,10 @@ QVariantMap wellTyped(const QString& path, const QString& interface, QVariantMap
 BluezCentral::BluezCentral(QObject* parent) : BluezCentral(QDBusConnection::systemBus(), parent) {}
 
 BluezCentral::BluezCentral(const QDBusConnection& bus, QObject* parent)
-    : BleCentral(parent), m_bus(bus) {
+    : BleCentral(parent), m_bus(bus), m_dropReport(new QTimer(this)) {
+    m_dropReport->setSingleShot(true);
+    m_dropReport->setInterval(1000);
+    connect(m_dropReport, &QTimer::timeout, this, &BluezCentral::sayAllDropped);
     qDBusRegisterMetaType<QVariantMap>();
     qDBusRegisterMetaType<Interfaces>();
     qDBusRegisterMetaType<ManagedObjects>();
@@ -413,6 +411,8 @@ void BluezCentral::characteristicChanged(const QString& path, const QVariantMap&
     if (waiting.size() >= kMaxWaitingValues) {
         waiting.removeFirst();
         ++subscription->dropped;
+        if (!m_dropReport->isActive())
+            m_dropReport->start();
     }
     waiting.append(bytes);
 }
@@ -427,16 +427,10 @@ void BluezCentral::deliverWaitingValues() {
         QList<QByteArray> values;
     };
     QList<Delivery> deliveries;
-    const qint64 now = steadyMilliseconds();
-    for (Subscription& subscription : m_subscriptions) {
-        const bool floodOver = subscription.waiting.isEmpty();
-        // Said once a second while a flood lasts, and when it is over.
-        if (subscription.dropped > 0 && (floodOver || now - subscription.droppedSaidAt >= 1000))
-            sayDropped(subscription, now);
-        if (!floodOver)
+    for (Subscription& subscription : m_subscriptions)
+        if (!subscription.waiting.isEmpty())
             deliveries.append({subscription.peripheral, subscription.characteristic,
                                std::exchange(subscription.waiting, {})});
-    }
     m_valuesInFlight = !deliveries.isEmpty();
     for (const Delivery& delivery : std::as_const(deliveries))
         for (const QByteArray& value : delivery.values)
@@ -445,7 +439,13 @@ void BluezCentral::deliverWaitingValues() {
         QMetaObject::invokeMethod(this, &BluezCentral::deliverWaitingValues, Qt::QueuedConnection);
 }
 
-void BluezCentral::sayDropped(Subscription& subscription, qint64 now) {
+void BluezCentral::sayAllDropped() {
+    for (Subscription& subscription : m_subscriptions)
+        if (subscription.dropped > 0)
+            sayDropped(subscription);
+}
+
+void BluezCentral::sayDropped(Subscription& subscription) {
     qCWarning(lcBluez,
               "BlueZ: %lld notifications of %s (%s) dropped: more than %d were waiting to be "
               "handled",
@@ -453,18 +453,16 @@ void BluezCentral::sayDropped(Subscription& subscription, qint64 now) {
               qPrintable(subscription.peripheral->identifier()),
               qPrintable(subscription.characteristic.handle), kMaxWaitingValues);
     subscription.dropped = 0;
-    subscription.droppedSaidAt = now;
 }
 
 void BluezCentral::dropSubscriptions(const QString& devicePath) {
-    const qint64 now = steadyMilliseconds();
     for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
         if (it->devicePath != devicePath) {
             ++it;
             continue;
         }
         if (it->dropped > 0)
-            sayDropped(*it, now);
+            sayDropped(*it);
         it = m_subscriptions.erase(it);
     }
 }
@@ -735,7 +733,7 @@ void BluezCentral::setNotifyValue(const BlePeripheralPtr& peripheral,
                   qPrintable(characteristic.handle), qPrintable(peripheral->identifier()));
     else if (!m_subscriptions.contains(characteristic.handle))
         m_subscriptions.insert(characteristic.handle,
-                               Subscription{device, peripheral, characteristic, {}, 0, 0});
+                               Subscription{device, peripheral, characteristic, {}, 0});
     const BlePeripheralPtr keep = peripheral;
     callAsync(
         call(characteristic.handle, kGattCharacteristic, enabled ? "StartNotify" : "StopNotify"),

@@ -20,7 +20,7 @@
 //   any other characteristic are not the owner's. While values already
 //   delivered still wait on this thread, newer ones wait here, at most
 //   kMaxWaitingValues a characteristic: beyond that the oldest are dropped
-//   and the log says how many.
+//   and the log says how many, at most once a second.
 // - writes: WriteValue with type "command"; disconnect: Connected false or
 //   the device gone; cancel: Device1.Disconnect.
 // - A device BlueZ removes is forgotten, unless the owner asked to connect
@@ -47,6 +47,7 @@
 class BluezPeripheral;
 class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
+class QTimer;
 
 class BluezCentral final : public BleCentral {
     Q_OBJECT
@@ -108,7 +109,6 @@ private:
         BleCharacteristic characteristic;
         QList<QByteArray> waiting; // read while delivered values still wait
         qint64 dropped = 0;        // dropped and not yet said in the log
-        qint64 droppedSaidAt = 0;  // steady milliseconds of the last such line
     };
 
     void loadObjects();
@@ -127,7 +127,9 @@ private:
     void reportServices(const QString& path);
     void writeNow(const QString& characteristicPath, const QByteArray& bytes);
     void deliverWaitingValues();
-    void sayDropped(Subscription& subscription, qint64 now);
+    // One line a characteristic for what was dropped since the last one.
+    void sayDropped(Subscription& subscription);
+    void sayAllDropped();
     void dropSubscriptions(const QString& devicePath);
     // After BlueZ removed the device: its objects go, and so does the device
     // unless the owner asked to connect it.
@@ -152,6 +154,7 @@ private:
     QHash<QString, Link> m_links; // the devices the owner asked to connect
     QHash<QString, Subscription> m_subscriptions; // by characteristic path
     bool m_valuesInFlight = false; // values emitted whose delivery tick has not run
+    QTimer* m_dropReport = nullptr;  // says what was dropped, at most once a second
 
     std::atomic<int> m_state{kStateUnknown};
     bool m_stateReported = false;
