@@ -638,6 +638,11 @@ private slots:
         };
 
         setValue(data, "a1");
+        // Signals of one sender arrive in order: once this odd one is logged,
+        // the value before it has been seen.
+        s.fake->control(QStringLiteral("EmitOdd"), {QStringLiteral("signature"), data});
+        QTRY_VERIFY(logged(QStringLiteral("PropertiesChanged on ") + data +
+                           QStringLiteral(" with signature \"si\" ignored")));
         onCentral(s, [&] { s.central->setNotifyValue(p, ffe1, true); });
         QTRY_VERIFY(s.recorder->has(QStringLiteral("notifying FFE1 ")));
         setValue(serviceChanged, "a2");
