@@ -57,10 +57,6 @@
             <translation>Bluetooth Devices</translation>
         </message>
         <message>
-            <source>蓝牙已关闭，请打开电脑的蓝牙。</source>
-            <translation>Bluetooth is off. Turn on this computer's Bluetooth.</translation>
-        </message>
-        <message>
             <source>添加…</source>
             <translation>Add…</translation>
         </message>
@@ -90,10 +86,6 @@
         <message>
             <source>正在搜索附近的Zenta…</source>
             <translation>Searching for Zenta sensors nearby…</translation>
-        </message>
-        <message>
-            <source>蓝牙已关闭，请打开电脑的蓝牙。</source>
-            <translation>Bluetooth is off. Turn on this computer's Bluetooth.</translation>
         </message>
         <message>
             <source>添加</source>
@@ -504,6 +496,17 @@
         <message>
             <source>Orvane refused: %1</source>
             <translation>Orvane refused: %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>BluetoothNotice</name>
+        <message>
+            <source>蓝牙服务未运行，请启动电脑的蓝牙服务。</source>
+            <translation>The Bluetooth service is not running. Start this computer's Bluetooth service.</translation>
+        </message>
+        <message>
+            <source>蓝牙已关闭，请打开电脑的蓝牙。</source>
+            <translation>Bluetooth is off. Turn on this computer's Bluetooth.</translation>
         </message>
     </context>
 </TS>

@@ -45,10 +45,6 @@
             <translation>蓝牙设备管理</translation>
         </message>
         <message>
-            <source>蓝牙已关闭，请打开电脑的蓝牙。</source>
-            <translation>蓝牙已关闭，请打开电脑的蓝牙。</translation>
-        </message>
-        <message>
             <source>添加…</source>
             <translation>添加…</translation>
         </message>
@@ -378,6 +374,17 @@
         <message>
             <source>Orvane refused: %1</source>
             <translation>Orvane 拒绝了请求：%1</translation>
+        </message>
+    </context>
+    <context>
+        <name>BluetoothNotice</name>
+        <message>
+            <source>蓝牙服务未运行，请启动电脑的蓝牙服务。</source>
+            <translation>蓝牙服务未运行，请启动电脑的蓝牙服务。</translation>
+        </message>
+        <message>
+            <source>蓝牙已关闭，请打开电脑的蓝牙。</source>
+            <translation>蓝牙已关闭，请打开电脑的蓝牙。</translation>
         </message>
     </context>
 </TS>

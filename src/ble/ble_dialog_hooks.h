@@ -30,3 +30,8 @@ inline std::atomic<std::shared_ptr<AddBleDeviceHook>> gAddBLEDeviceVC;
 
 // The radio is powered on; written on "centralQueue", read by the dialogs.
 inline std::atomic<bool> gLocalBluetoothOpen{false};
+
+// The central's last power report (BleCentral's states), so that the dialogs
+// can say why Bluetooth cannot be used; written on "centralQueue".
+inline constexpr int kBluetoothStateNotReported = -1;
+inline std::atomic<int> gLocalBluetoothState{kBluetoothStateNotReported};

@@ -143,6 +143,7 @@ void BLEManager::connectSignals()
 
 void BLEManager::centralManagerDidUpdateState(int state)
 {
+    gLocalBluetoothState.store(state);
     if (state < BleCentral::kPoweredOn) {
         gLocalBluetoothOpen.store(false);
         qCInfo(lcBleCentral, "Bluetooth is not usable (state %d)", state);

@@ -16,8 +16,11 @@
 #include <memory>
 
 // One remote device as the central knows it. The central hands out one object
-// per device, so two pointers to the same device compare equal. The identifier
-// is BlueZ's device address ("AA:BB:CC:DD:EE:FF"): the sensor's key everywhere.
+// per device for as long as it keeps the device (while the platform has it,
+// and always once it was asked to connect it), so two pointers to the same
+// device compare equal; a device seen again after the platform dropped it may
+// be a new object. The identifier is BlueZ's device address
+// ("AA:BB:CC:DD:EE:FF"): the sensor's key everywhere.
 class BlePeripheral {
 public:
     virtual ~BlePeripheral() = default;
@@ -49,6 +52,9 @@ public:
     // The power state as a central reports it: 5 is powered on and usable,
     // anything below is not (unknown, resetting, unsupported, unauthorised, off).
     static constexpr int kPoweredOn = 5;
+    // Below it, the state when the platform's Bluetooth service is not there
+    // at all (BlueZ: no system bus, or no org.bluez on it).
+    static constexpr int kServiceAbsent = 0;
 
     using QObject::QObject;
     ~BleCentral() override = default;

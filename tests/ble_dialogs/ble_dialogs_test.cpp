@@ -86,6 +86,7 @@ private slots:
         gBLEDeviceManagerVC.store(nullptr);
         gLocalBluetoothOpen.store(false);
         m_alerts.alerts.clear();
+        gLocalBluetoothState.store(kBluetoothStateNotReported);
         m_peripherals.clear();
     }
 
@@ -307,6 +308,36 @@ private slots:
         QVERIFY(m_manager->bleTurnOffLabel()->isHidden());
     }
 
+    // A Bluetooth service that is not running is told apart from an adapter
+    // that is switched off, in both dialogs.
+    void bluetoothNoticeSaysWhy_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("no Bluetooth service") << 0 << QStringLiteral("蓝牙服务未运行，请启动电脑的蓝牙服务。");
+        QTest::newRow("powered off") << 4 << QStringLiteral("蓝牙已关闭，请打开电脑的蓝牙。");
+    }
+
+    void bluetoothNoticeSaysWhy()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, notice);
+        start(kA + "=Zenta-1");
+        openManager();
+        m_central->reportState(state);
+        QTRY_VERIFY(m_manager->bleTurnOffLabel()->isVisible());
+        QCOMPARE(m_manager->bleTurnOffLabel()->text(), notice);
+        m_manager->addButton()->click();
+        AddBLEDeviceViewController* add = m_manager->addDeviceDialog();
+        QVERIFY(add && QTest::qWaitForWindowExposed(add));
+        QCOMPARE(add->searchingLabel()->text(), notice);
+        m_central->reportState(BleCentral::kPoweredOn);
+        QTRY_VERIFY(m_manager->bleTurnOffLabel()->isHidden());
+        QTRY_COMPARE(add->searchingLabel()->text(), QStringLiteral("正在搜索附近的Zenta…"));
+        add->close();
+        QTRY_VERIFY(!m_manager->addDeviceDialog());
+    }
+
     void mainWindowReachesTheDialogs()
     {
         start(kA + "=Zenta-1");
@@ -385,12 +416,16 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("informative");
         QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("serviceNotice");
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
                                  << QStringLiteral("Bluetooth Devices")
                                  << QStringLiteral("Select a Bluetooth device first, then click Delete.")
-                                 << QStringLiteral("OK");
+                                 << QStringLiteral("OK")
+                                 << QStringLiteral("The Bluetooth service is not running. Start this "
+                                                   "computer's Bluetooth service.");
         QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China) << QStringLiteral("蓝牙设备管理")
-                                 << QStringLiteral("请先选择蓝牙项再点击删除。") << QStringLiteral("确定");
+                                 << QStringLiteral("请先选择蓝牙项再点击删除。") << QStringLiteral("确定")
+                                 << QStringLiteral("蓝牙服务未运行，请启动电脑的蓝牙服务。");
     }
 
     void textsInTheReadersLanguage()
@@ -399,6 +434,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, informative);
         QFETCH(QString, button);
+        QFETCH(QString, serviceNotice);
         QVERIFY(installAppTranslations(locale));
         start();
         openManager();
@@ -408,6 +444,8 @@ private slots:
         QCOMPARE(alerts.size(), 1);
         QCOMPARE(alerts[0].informativeText, informative);
         QCOMPARE(alerts[0].buttonTitle, button);
+        m_central->reportState(0);
+        QTRY_COMPARE(m_manager->bleTurnOffLabel()->text(), serviceNotice);
     }
 
 private:

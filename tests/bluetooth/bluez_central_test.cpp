@@ -1,18 +1,23 @@
 // BluezCentral against the BlueZ double on a private bus: power and BlueZ
 // coming and going, scanning, advertisements, connections, GATT, notifications,
 // writes, disconnects with and without the GATT cache, a device connected before
-// the central started, and odd replies.
+// the central started, devices BlueZ removes, whose values reach the owner, a
+// flood of notifications, and odd replies.
 #include "codec/protocol.h"
 #include "fake_bluez_process.h"
 #include "platform/bluetooth/bluez_attributes.h"
 #include "platform/bluetooth/bluez_central.h"
 #include "private_session_bus.h"
 
+#include <QDBusObjectPath>
 #include <QJsonArray>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -35,6 +40,19 @@ bool logged(const QString& part) {
         if (message.contains(part))
             return true;
     return false;
+}
+
+// The sum of the counts in the log lines that say how many notifications were dropped.
+qsizetype droppedInLog() {
+    static const QRegularExpression dropped(QStringLiteral("(\\d+) notifications? of .* dropped"));
+    QMutexLocker lock(&g_messagesMutex);
+    qsizetype sum = 0;
+    for (const QString& message : g_messages) {
+        const QRegularExpressionMatch match = dropped.match(message);
+        if (match.hasMatch())
+            sum += match.captured(1).toLongLong();
+    }
+    return sum;
 }
 
 QString hexOf(const QByteArray& bytes) {
@@ -157,6 +175,7 @@ private:
         std::unique_ptr<QThread> thread;
         std::unique_ptr<BluezCentral> central;
         std::unique_ptr<Recorder> recorder;
+        std::unique_ptr<QObject> onCentralThread; // a test's object living beside the central
 
         ~Setup() { reset(); }
         void reset() {
@@ -164,6 +183,7 @@ private:
                 thread->quit();
                 thread->wait();
             }
+            onCentralThread.reset();
             recorder.reset();
             central.reset();
             thread.reset();
@@ -228,6 +248,23 @@ private:
             !s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).isEmpty());
         const QDBusMessage reply = s.fake->control(QStringLiteral("Advertise"), {address, count});
         QCOMPARE(reply.arguments().value(0).toInt(), count);
+    }
+
+    int knownDevices(Setup& s) {
+        int count = -1;
+        onCentral(s, [&] { count = s.central->knownDeviceCount(); });
+        return count;
+    }
+
+    // Calls BlueZ on the double's bus as another client would.
+    QDBusMessage callBluez(Setup& s, const QString& path, const QString& interface,
+                           const QString& method, const QVariantList& arguments = {}) {
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(s.bus->address(), QStringLiteral("other-client"));
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), path,
+                                                              interface, method);
+        message.setArguments(arguments);
+        return bus.call(message);
     }
 
     Setup m_setup;
@@ -531,6 +568,150 @@ private slots:
         QCOMPARE(s.recorder->characteristics_.first().uuid, QStringLiteral("FFE1"));
         s.fake->control(QStringLiteral("DropLink"), {address});
         QTRY_VERIFY(s.recorder->has(QStringLiteral("disconnected ") + address));
+    }
+
+    // Devices BlueZ removes are forgotten (phones with random addresses come
+    // and go all day); one that a link needs is kept, and is the same
+    // peripheral when it comes back.
+    void removedDevicesForgottenUnlessLinked() {
+        Setup& s = start();
+        QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
+        const QString address = QString::fromLatin1(kSensor);
+        QTRY_COMPARE(
+            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        s.fake->control(QStringLiteral("AddSensor"),
+                        {address, QStringLiteral("Zenta-R"), QStringList{}});
+        advertise(s, address, 1);
+        QTRY_VERIFY(s.recorder->peripheral(address));
+        connectAndDiscover(s, address);
+        const BlePeripheralPtr sensor = s.recorder->peripheral(address);
+
+        QCOMPARE(s.fake->control(QStringLiteral("Churn"), {1000}).arguments().value(0).toInt(),
+                 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.recorder->countPrefix(QStringLiteral("discovered C2:")), 1000,
+                                  30000);
+        QTRY_COMPARE(knownDevices(s), 1);
+
+        const QString device = QStringLiteral("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_01");
+        const QDBusMessage removed =
+            callBluez(s, QStringLiteral("/org/bluez/hci0"), QStringLiteral("org.bluez.Adapter1"),
+                      QStringLiteral("RemoveDevice"), {QVariant::fromValue(QDBusObjectPath(device))});
+        QCOMPARE(removed.type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY(s.recorder->has(QStringLiteral("disconnected ") + address));
+        QCOMPARE(knownDevices(s), 1);
+        const int seen = s.recorder->countPrefix(QStringLiteral("discovered ") + address);
+        advertise(s, address, 1);
+        QTRY_COMPARE(s.recorder->countPrefix(QStringLiteral("discovered ") + address), seen + 1);
+        QCOMPARE(s.recorder->peripheral(address).get(), sensor.get());
+        connectAndDiscover(s, address);
+    }
+
+    // Only the characteristic Orvane switched notifications on for reaches
+    // it: not its value before that or after it is switched off, not another
+    // characteristic of the sensor, not another device's (BlueZ broadcasts
+    // every client's reads to all).
+    void valuesOnlyFromTheSubscribedCharacteristic() {
+        Setup& s = start();
+        QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
+        QTRY_COMPARE(
+            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        const QString address = QString::fromLatin1(kSensor);
+        const QString other = QStringLiteral("AA:BB:CC:DD:EE:02");
+        for (const QString& a : {other, address}) {
+            s.fake->control(QStringLiteral("AddSensor"), {a, QStringLiteral("Zenta-V"), QStringList{}});
+            advertise(s, a, 1);
+            QTRY_VERIFY(s.recorder->peripheral(a));
+        }
+        connectAndDiscover(s, other);
+        const BleCharacteristic otherFfe1 = s.recorder->characteristics_.first();
+        connectAndDiscover(s, address);
+        const BleCharacteristic ffe1 = s.recorder->characteristics_.first();
+        QCOMPARE(ffe1.uuid, QStringLiteral("FFE1"));
+        const BlePeripheralPtr p = s.recorder->peripheral(address);
+        const QString sensorGatt = QStringLiteral("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_01");
+        const QString data = sensorGatt + QStringLiteral("/service000c/char000d");
+        const QString serviceChanged = sensorGatt + QStringLiteral("/service0001/char0002");
+        const auto setValue = [&](const QString& path, const char* hex) {
+            const QDBusMessage reply =
+                s.fake->control(QStringLiteral("SetValue"), {path, QString::fromLatin1(hex)});
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        };
+
+        setValue(data, "a1");
+        // Signals of one sender arrive in order: once this odd one is logged,
+        // the value before it has been seen.
+        s.fake->control(QStringLiteral("EmitOdd"), {QStringLiteral("signature"), data});
+        QTRY_VERIFY(logged(QStringLiteral("PropertiesChanged on ") + data +
+                           QStringLiteral(" with signature \"si\" ignored")));
+        onCentral(s, [&] { s.central->setNotifyValue(p, ffe1, true); });
+        QTRY_VERIFY(s.recorder->has(QStringLiteral("notifying FFE1 ")));
+        setValue(serviceChanged, "a2");
+        setValue(otherFfe1.handle, "a3");
+        setValue(data, "a4");
+        QTRY_VERIFY(s.recorder->has(QStringLiteral("value FFE1 a4")));
+        QCOMPARE(s.recorder->countPrefix(QStringLiteral("value ")), 1);
+
+        onCentral(s, [&] { s.central->setNotifyValue(p, ffe1, false); });
+        QTRY_COMPARE(s.recorder->countPrefix(QStringLiteral("notifying FFE1")), 2);
+        setValue(data, "a5");
+        const BlePeripheralPtr o = s.recorder->peripheral(other);
+        onCentral(s, [&] { s.central->setNotifyValue(o, otherFfe1, true); });
+        QTRY_COMPARE(s.recorder->countPrefix(QStringLiteral("notifying FFE1")), 3);
+        setValue(otherFfe1.handle, "a6");
+        QTRY_VERIFY(s.recorder->has(QStringLiteral("value FFE1 a6")));
+        QCOMPARE(s.recorder->countPrefix(QStringLiteral("value ")), 2);
+    }
+
+    // A flood of notifications while Orvane falls behind: what waits stays
+    // bounded, the oldest are dropped and counted in the log, nothing else is
+    // lost, and the newest arrive in order.
+    void notificationFloodBounded() {
+        Setup& s = start();
+        QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
+        QTRY_COMPARE(
+            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        const QString address = QString::fromLatin1(kSensor);
+        s.fake->control(QStringLiteral("AddSensor"),
+                        {address, QStringLiteral("Zenta-N"), QStringList{}});
+        advertise(s, address, 1);
+        QTRY_VERIFY(s.recorder->peripheral(address));
+        connectAndDiscover(s, address);
+        const BlePeripheralPtr p = s.recorder->peripheral(address);
+        const BleCharacteristic ffe1 = s.recorder->characteristics_.first();
+        onCentral(s, [&] { s.central->setNotifyValue(p, ffe1, true); });
+        QTRY_VERIFY(s.recorder->has(QStringLiteral("notifying FFE1 ")));
+
+        // Orvane's side of the central: on its thread, 2 ms a notification.
+        struct Consumer : QObject {
+            QMutex mutex;
+            QList<quint32> numbers;
+        };
+        s.onCentralThread = std::make_unique<Consumer>();
+        auto* consumer = static_cast<Consumer*>(s.onCentralThread.get());
+        consumer->moveToThread(s.thread.get());
+        connect(
+            s.central.get(), &BleCentral::valueUpdated, consumer,
+            [consumer](const BlePeripheralPtr&, const BleCharacteristic&, const QByteArray& value,
+                       const QString&) {
+                QThread::msleep(2);
+                QMutexLocker lock(&consumer->mutex);
+                consumer->numbers << qFromBigEndian<quint32>(value.constData());
+            },
+            Qt::QueuedConnection);
+        const auto numbers = [consumer] {
+            QMutexLocker lock(&consumer->mutex);
+            return consumer->numbers;
+        };
+
+        constexpr int kSent = 5000;
+        QCOMPARE(s.fake->control(QStringLiteral("Flood"), {address, kSent}).arguments().value(0).toInt(),
+                 kSent);
+        QTRY_VERIFY_WITH_TIMEOUT(!numbers().isEmpty() && numbers().last() == kSent - 1, 60000);
+        QTRY_COMPARE(numbers().size() + droppedInLog(), kSent);
+        QVERIFY(droppedInLog() > 0);
+        const QList<quint32> got = numbers();
+        QVERIFY(std::is_sorted(got.cbegin(), got.cend()));
+        QCOMPARE(std::adjacent_find(got.cbegin(), got.cend()), got.cend());
     }
 
     // Failed methods and signals BlueZ would never send are logged and change

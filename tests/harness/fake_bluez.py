@@ -33,7 +33,9 @@ WriteValue bytes go to it.
 
 Tests drive it through com.kelvora.FakeBluez1 at /com/kelvora/FakeBluez on the
 same bus (name com.kelvora.FakeBluez): power, adapters, devices, advertising,
-link drops, the cache switch, failures, odd signals, and its record of events.
+devices that come and go (Churn), values changed by other clients (SetValue),
+notification floods (Flood), link drops, the cache switch, failures, odd
+signals, and its record of events.
 Every event is also printed on stdout as one JSON line, after a first line
 "READY".
 
@@ -716,6 +718,18 @@ class Control(dbus.service.Object):
     def SimCommand(self, address, line):
         self.fake.device(address).sim_command(str(line))
 
+    @dbus.service.method(CONTROL, in_signature="i", out_signature="i")
+    def Churn(self, count):
+        return self.fake.churn(int(count))
+
+    @dbus.service.method(CONTROL, in_signature="ss", out_signature="")
+    def SetValue(self, path, hex_value):
+        self.fake.set_value(str(path), bytes.fromhex(str(hex_value)))
+
+    @dbus.service.method(CONTROL, in_signature="si", out_signature="i")
+    def Flood(self, address, count):
+        return self.fake.flood(self.fake.device(address), int(count))
+
     @dbus.service.method(CONTROL, in_signature="ss", out_signature="")
     def EmitOdd(self, kind, path):
         self.fake.emit_odd(str(kind), str(path))
@@ -898,6 +912,43 @@ class FakeBluez:
             else:
                 device.change(DEVICE, **device.advertisement(False))
         self.event("advertise", address=device.address, seen=count)
+        return count
+
+    def churn(self, count):
+        """count temporary devices advertise once and are dropped again, as
+        bluetoothd drops them TemporaryTimeout after their last advertisement
+        (phones with random addresses do this all day); returns how many the
+        adapter saw."""
+        adapter = self.first_adapter()
+        if not adapter.powered or not adapter.discovering:
+            return 0
+        for n in range(count):
+            self.churned = getattr(self, "churned", 0) + 1
+            address = "C2:%02X:%02X:%02X:%02X:%02X" % tuple(
+                (self.churned >> shift) & 0xFF for shift in (32, 24, 16, 8, 0))
+            device = Device(self, adapter, address, "Phone-%d" % n, "", [], None)
+            self.export_device(device)
+            self.unexport_device(device)
+        self.event("churn", count=count)
+        return count
+
+    def set_value(self, path, data):
+        """A characteristic's Value changes as another client's read makes it:
+        bluetoothd broadcasts it to every client, with or without a session."""
+        obj = self.objects.get(path)
+        if not isinstance(obj, Gatt) or obj.interface != GATT_CHARACTERISTIC:
+            raise bluez_error("DoesNotExist", "Does Not Exist")
+        obj.change(GATT_CHARACTERISTIC, Value=dbus.Array(data, signature="y"))
+
+    def flood(self, device, count):
+        """count notifications of the data characteristic as fast as they go,
+        each four bytes: its number, big-endian; returns how many were sent."""
+        chrc = device.data_characteristic()
+        if chrc is None or not device.connected or not chrc.sessions:
+            return 0
+        for n in range(count):
+            chrc.notify(n.to_bytes(4, "big"))
+        self.event("flood", address=device.address, count=count)
         return count
 
     def emit_odd(self, kind, path):

@@ -12,6 +12,7 @@
 #include "ble/dialogs/ble_device_table_model.h"
 #include "ble/dialogs/ble_dialog_hook_objects.h"
 #include "ble/dialogs/ble_dialog_table.h"
+#include "ble/dialogs/bluetooth_notice.h"
 #include "chrome/busy_spinner.h"
 #include "platform/alert_presenter.h"
 #include "chrome/orvane_resources.h"
@@ -69,7 +70,8 @@ void AddBLEDeviceViewController::myRefreshLocalBleStatus()
     // It turns for as long as the dialog is open and Bluetooth is on: with Bluetooth off
     // nothing is searched, and the dialog says so rather than seem to search forever.
     const bool on = gLocalBluetoothOpen.load();
-    m_searchingLabel->setText(on ? tr("正在搜索附近的Zenta…") : tr("蓝牙已关闭，请打开电脑的蓝牙。"));
+    m_searchingLabel->setText(on ? tr("正在搜索附近的Zenta…")
+                                 : BluetoothNotice::text(gLocalBluetoothState.load()));
     // In the device manager's red for its own Bluetooth-off notice.
     m_searchingLabel->setStyleSheet(on ? QString() : QStringLiteral("color: #c5221f;"));
     m_searchingProgressIndicator->setVisible(on);

@@ -13,6 +13,7 @@
 #include "ble/dialogs/ble_device_table_model.h"
 #include "ble/dialogs/ble_dialog_hook_objects.h"
 #include "ble/dialogs/ble_dialog_table.h"
+#include "ble/dialogs/bluetooth_notice.h"
 #include "platform/alert_presenter.h"
 #include "chrome/orvane_resources.h"
 #include "core/controller/view_controller.h"
@@ -29,7 +30,7 @@ BLEDeviceManagerViewController::BLEDeviceManagerViewController(ViewController* c
     m_bleDeviceTableView = new QTableView(this);
     m_bleDeviceTableView->setObjectName(QStringLiteral("bleDeviceTableView"));
     m_bleDeviceTableView->setMinimumSize(360, 240);
-    m_bleTurnOffLabel = new QLabel(tr("蓝牙已关闭，请打开电脑的蓝牙。"), this);
+    m_bleTurnOffLabel = new QLabel(BluetoothNotice::text(gLocalBluetoothState.load()), this);
     m_bleTurnOffLabel->setObjectName(QStringLiteral("bleTurnOffLabel"));
     m_bleTurnOffLabel->setWordWrap(true);
     m_bleTurnOffLabel->setStyleSheet(QStringLiteral("color: #c5221f;"));
@@ -170,6 +171,7 @@ AddBLEDeviceViewController* BLEDeviceManagerViewController::addDeviceDialog() co
 
 void BLEDeviceManagerViewController::myRefreshLocalBleStatus()
 {
+    m_bleTurnOffLabel->setText(BluetoothNotice::text(gLocalBluetoothState.load()));
     m_bleTurnOffLabel->setVisible(!gLocalBluetoothOpen.load());
     if (m_addDeviceDialog)
         m_addDeviceDialog->myRefreshLocalBleStatus();

@@ -1,6 +1,7 @@
 // The device-manager dialog: the saved BLE sensors with a connected or
 // not-connected picture, a Delete button, an Add button that opens the
-// add-device dialog, and a notice while the computer's Bluetooth is off.
+// add-device dialog, and a notice while the computer's Bluetooth cannot be
+// used (switched off, or its service not running).
 // While it is open the central reaches it through gBLEDeviceManagerVC.
 #pragma once
 

@@ -14,7 +14,9 @@
 #include <QDBusServiceWatcher>
 #include <QLoggingCategory>
 #include <QStringList>
+#include <QTimer>
 #include <chrono>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcBluez, "orvane.ble.bluez")
 // The latency benchmark's trace (off unless asked for): the moment a
@@ -63,6 +65,11 @@ bool isDirectChild(const QString& path, const QString& parent) {
 
 QString parentPath(const QString& path) {
     return path.section(QLatin1Char('/'), 0, -2);
+}
+
+bool isUnder(const QString& path, const QString& ancestor) {
+    return path.size() > ancestor.size() + 1 && path.startsWith(ancestor) &&
+           path.at(ancestor.size()) == QLatin1Char('/');
 }
 
 // dev_AA_BB_CC_DD_EE_FF → AA:BB:CC:DD:EE:FF, for a device without a usable Address.
@@ -114,7 +121,10 @@ QVariantMap wellTyped(const QString& path, const QString& interface, QVariantMap
 BluezCentral::BluezCentral(QObject* parent) : BluezCentral(QDBusConnection::systemBus(), parent) {}
 
 BluezCentral::BluezCentral(const QDBusConnection& bus, QObject* parent)
-    : BleCentral(parent), m_bus(bus) {
+    : BleCentral(parent), m_bus(bus), m_dropReport(new QTimer(this)) {
+    m_dropReport->setSingleShot(true);
+    m_dropReport->setInterval(1000);
+    connect(m_dropReport, &QTimer::timeout, this, &BluezCentral::sayAllDropped);
     qDBusRegisterMetaType<QVariantMap>();
     qDBusRegisterMetaType<Interfaces>();
     qDBusRegisterMetaType<ManagedObjects>();
@@ -234,7 +244,11 @@ void BluezCentral::dropBluez(const QString& why) {
     const QList<QString> paths = m_links.keys();
     for (const QString& path : paths)
         reportDisconnected(path, why);
+    m_subscriptions.clear();
     m_objects.clear();
+    // Its devices are gone with it, but for those the owner asked to connect.
+    for (auto it = m_peripherals.begin(); it != m_peripherals.end();)
+        it = m_links.contains(it.key()) ? std::next(it) : m_peripherals.erase(it);
     m_bluezPresent = false;
 }
 
@@ -306,12 +320,16 @@ void BluezCentral::onInterfacesRemoved(const QDBusMessage& message) {
         object->remove(interface);
     if (object->isEmpty())
         m_objects.erase(object);
+    if (removed.contains(QLatin1String(kGattCharacteristic)))
+        m_subscriptions.remove(path);
     if (removed.contains(QLatin1String(kDevice))) {
-        if (Link* link = m_links.contains(path) ? &m_links[path] : nullptr) {
+        const auto link = m_links.find(path);
+        if (link != m_links.end()) {
             link->connectWanted = false;
             link->servicesWanted = false;
         }
         reportDisconnected(path, QStringLiteral("the device was removed"));
+        forgetDevice(path);
     }
     if (removed.contains(QLatin1String(kAdapter)))
         updateState();
@@ -329,13 +347,13 @@ void BluezCentral::onPropertiesChanged(const QDBusMessage& message) {
     const QString interface = arguments.first().toString();
     const QString path = message.path();
     changed = wellTyped(path, interface, changed);
-    auto object = m_objects.find(path);
-    if (object == m_objects.end() || !object->contains(interface))
-        return; // an object we were never told of
     if (interface == QLatin1String(kGattCharacteristic)) {
         characteristicChanged(path, changed); // the hot path: values are not kept
         return;
     }
+    auto object = m_objects.find(path);
+    if (object == m_objects.end() || !object->contains(interface))
+        return; // an object we were never told of
     QVariantMap& properties = (*object)[interface];
     for (auto it = changed.cbegin(); it != changed.cend(); ++it)
         properties.insert(it.key(), it.value());
@@ -370,30 +388,108 @@ void BluezCentral::characteristicChanged(const QString& path, const QVariantMap&
     const auto value = changed.constFind(QStringLiteral("Value"));
     if (value == changed.cend())
         return;
-    const QString device = parentPath(parentPath(path));
-    if (!m_peripherals.contains(device))
+    // Another client's read or notification session, or a characteristic
+    // that is not the owner's: not a notification for it.
+    const auto subscription = m_subscriptions.find(path);
+    if (subscription == m_subscriptions.end())
         return;
+    const QByteArray bytes = value->toByteArray();
     qCDebug(lcLatency, "chunk of %lld bytes from BLE characteristic %s received at %lld us",
-            static_cast<long long>(value->toByteArray().size()), qPrintable(path),
+            static_cast<long long>(bytes.size()), qPrintable(path),
             static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
                                        std::chrono::steady_clock::now().time_since_epoch())
                                        .count()));
-    emit valueUpdated(m_peripherals.value(device), characteristicAt(path), value->toByteArray(),
-                      QString());
+    if (!m_valuesInFlight) {
+        // Nothing waits: delivered at once, and the tick behind it on this
+        // thread's queue tells when the owner has had it.
+        m_valuesInFlight = true;
+        emit valueUpdated(subscription->peripheral, subscription->characteristic, bytes,
+                          QString());
+        QMetaObject::invokeMethod(this, &BluezCentral::deliverWaitingValues, Qt::QueuedConnection);
+        return;
+    }
+    QList<QByteArray>& waiting = subscription->waiting;
+    if (waiting.size() >= kMaxWaitingValues) {
+        waiting.removeFirst();
+        ++subscription->dropped;
+        if (!m_dropReport->isActive())
+            m_dropReport->start();
+    }
+    waiting.append(bytes);
+}
+
+// Runs behind the values delivered last: those that came meanwhile go now,
+// in order, and another tick follows them; when none came, nothing is in
+// flight any more.
+void BluezCentral::deliverWaitingValues() {
+    struct Delivery {
+        BlePeripheralPtr peripheral;
+        BleCharacteristic characteristic;
+        QList<QByteArray> values;
+    };
+    QList<Delivery> deliveries;
+    for (Subscription& subscription : m_subscriptions)
+        if (!subscription.waiting.isEmpty())
+            deliveries.append({subscription.peripheral, subscription.characteristic,
+                               std::exchange(subscription.waiting, {})});
+    m_valuesInFlight = !deliveries.isEmpty();
+    for (const Delivery& delivery : std::as_const(deliveries))
+        for (const QByteArray& value : delivery.values)
+            emit valueUpdated(delivery.peripheral, delivery.characteristic, value, QString());
+    if (m_valuesInFlight)
+        QMetaObject::invokeMethod(this, &BluezCentral::deliverWaitingValues, Qt::QueuedConnection);
+}
+
+void BluezCentral::sayAllDropped() {
+    for (Subscription& subscription : m_subscriptions)
+        if (subscription.dropped > 0)
+            sayDropped(subscription);
+}
+
+void BluezCentral::sayDropped(Subscription& subscription) {
+    qCWarning(lcBluez,
+              "BlueZ: %lld notifications of %s (%s) dropped: more than %d were waiting to be "
+              "handled",
+              static_cast<long long>(subscription.dropped),
+              qPrintable(subscription.peripheral->identifier()),
+              qPrintable(subscription.characteristic.handle), kMaxWaitingValues);
+    subscription.dropped = 0;
+}
+
+void BluezCentral::dropSubscriptions(const QString& devicePath) {
+    for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
+        if (it->devicePath != devicePath) {
+            ++it;
+            continue;
+        }
+        if (it->dropped > 0)
+            sayDropped(*it);
+        it = m_subscriptions.erase(it);
+    }
+}
+
+void BluezCentral::forgetDevice(const QString& path) {
+    // Its GATT objects, should BlueZ not have removed them one by one.
+    for (auto it = m_objects.lowerBound(path + QLatin1Char('/'));
+         it != m_objects.end() && isUnder(it.key(), path);)
+        it = m_objects.erase(it);
+    if (!m_links.contains(path))
+        m_peripherals.remove(path);
 }
 
 void BluezCentral::reportConnectedIfWanted(const QString& path) {
-    Link& link = m_links[path];
-    if (!link.connectWanted || link.connectedReported)
+    const auto link = m_links.find(path);
+    if (link == m_links.end() || !link->connectWanted || link->connectedReported)
         return;
-    link.connectWanted = false;
-    link.connectedReported = true;
+    link->connectWanted = false;
+    link->connectedReported = true;
     const std::shared_ptr<BluezPeripheral> peripheral = peripheralFor(path);
     qCInfo(lcBluez, "BlueZ: %s connected", qPrintable(peripheral->identifier()));
     emit peripheralConnected(peripheral);
 }
 
 void BluezCentral::reportDisconnected(const QString& path, const QString& why) {
+    dropSubscriptions(path);
     auto link = m_links.find(path);
     if (link == m_links.end() || !link->connectedReported)
         return;
@@ -627,8 +723,18 @@ void BluezCentral::discoverCharacteristics(const BlePeripheralPtr& peripheral,
 
 void BluezCentral::setNotifyValue(const BlePeripheralPtr& peripheral,
                                   const BleCharacteristic& characteristic, bool enabled) {
-    if (pathOf(peripheral, "notification switch").isEmpty())
+    const QString device = pathOf(peripheral, "notification switch");
+    if (device.isEmpty())
         return;
+    // Resolved here once: a notification costs a lookup, nothing more.
+    if (!enabled)
+        m_subscriptions.remove(characteristic.handle);
+    else if (!isDirectChild(parentPath(characteristic.handle), device))
+        qCWarning(lcBluez, "BlueZ: %s is no characteristic of %s; its values are not taken",
+                  qPrintable(characteristic.handle), qPrintable(peripheral->identifier()));
+    else if (!m_subscriptions.contains(characteristic.handle))
+        m_subscriptions.insert(characteristic.handle,
+                               Subscription{device, peripheral, characteristic, {}, 0});
     const BlePeripheralPtr keep = peripheral;
     callAsync(
         call(characteristic.handle, kGattCharacteristic, enabled ? "StartNotify" : "StopNotify"),

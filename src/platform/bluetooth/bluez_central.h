@@ -14,9 +14,17 @@
 //   Connected true the connection. Services are read once ServicesResolved is
 //   true: the GattService1 objects under the device in object-path order, and
 //   likewise the characteristics under a service.
-// - notifications: PropertiesChanged of Value on a characteristic; writes:
-//   WriteValue with type "command"; disconnect: Connected false or the device
-//   gone; cancel: Device1.Disconnect.
+// - notifications: PropertiesChanged of Value on the characteristic the owner
+//   switched notifications on for, until it switches them off or the device
+//   disconnects; BlueZ broadcasts every client's values to all, so values of
+//   any other characteristic are not the owner's. While values already
+//   delivered still wait on this thread, newer ones wait here, at most
+//   kMaxWaitingValues a characteristic: beyond that the oldest are dropped
+//   and the log says how many, at most once a second.
+// - writes: WriteValue with type "command"; disconnect: Connected false or
+//   the device gone; cancel: Device1.Disconnect.
+// - A device BlueZ removes is forgotten, unless the owner asked to connect
+//   it: that one is kept, and is the same peripheral when it comes back.
 // - A device that BlueZ holds connected when the central first sees it is
 //   reported as already connected.
 //
@@ -39,6 +47,7 @@
 class BluezPeripheral;
 class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
+class QTimer;
 
 class BluezCentral final : public BleCentral {
     Q_OBJECT
@@ -63,8 +72,15 @@ public:
                               const BleCharacteristic& characteristic,
                               const QByteArray& bytes) override;
 
+    // The devices the central keeps: those BlueZ has now, and those it has
+    // removed that a link still needs. Its own thread.
+    int knownDeviceCount() const { return static_cast<int>(m_peripherals.size()); }
+
+    // Notifications of one characteristic that may wait for the owner.
+    static constexpr int kMaxWaitingValues = 128;
+
     // State values below kPoweredOn.
-    static constexpr int kStateUnknown = 0;     // no BlueZ on the bus
+    static constexpr int kStateUnknown = kServiceAbsent; // no BlueZ on the bus
     static constexpr int kStateUnsupported = 2; // BlueZ without an adapter
     static constexpr int kStatePoweredOff = 4;
 
@@ -86,6 +102,15 @@ private:
         int connectsPending = 0;        // Connect calls without a reply yet
     };
 
+    // A characteristic whose notifications the owner switched on.
+    struct Subscription {
+        QString devicePath;
+        BlePeripheralPtr peripheral;
+        BleCharacteristic characteristic;
+        QList<QByteArray> waiting; // read while delivered values still wait
+        qint64 dropped = 0;        // dropped and not yet said in the log
+    };
+
     void loadObjects();
     void onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 generation);
     void addInterfaces(const QString& path, const Interfaces& interfaces, bool advertised);
@@ -101,6 +126,14 @@ private:
     void reportDisconnected(const QString& path, const QString& why);
     void reportServices(const QString& path);
     void writeNow(const QString& characteristicPath, const QByteArray& bytes);
+    void deliverWaitingValues();
+    // One line a characteristic for what was dropped since the last one.
+    void sayDropped(Subscription& subscription);
+    void sayAllDropped();
+    void dropSubscriptions(const QString& devicePath);
+    // After BlueZ removed the device: its objects go, and so does the device
+    // unless the owner asked to connect it.
+    void forgetDevice(const QString& path);
 
     std::shared_ptr<BluezPeripheral> peripheralFor(const QString& devicePath);
     QString pathOf(const BlePeripheralPtr& peripheral, const char* operation) const;
@@ -117,8 +150,11 @@ private:
     quint64 m_generation = 0; // advances each time BlueZ comes or goes
 
     QMap<QString, Interfaces> m_objects; // BlueZ's objects, by path (so in path order)
-    QHash<QString, std::shared_ptr<BluezPeripheral>> m_peripherals; // kept for the whole run
-    QHash<QString, Link> m_links;
+    QHash<QString, std::shared_ptr<BluezPeripheral>> m_peripherals; // by device path
+    QHash<QString, Link> m_links; // the devices the owner asked to connect
+    QHash<QString, Subscription> m_subscriptions; // by characteristic path
+    bool m_valuesInFlight = false; // values emitted whose delivery tick has not run
+    QTimer* m_dropReport = nullptr;  // says what was dropped, at most once a second
 
     std::atomic<int> m_state{kStateUnknown};
     bool m_stateReported = false;
