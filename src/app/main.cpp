@@ -100,16 +100,12 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("com.kelvora.Orvane"));
     ensureOrvaneResources();
     // The font database and the pictures are read while the window is set up.
-    StartupWarmUp warmUp;
+    StartupWarmUp warmUp(showsChinese(QLocale::system()) ? QStringLiteral("zh-cn") : QStringLiteral("en"));
     quitOnTerminationSignals();
     // Orvane quits only when asked; hiding its window to the tray is not quitting.
     QApplication::setQuitOnLastWindowClosed(false);
 
     installAppTranslations();
-    // Orvane's texts in an installed font that has their glyphs: Qt then has no
-    // fallback to search for.
-    QApplication::setFont(installed_font::forLanguage(
-        QApplication::font(), showsChinese(QLocale::system()) ? QStringLiteral("zh-cn") : QStringLiteral("en")));
 
     // A second start brings the running Orvane forward instead.
     SingleInstance singleInstance(QDBusConnection::sessionBus());

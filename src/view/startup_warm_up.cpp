@@ -1,9 +1,11 @@
 #include "view/startup_warm_up.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <pthread.h>
 
+#include "platform/fonts/installed_font.h"
 #include "view/item_painter.h"
 
 namespace {
@@ -13,9 +15,13 @@ StartupWarmUp* g_instance = nullptr;
 void nameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 } // namespace
 
-StartupWarmUp::StartupWarmUp()
+StartupWarmUp::StartupWarmUp(const QString& language)
     : m_names(item_painter::firstFrameImageNames()), m_decoded(m_names.size())
 {
+    // Orvane's texts in an installed font that has their glyphs: Qt then has no
+    // fallback to search for. Asked of fontconfig before the font thread starts:
+    // Qt's own questions to it are ordered by Qt's lock, which ours never takes.
+    QGuiApplication::setFont(installed_font::forLanguage(QGuiApplication::font(), language));
     // Qt's table of substitutes is not guarded: filled here, before any other thread reads it.
     item_painter::installFontFallbacks();
     // The font database is shared by all threads; with it read, the main thread

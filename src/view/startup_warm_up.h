@@ -12,9 +12,10 @@
 
 class StartupWarmUp {
 public:
-    // Starts both threads; needs the application object, whose platform
-    // integration holds the fonts.
-    StartupWarmUp();
+    // Sets the application's font to the installed family that shows text in
+    // language (a tag such as "en" or "zh-cn"), then starts both threads; needs
+    // the application object, whose platform integration holds the fonts.
+    explicit StartupWarmUp(const QString& language);
     // Waits for both threads: nothing of theirs outlives the application.
     ~StartupWarmUp();
     StartupWarmUp(const StartupWarmUp&) = delete;
