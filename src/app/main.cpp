@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/quit_on_signal.h"
 #include "app/status_command.h"
+#include "app/wayland_exit.h"
 #include "app/window_screenshot.h"
 #include "app/x11_image_uploads.h"
 #include "core/view_controller.h"
@@ -80,6 +81,8 @@ int runWithoutWindow(int argc, char** argv)
     return 0;
 }
 
+int runWithWindow();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,6 +99,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     fontPreparation.finish();
     x11_image_uploads::forgetAfterConnecting();
+    const int status = runWithWindow();
+    wayland_exit::endBeforeQtTeardown(status);
+    return status;
+}
+
+namespace {
+
+// Orvane with its window, inside the application object; its objects are gone on return.
+int runWithWindow()
+{
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("com.kelvora.Orvane"));
     ensureOrvaneResources();
@@ -172,3 +185,5 @@ int main(int argc, char** argv)
     qCInfo(lcApp, "Orvane quits");
     return status;
 }
+
+} // namespace
