@@ -112,8 +112,11 @@ int runWithWindow()
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("com.kelvora.Orvane"));
     ensureOrvaneResources();
-    // The font database and the pictures are read while the window is set up.
-    StartupWarmUp warmUp(showsChinese(QLocale::system()) ? QStringLiteral("zh-cn") : QStringLiteral("en"));
+    // Orvane's texts in an installed font that has their glyphs: Qt then has no
+    // fallback to search for. The font database and the pictures are read
+    // while the window is set up.
+    StartupWarmUp warmUp(installed_font::forLanguage(
+        QApplication::font(), showsChinese(QLocale::system()) ? QStringLiteral("zh-cn") : QStringLiteral("en")));
     quitOnTerminationSignals();
     // Orvane quits only when asked; hiding its window to the tray is not quitting.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -5,7 +5,6 @@
 #include <QImageReader>
 #include <pthread.h>
 
-#include "platform/fonts/installed_font.h"
 #include "view/item_painter.h"
 
 namespace {
@@ -15,13 +14,10 @@ StartupWarmUp* g_instance = nullptr;
 void nameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 } // namespace
 
-StartupWarmUp::StartupWarmUp(const QString& language)
+StartupWarmUp::StartupWarmUp(const QFont& applicationFont)
     : m_names(item_painter::firstFrameImageNames()), m_decoded(m_names.size())
 {
-    // Orvane's texts in an installed font that has their glyphs: Qt then has no
-    // fallback to search for. Asked of fontconfig before the font thread starts:
-    // Qt's own questions to it are ordered by Qt's lock, which ours never takes.
-    QGuiApplication::setFont(installed_font::forLanguage(QGuiApplication::font(), language));
+    QGuiApplication::setFont(applicationFont);
     // Qt's table of substitutes is not guarded: filled here, before any other thread reads it.
     item_painter::installFontFallbacks();
     // The font database is shared by all threads; with it read, the main thread

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "chrome/orvane_resources.h"
+#include "platform/fonts/installed_font.h"
 #include "view/item_painter.h"
 #include "view/startup_warm_up.h"
 
@@ -17,10 +18,11 @@ class StartupWarmUpTest : public QObject {
 private slots:
     void initTestCase() { ensureOrvaneResources(); }
 
-    // First: the warm-up is the first to read fontconfig's fonts, as at start.
-    void setsTheLanguageFontBesideItsThreads()
+    // First, as at start: fontconfig has read no font yet when the language's
+    // font is chosen and the warm-up's threads start.
+    void setsTheLanguageFontBeforeItsThreadsRead()
     {
-        StartupWarmUp warmUp(QStringLiteral("zh-cn"));
+        StartupWarmUp warmUp(installed_font::forLanguage(QGuiApplication::font(), QStringLiteral("zh-cn")));
         const QString family = QGuiApplication::font().families().value(0);
         QVERIFY2(QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese),
                  qPrintable(family));
@@ -29,7 +31,7 @@ private slots:
 
     void handsOutEachFirstFramePictureOnce()
     {
-        StartupWarmUp warmUp(QStringLiteral("en"));
+        StartupWarmUp warmUp(QGuiApplication::font());
         QCOMPARE(StartupWarmUp::instance(), &warmUp);
         // The main thread lays out text while the other thread reads the fonts.
         QVERIFY(QFontMetrics(item_painter::numberFont()).horizontalAdvance(QStringLiteral("12")) > 0);
@@ -48,7 +50,7 @@ private slots:
     void namedImagesComeFromTheWarmUpOrTheResources()
     {
         {
-            StartupWarmUp warmUp(QStringLiteral("en"));
+            StartupWarmUp warmUp(QGuiApplication::font());
             const QString background = item_painter::firstFrameImageNames().first();
             const auto argb = [](const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); };
             QCOMPARE(argb(item_painter::namedImage(background).toImage()),
