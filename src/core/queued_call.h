@@ -40,6 +40,8 @@ private:
     {
 #if defined(__SANITIZE_THREAD__)
         __tsan_release(m_target);
+#else
+        static_cast<void>(m_target);
 #endif
     }
 
