@@ -11,6 +11,7 @@
 #include "dbus/control_service.h"
 #include "app/quit_on_signal.h"
 #include "app/status_command.h"
+#include "app/wayland_exit.h"
 #include "app/window_screenshot.h"
 #include "app/x11_image_uploads.h"
 #include "core/controller/view_controller.h"
@@ -84,6 +85,8 @@ int runWithoutWindow(int argc, char** argv)
     return 0;
 }
 
+int runWithWindow(const CommandLine& cli);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,21 +103,30 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     fontPreparation.finish();
     x11_image_uploads::forgetAfterConnecting();
+    const int status = runWithWindow(cli);
+    wayland_exit::endBeforeQtTeardown(status);
+    return status;
+}
+
+namespace {
+
+// Orvane with its window, inside the application object; its objects are gone on return.
+int runWithWindow(const CommandLine& cli)
+{
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("com.kelvora.Orvane"));
     ensureOrvaneResources();
-    // The font database and the pictures are read while the window is set up.
-    StartupWarmUp warmUp;
+    // Orvane's texts in an installed font that has their glyphs: Qt then has no
+    // fallback to search for. The font database and the pictures are read
+    // while the window is set up.
+    const QLocale texts = messagesLocale();
+    StartupWarmUp warmUp(installed_font::forLanguage(
+        QApplication::font(), showsChinese(texts) ? QStringLiteral("zh-cn") : QStringLiteral("en")));
     quitOnTerminationSignals();
     // Orvane quits only when asked; hiding its window to the tray is not quitting.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QLocale texts = messagesLocale();
     installAppTranslations(texts);
-    // Orvane's texts in an installed font that has their glyphs: Qt then has no
-    // fallback to search for.
-    QApplication::setFont(installed_font::forLanguage(
-        QApplication::font(), showsChinese(texts) ? QStringLiteral("zh-cn") : QStringLiteral("en")));
 
     // The one way Orvane alerts the user, from start-up on.
     MessageBoxAlertPresenter alerts;
@@ -187,3 +199,5 @@ int main(int argc, char** argv)
     qCInfo(lcApp, "Orvane quits");
     return status;
 }
+
+} // namespace

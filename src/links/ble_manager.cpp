@@ -1,10 +1,12 @@
 #include "links/ble_manager.h"
 
 #include <QMetaObject>
+#include <condition_variable>
 
 #include "ble/ble_dialog_hooks.h"
 #include "ble/ble_logging.h"
 #include "ble/saved_ble_list_text.h"
+#include "platform/queued_call.h"
 #include "links/ble_connection.h"
 #include "links/sensor_events.h"
 #include "platform/log_safe.h"
@@ -45,13 +47,23 @@ BLEManager::~BLEManager()
         QThread* home = m_homeThread;
         QObject* receiver = m_receiver.get();
         BleCentral* central = m_central;
+        // Waited for with a condition variable rather than a blocking
+        // connection: Qt's semaphore is invisible to ThreadSanitizer.
+        std::mutex handBackLock;
+        std::condition_variable handedBackChanged;
+        bool handedBack = false;
         QMetaObject::invokeMethod(
             receiver,
-            [home, receiver, central] {
+            [home, receiver, central, &handBackLock, &handedBackChanged, &handedBack] {
                 central->moveToThread(home);
                 receiver->moveToThread(home);
+                const std::lock_guard lock(handBackLock);
+                handedBack = true;
+                handedBackChanged.notify_one();
             },
-            Qt::BlockingQueuedConnection);
+            Qt::QueuedConnection);
+        std::unique_lock lock(handBackLock);
+        handedBackChanged.wait(lock, [&handedBack] { return handedBack; });
         m_queue->quit();
         m_queue->wait();
     }
@@ -85,9 +97,11 @@ bool BLEManager::iniBLE()
                                 "its events may not reach \"centralQueue\"");
     m_central->moveToThread(m_queue.get());
     m_receiver->moveToThread(m_queue.get());
-    m_queue->start();
+    // Queued before the thread starts: its start orders the call after
+    // everything written here, for ThreadSanitizer too.
     BleCentral* central = m_central;
     QMetaObject::invokeMethod(central, [central] { central->start(); }, Qt::QueuedConnection);
+    m_queue->start();
     qCInfo(lcBleCentral, "BLE central started on \"centralQueue\"");
     return true;
 }
@@ -323,7 +337,8 @@ void BLEManager::closeConnect(const QString& identifier)
     };
     // The central's operations run on its thread.
     if (m_receiver)
-        QMetaObject::invokeMethod(m_receiver.get(), cancel, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_receiver.get(), queued_call::ordered(m_receiver.get(), cancel),
+                                  Qt::QueuedConnection);
     else
         cancel();
 }

@@ -1,6 +1,7 @@
 #include "view/startup_warm_up.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <pthread.h>
 
@@ -13,9 +14,10 @@ StartupWarmUp* g_instance = nullptr;
 void nameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 } // namespace
 
-StartupWarmUp::StartupWarmUp()
+StartupWarmUp::StartupWarmUp(const QFont& applicationFont)
     : m_names(item_painter::firstFrameImageNames()), m_decoded(m_names.size())
 {
+    QGuiApplication::setFont(applicationFont);
     // Qt's table of substitutes is not guarded: filled here, before any other thread reads it.
     item_painter::installFontFallbacks();
     // The font database is shared by all threads; with it read, the main thread

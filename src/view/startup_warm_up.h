@@ -4,6 +4,7 @@
 // database alone takes longer than setting the window up.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -12,9 +13,12 @@
 
 class StartupWarmUp {
 public:
-    // Starts both threads; needs the application object, whose platform
-    // integration holds the fonts.
-    StartupWarmUp();
+    // Sets the application's font, then starts both threads; needs the
+    // application object, whose platform integration holds the fonts. The font
+    // is chosen before the threads start (fontconfig's answers, see
+    // installed_font): Qt orders its own questions to fontconfig by a lock
+    // that Orvane's never take.
+    explicit StartupWarmUp(const QFont& applicationFont);
     // Waits for both threads: nothing of theirs outlives the application.
     ~StartupWarmUp();
     StartupWarmUp(const StartupWarmUp&) = delete;

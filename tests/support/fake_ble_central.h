@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/queued_call.h"
 #include "platform/ble_central.h"
 
 class FakePeripheral final : public BlePeripheral {
@@ -73,7 +74,7 @@ public:
     template <typename F>
     void onOwnThread(F f)
     {
-        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, queued_call::ordered(this, std::move(f)), Qt::QueuedConnection);
     }
     void reportState(int state)
     {
@@ -92,11 +93,18 @@ public:
         const QMutexLocker lock(&m_mutex);
         return m_calls;
     }
-    int count(const QString& call) const { return static_cast<int>(calls().count(call)); }
+    // Counted under the lock: a copy shared with the recording thread would
+    // be freed there without an order ThreadSanitizer can see.
+    int count(const QString& call) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return static_cast<int>(m_calls.count(call));
+    }
     int countStartingWith(const QString& prefix) const
     {
+        const QMutexLocker lock(&m_mutex);
         int n = 0;
-        for (const QString& call : calls())
+        for (const QString& call : m_calls)
             n += call.startsWith(prefix) ? 1 : 0;
         return n;
     }

@@ -126,7 +126,8 @@ def close_with_alt_f4(orvane, window):
 
 def exits_cleanly(orvane, what):
     wait_for(lambda: orvane.proc.poll() is not None, "Orvane to quit after " + what)
-    check(orvane.proc.returncode == 0, "exit status 0 after %s: %d" % (what, orvane.proc.returncode))
+    check(orvane.proc.returncode == 0, "exit status 0 after %s: %d\n%s" % (what, orvane.proc.returncode,
+                                                                        orvane.dump()))
     check(orvane.find("Orvane quits"), "the quit is logged after " + what)
 
 

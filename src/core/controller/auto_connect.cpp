@@ -5,6 +5,7 @@
 #include "ble/ble_dialog_hooks.h"
 #include "ble/ble_logging.h"
 #include "core/controller/view_controller.h"
+#include "platform/queued_call.h"
 #include "links/ble_manager.h"
 
 void ViewController::HandleBLEDeviceReceived(const BlePeripheralPtr& peripheral)
@@ -53,12 +54,14 @@ void ViewController::removeBLEConnectingRecord(const BlePeripheralPtr& periphera
 // Posted, never run inline: the main thread runs the posts in the order they were made.
 void ViewController::startAnimationProgressIndicator()
 {
+    // Called from the links' threads too.
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            m_bleIndicatorVisible = true;
-            emit bleConnectingIndicatorChanged(true);
-        },
+        queued_call::ordered(this,
+                             [this] {
+                                 m_bleIndicatorVisible = true;
+                                 emit bleConnectingIndicatorChanged(true);
+                             }),
         Qt::QueuedConnection);
 }
 
@@ -66,9 +69,10 @@ void ViewController::stopAnimationProgressIndicator()
 {
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            m_bleIndicatorVisible = false;
-            emit bleConnectingIndicatorChanged(false);
-        },
+        queued_call::ordered(this,
+                             [this] {
+                                 m_bleIndicatorVisible = false;
+                                 emit bleConnectingIndicatorChanged(false);
+                             }),
         Qt::QueuedConnection);
 }

@@ -1,0 +1,59 @@
+// A functor queued to another thread's event loop, ordered for ThreadSanitizer.
+// Qt hands a queued call over under a lock inside QtCore, which a QtCore not
+// built with ThreadSanitizer keeps from it: what the posting thread wrote then
+// looks unordered with the call that reads it on the other thread. The wrapper
+// releases when Qt has stored it (its last move) and the call acquires before
+// it touches anything, both on the target thread's address.
+#pragma once
+
+#include <QObject>
+#include <QThread>
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
+namespace queued_call {
+
+template <typename F>
+class Ordered {
+public:
+    Ordered(QThread* target, F f) : m_target(target), m_f(std::move(f)) { release(); }
+    Ordered(Ordered&& other) noexcept : m_target(other.m_target), m_f(std::move(other.m_f)) { release(); }
+    Ordered(const Ordered& other) : m_target(other.m_target), m_f(other.m_f) { release(); }
+    Ordered& operator=(const Ordered&) = delete;
+    Ordered& operator=(Ordered&&) = delete;
+    ~Ordered() = default;
+
+    void operator()()
+    {
+#if defined(__SANITIZE_THREAD__)
+        // QThread::currentThread() reads nothing of this object.
+        __tsan_acquire(QThread::currentThread());
+#endif
+        m_f();
+    }
+
+private:
+    void release() const
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(m_target);
+#else
+        static_cast<void>(m_target);
+#endif
+    }
+
+    QThread* m_target;
+    F m_f;
+};
+
+// f, to be queued to context's thread (QMetaObject::invokeMethod, Qt::QueuedConnection).
+template <typename F>
+Ordered<F> ordered(const QObject* context, F f)
+{
+    return Ordered<F>(context->thread(), std::move(f));
+}
+
+} // namespace queued_call
