@@ -5,8 +5,10 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <chrono>
 
+#include "platform/display/angle_mapping.h"
 #include "platform/display/display_log.h"
 #include "platform/display/rotate_result.h"
 
@@ -14,12 +16,58 @@
 Q_LOGGING_CATEGORY(lcBackendLatency, "orvane.latency", QtInfoMsg)
 
 namespace {
+
 long long nowMicros()
 {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// The backend's own clock: a single-shot Qt timer per kind, on the backend's thread.
+class QtBackendTimers : public BackendTimers {
+public:
+    explicit QtBackendTimers(QObject* owner)
+    {
+        for (std::size_t i = 0; i < m_timers.size(); ++i) {
+            m_timers[i] = new QTimer(owner);
+            m_timers[i]->setSingleShot(true);
+            QObject::connect(m_timers[i], &QTimer::timeout, owner, [this, i] {
+                if (fired)
+                    fired(static_cast<Kind>(i));
+            });
+        }
+    }
+    void start(Kind kind, int ms) override { m_timers.at(static_cast<std::size_t>(kind))->start(ms); }
+    void stop(Kind kind) override { m_timers.at(static_cast<std::size_t>(kind))->stop(); }
+
+private:
+    std::array<QTimer*, 4> m_timers{}; // owned by the backend's QObject
+};
+
+const char* stateName(DisplayBackend::ServiceState state)
+{
+    switch (state) {
+    case DisplayBackend::ServiceState::Answering: return "answers";
+    case DisplayBackend::ServiceState::NotAnswering: return "is not answering";
+    case DisplayBackend::ServiceState::Gone: return "is gone";
+    }
+    return "?";
+}
+
 } // namespace
+
+DisplayBackend::DisplayBackend(QObject* parent) : QObject(parent)
+{
+    setTimers(std::make_unique<QtBackendTimers>(this));
+}
+
+DisplayBackend::~DisplayBackend() = default;
+
+void DisplayBackend::setTimers(std::unique_ptr<BackendTimers> timers)
+{
+    m_timers = std::move(timers);
+    m_timers->fired = [this](BackendTimers::Kind kind) { onTimer(kind); };
+}
 
 void DisplayBackend::requestRotation(std::uint32_t number, int angle)
 {
@@ -88,12 +136,31 @@ void DisplayBackend::startNext()
     while (!m_inFlight && !m_waiting.empty()) {
         const Turn turn = m_waiting.front();
         m_waiting.erase(m_waiting.begin());
-        m_inFlight = turn;
-        const int result = startRotation(turn.number, turn.angle);
-        if (result != Pending) {
-            m_inFlight.reset();
-            report(turn, result);
+        const std::optional<int> target = angle_mapping::normalizedAngle(turn.angle);
+        if (!target) {
+            qCWarning(lcDisplay, "%s: display %u: %d degrees is not a quarter turn, not rotating",
+                      qPrintable(name()), turn.number, turn.angle);
+            report(turn, rotate_result::BadAngle);
+            continue;
         }
+        if (!answering()) {
+            hold(turn);
+            report(turn, rotate_result::Unreachable);
+            continue;
+        }
+        m_inFlight = turn;
+        const int result = startRotation(turn.number, *target);
+        if (result == Pending) {
+            if (m_inFlight) // not already lost inside the call
+                m_timers->start(BackendTimers::Kind::Apply, m_timing.applyTimeoutMs);
+            continue;
+        }
+        if (!m_inFlight)
+            continue; // reported by connectionLost() inside the call
+        m_inFlight.reset();
+        if (result == rotate_result::Unreachable && !answering())
+            hold(turn);
+        report(turn, result);
     }
     m_starting = false;
 }
@@ -104,42 +171,153 @@ void DisplayBackend::finishRotation(int result)
         qCWarning(lcDisplay, "%s: an answer to a turn arrived with no turn in flight", qPrintable(name()));
         return;
     }
+    m_timers->stop(BackendTimers::Kind::Apply);
     const Turn turn = *m_inFlight;
     m_inFlight.reset();
+    if (result == rotate_result::Unreachable && !answering())
+        hold(turn);
     report(turn, result);
     startNext();
+}
+
+void DisplayBackend::hold(Turn turn)
+{
+    if (turn.number == 0)
+        return;
+    qCInfo(lcDisplay, "%s: display %u will be turned to %d degrees once the display service answers",
+           qPrintable(name()), turn.number, turn.angle);
+    m_unmade[turn.number] = turn.angle;
 }
 
 void DisplayBackend::report(Turn turn, int result)
 {
     qCDebug(lcBackendLatency, "rotation request for display %u returned %d at %lld us", turn.number, result,
             nowMicros());
-    if (result == rotate_result::Unreachable && !m_answering && turn.number != 0) {
-        qCInfo(lcDisplay, "%s: display %u will be turned to %d degrees once the display service answers",
-               qPrintable(name()), turn.number, turn.angle);
-        m_unmade[turn.number] = turn.angle;
-    }
     // Through the event loop: the caller may hold locks the receiver takes.
     QMetaObject::invokeMethod(
         this, [this, turn, result] { emit rotationFinished(turn.number, turn.angle, result); },
         Qt::QueuedConnection);
 }
 
-void DisplayBackend::setAnswering(bool answering)
+void DisplayBackend::onTimer(BackendTimers::Kind kind)
 {
-    if (m_answering.exchange(answering) == answering)
+    switch (kind) {
+    case BackendTimers::Kind::Apply:
+        onApplyTimeout();
+        break;
+    case BackendTimers::Kind::Probe:
+        if (m_state == ServiceState::NotAnswering) {
+            probe();
+            m_timers->start(BackendTimers::Kind::Probe, m_timing.probeIntervalMs);
+        }
+        break;
+    case BackendTimers::Kind::Reconnect:
+        if (m_state != ServiceState::Gone)
+            break;
+        if (reconnect()) {
+            m_timers->start(BackendTimers::Kind::Connect, m_timing.connectTimeoutMs);
+        } else {
+            scheduleReconnect();
+        }
+        break;
+    case BackendTimers::Kind::Connect:
+        if (m_state != ServiceState::Gone)
+            break;
+        qCWarning(lcDisplay, "%s: connecting to the display service took more than %d ms; trying again",
+                  qPrintable(name()), m_timing.connectTimeoutMs);
+        abandonConnection();
+        scheduleReconnect();
+        break;
+    }
+}
+
+void DisplayBackend::onApplyTimeout()
+{
+    if (!m_inFlight)
+        return;
+    if (const std::optional<int> result = rotationTimedOut()) {
+        finishRotation(*result);
+        return;
+    }
+    const Turn turn = *m_inFlight;
+    qCWarning(lcDisplay, "%s: display %u: the display service did not answer the turn to %d degrees within %d ms",
+              qPrintable(name()), turn.number, turn.angle, m_timing.applyTimeoutMs);
+    serviceNotAnswering();
+    finishRotation(rotate_result::Unreachable);
+}
+
+void DisplayBackend::setState(ServiceState state)
+{
+    const ServiceState before = m_state.exchange(state);
+    if (before == state)
         return;
     qCInfo(lcDisplay, "%s: the display service %s", qPrintable(name()),
-           answering ? "answers again" : "is not answering");
-    emit answeringChanged(answering);
-    if (!answering)
+           state == ServiceState::Answering && before != ServiceState::Answering ? "answers again" : stateName(state));
+    if (state == ServiceState::Answering) {
+        m_timers->stop(BackendTimers::Kind::Probe);
+        emit answeringChanged(true);
+        const std::map<std::uint32_t, int> unmade = std::exchange(m_unmade, {});
+        for (const auto& [number, angle] : unmade) {
+            qCInfo(lcDisplay, "%s: display %u: making the turn to %d degrees that could not be made",
+                   qPrintable(name()), number, angle);
+            enqueue({number, angle});
+        }
         return;
-    const std::map<std::uint32_t, int> unmade = std::exchange(m_unmade, {});
-    for (const auto& [number, angle] : unmade) {
-        qCInfo(lcDisplay, "%s: display %u: making the turn to %d degrees that could not be made",
-               qPrintable(name()), number, angle);
-        enqueue({number, angle});
     }
+    if (before == ServiceState::Answering)
+        emit answeringChanged(false);
+}
+
+void DisplayBackend::serviceAnswered()
+{
+    setState(ServiceState::Answering);
+}
+
+void DisplayBackend::serviceNotAnswering()
+{
+    // A lost connection is followed by reconnecting, not by probing.
+    if (m_state == ServiceState::NotAnswering || (m_state == ServiceState::Gone && reconnects()))
+        return;
+    setState(ServiceState::NotAnswering);
+    probe();
+    m_timers->start(BackendTimers::Kind::Probe, m_timing.probeIntervalMs);
+}
+
+void DisplayBackend::connectionLost()
+{
+    m_timers->stop(BackendTimers::Kind::Probe);
+    m_timers->stop(BackendTimers::Kind::Connect);
+    const bool wasConnected = m_reconnectDelayMs == 0;
+    setState(ServiceState::Gone);
+    if (m_inFlight) {
+        m_timers->stop(BackendTimers::Kind::Apply);
+        const Turn turn = *m_inFlight;
+        m_inFlight.reset();
+        hold(turn);
+        report(turn, rotate_result::Unreachable);
+    }
+    if (reconnects()) {
+        if (wasConnected)
+            m_reconnectDelayMs = m_timing.reconnectFirstMs;
+        scheduleReconnect();
+    }
+    // Turns that waited behind the lost one are kept for later too.
+    startNext();
+}
+
+void DisplayBackend::scheduleReconnect()
+{
+    const int delay = std::max(1, m_reconnectDelayMs);
+    m_reconnectDelayMs = std::min(delay * 2, std::max(m_timing.reconnectMaxMs, m_timing.reconnectFirstMs));
+    m_timers->start(BackendTimers::Kind::Reconnect, delay);
+}
+
+void DisplayBackend::connected()
+{
+    m_timers->stop(BackendTimers::Kind::Reconnect);
+    m_timers->stop(BackendTimers::Kind::Connect);
+    m_reconnectDelayMs = 0;
+    setState(ServiceState::Answering);
 }
 
 void DisplayBackend::noteRequestSent(std::uint32_t number, int angle)

@@ -316,7 +316,7 @@ void KdeDisplayBackend::noteConnectionLost()
 {
     qCWarning(lcDisplay, "KDE: lost the compositor; keeping its last %lld outputs",
               static_cast<long long>(screens().size()));
-    setAnswering(false);
+    connectionLost();
 }
 
 QList<DisplayInfo> KdeDisplayBackend::displaysLocked() const
@@ -347,11 +347,6 @@ QList<DisplayInfo> KdeDisplayBackend::screens()
 int KdeDisplayBackend::startRotation(std::uint32_t number, int angle)
 {
     const std::optional<int> target = angle_mapping::normalizedAngle(angle);
-    if (!target) {
-        qCWarning(lcDisplay, "KDE: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
-        return rotate_result::BadAngle;
-    }
-
     const std::lock_guard lock(m_lock);
     if (m_broken || !m_management) {
         qCWarning(lcDisplay, "KDE: display %u: the output management is gone, not rotating", number);

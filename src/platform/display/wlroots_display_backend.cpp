@@ -265,14 +265,11 @@ void WlrootsDisplayBackend::tryReconnect()
     }
     qCInfo(lcDisplay, "wlroots: connected to the compositor %s again", m_socketName.constData());
     emit screensChanged();
-    setAnswering(true);
+    connected();
 }
 
 WlrootsDisplayBackend::WlrootsDisplayBackend(wl_display* display) : m_display(display)
 {
-    m_applyTimer.setSingleShot(true);
-    m_applyTimer.setInterval(kApplyTimeoutMs);
-    connect(&m_applyTimer, &QTimer::timeout, this, &WlrootsDisplayBackend::onApplyTimeout);
     m_reconnectTimer.setInterval(kReconnectMs);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &WlrootsDisplayBackend::tryReconnect);
 }
@@ -398,20 +395,14 @@ void WlrootsDisplayBackend::noteConnectionLost()
         m_notifier->setEnabled(false);
     qCWarning(lcDisplay, "wlroots: lost the compositor; keeping its last %lld outputs",
               static_cast<long long>(screens().size()));
-    setAnswering(false);
-    m_reconnectTimer.start(); // follow the compositor: it may be started again
-    bool inFlight = false;
     {
         const std::lock_guard lock(m_lock);
-        inFlight = m_apply != nullptr;
         if (m_apply)
             releaseConfiguration(*m_apply);
         m_apply.reset();
     }
-    if (inFlight) {
-        m_applyTimer.stop();
-        finishRotation(rotate_result::Unreachable);
-    }
+    connectionLost();
+    m_reconnectTimer.start(); // follow the compositor: it may be started again
 }
 
 QList<DisplayInfo> WlrootsDisplayBackend::displaysLocked() const
@@ -441,15 +432,10 @@ QList<DisplayInfo> WlrootsDisplayBackend::screens()
     return m_lastDisplays;
 }
 
-int WlrootsDisplayBackend::startRotation(std::uint32_t number, int angle)
+int WlrootsDisplayBackend::startRotation(std::uint32_t number, int target)
 {
-    const std::optional<int> target = angle_mapping::normalizedAngle(angle);
-    if (!target) {
-        qCWarning(lcDisplay, "wlroots: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
-        return rotate_result::BadAngle;
-    }
     const std::lock_guard lock(m_lock);
-    return sendConfiguration(number, *target, 0);
+    return sendConfiguration(number, target, 0);
 }
 
 int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, int attempt)
@@ -530,7 +516,6 @@ int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, i
     apply->attempt = attempt;
     apply->donesBefore = m_doneCount;
     m_apply = std::move(apply);
-    m_applyTimer.start();
     return Pending;
 }
 
@@ -588,32 +573,24 @@ void WlrootsDisplayBackend::finishApplyIfDone()
     {
         const std::lock_guard lock(m_lock);
         result = progressApply();
-        if (result)
-            m_applyTimer.stop();
     }
     if (result)
         finishRotation(*result);
 }
 
-void WlrootsDisplayBackend::onApplyTimeout()
+std::optional<int> WlrootsDisplayBackend::rotationTimedOut()
 {
+    const std::lock_guard lock(m_lock);
+    if (!m_apply)
+        return std::nullopt;
     std::optional<int> result;
-    {
-        const std::lock_guard lock(m_lock);
-        if (!m_apply)
-            return;
-        if (m_apply->outcome == Outcome::Succeeded) {
-            // Applied; only the done that shows it is late.
-            qCInfo(lcDisplay, "wlroots: display %u (%s) rotated from %d to %d degrees", m_apply->number,
-                   qPrintable(m_apply->connector), m_apply->from, m_apply->angle);
-            result = rotate_result::Ok;
-        } else {
-            qCWarning(lcDisplay, "wlroots: display %u (%s): the compositor did not answer the rotation within %d ms",
-                      m_apply->number, qPrintable(m_apply->connector), kApplyTimeoutMs);
-            result = rotate_result::Unreachable;
-        }
-        releaseConfiguration(*m_apply);
-        m_apply.reset();
+    if (m_apply->outcome == Outcome::Succeeded) {
+        // Applied; only the done that shows it is late.
+        qCInfo(lcDisplay, "wlroots: display %u (%s) rotated from %d to %d degrees", m_apply->number,
+               qPrintable(m_apply->connector), m_apply->from, m_apply->angle);
+        result = rotate_result::Ok;
     }
-    finishRotation(*result);
+    releaseConfiguration(*m_apply);
+    m_apply.reset();
+    return result;
 }

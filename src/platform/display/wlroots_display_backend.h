@@ -70,7 +70,8 @@ public:
 protected:
     // Sends a configuration with the new transform and every head's position; the
     // compositor's answer is read with the change events, on the main thread.
-    int startRotation(std::uint32_t number, int angle) override;
+    int startRotation(std::uint32_t number, int target) override;
+    std::optional<int> rotationTimedOut() override;
 
 private:
     // The configuration in flight and what it is for.
@@ -93,7 +94,6 @@ private:
     int sendConfiguration(std::uint32_t number, int target, int attempt); // m_lock held
     std::optional<int> progressApply();                                  // m_lock held
     void finishApplyIfDone();                                            // main thread
-    void onApplyTimeout();                                               // main thread
     void markBroken();                                                   // m_lock held
     void noteConnectionLost();                                           // main thread
     bool takeConnection(wl_display* display, int timeoutMs);             // main thread
@@ -117,7 +117,6 @@ private:
     std::mutex m_lock; // guards the connection and everything above; one apply at a time
     QSocketNotifier* m_notifier = nullptr;
     std::unique_ptr<Apply> m_apply;
-    QTimer m_applyTimer; // how long an answer may take
     QTimer m_reconnectTimer; // while the compositor is gone
     QByteArray m_socketName;
 };

@@ -317,18 +317,12 @@ QList<DisplayInfo> X11DisplayBackend::screens()
     return m_displays;
 }
 
-int X11DisplayBackend::startRotation(std::uint32_t number, int angle)
+int X11DisplayBackend::startRotation(std::uint32_t number, int target)
 {
-    const std::optional<int> target = angle_mapping::normalizedAngle(angle);
-    if (!target) {
-        qCWarning(lcDisplay, "X11: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
-        return rotate_result::BadAngle;
-    }
-
     const std::lock_guard lock(m_lock);
     for (int attempt = 0;; ++attempt) {
         bool stale = false;
-        const int result = rotateLocked(number, *target, attempt == 0, &stale);
+        const int result = rotateLocked(number, target, attempt == 0, &stale);
         if (!stale || attempt > 0)
             return result;
         qCInfo(lcDisplay, "X11: display %u: the configuration changed since it was read, reading it again", number);

@@ -30,7 +30,7 @@ protected:
     // CRTCs moved so they stay side by side. A refused change is undone; a stale
     // configuration time is read again and tried once more. Xlib waits for the
     // server, so the result is known at once.
-    int startRotation(std::uint32_t number, int angle) override;
+    int startRotation(std::uint32_t number, int target) override;
 
 private:
     X11DisplayBackend(_XDisplay* display, int eventBase);
