@@ -341,17 +341,12 @@ int KdeDisplayBackend::startRotation(std::uint32_t number, int target)
     }
     kde_output_configuration_v2_transform(apply->config, turned->proxy, static_cast<int32_t>(newTransform));
     kde_output_configuration_v2_apply(apply->config);
-    apply->number = number;
-    apply->angle = target;
-    apply->from = display.angle;
-    apply->connector = display.connector;
     apply->turned = turned;
     apply->newTransform = static_cast<int>(newTransform);
     apply->donesBefore = turned->doneCount;
     m_apply = std::move(apply);
-    if (!flush())
-        return Pending; // the connection is lost, and the turn with it
-    noteRequestSent(number, target);
+    if (flush()) // else the connection is lost, and the turn with it
+        configurationSent({number, target, display.angle, display.connector});
     return Pending;
 }
 
@@ -366,31 +361,19 @@ void KdeDisplayBackend::afterEvents()
         // The new state follows with the device's done; wait for it so screens() shows it.
         if (a.turned && !(a.turned->doneCount > a.donesBefore && a.turned->transform == a.newTransform))
             return;
-        qCInfo(lcDisplay, "KDE: display %u (%s) rotated from %d to %d degrees", a.number, qPrintable(a.connector),
-               a.from, a.angle);
         releaseApply();
-        finishRotation(rotate_result::Ok);
+        turnApplied();
         return;
     case Outcome::Failed:
-        qCWarning(lcDisplay, "KDE: display %u (%s): rotation from %d to %d degrees refused by the compositor",
-                  a.number, qPrintable(a.connector), a.from, a.angle);
         releaseApply();
-        finishRotation(rotate_result::Refused);
+        turnRefused();
         return;
     }
 }
 
-std::optional<int> KdeDisplayBackend::rotationTimedOut()
+bool KdeDisplayBackend::dropConfiguration()
 {
-    if (!m_apply)
-        return std::nullopt;
-    std::optional<int> result;
-    if (m_apply->outcome == Outcome::Applied) {
-        // Applied; only the done that shows it is late.
-        qCInfo(lcDisplay, "KDE: display %u (%s) rotated from %d to %d degrees", m_apply->number,
-               qPrintable(m_apply->connector), m_apply->from, m_apply->angle);
-        result = rotate_result::Ok;
-    }
+    const bool applied = m_apply && m_apply->outcome == Outcome::Applied;
     releaseApply();
-    return result;
+    return applied;
 }

@@ -69,7 +69,6 @@ protected:
     // position (KWin moves nothing itself); applied or failed is read with the
     // change events.
     int startRotation(std::uint32_t number, int target) override;
-    std::optional<int> rotationTimedOut() override;
 
     void bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) override;
     void removeGlobal(std::uint32_t name) override;
@@ -78,16 +77,13 @@ protected:
     QList<DisplayInfo> listDisplays() const override;
     void releaseObjects() override;
     void afterEvents() override;
+    bool dropConfiguration() override;
 
 private:
     // The configuration in flight and what it is for.
     struct Apply {
         kde_output_configuration_v2* config = nullptr;
         Outcome outcome = Outcome::Pending;
-        std::uint32_t number = 0;
-        int angle = 0;
-        int from = 0;
-        QString connector;
         Device* turned = nullptr;
         int newTransform = 0;
         std::uint64_t donesBefore = 0;

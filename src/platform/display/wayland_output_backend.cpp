@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/display/display_log.h"
+#include "platform/display/rotate_result.h"
 #include "platform/display/wayland_connection.h"
 
 #include <wayland-client.h>
@@ -144,6 +145,35 @@ void WaylandOutputBackend::watch()
 void WaylandOutputBackend::abandonConnection()
 {
     close();
+}
+
+void WaylandOutputBackend::configurationSent(const SentTurn& turn)
+{
+    m_sent = turn;
+    noteRequestSent(turn.number, turn.angle);
+}
+
+void WaylandOutputBackend::turnApplied()
+{
+    qCInfo(lcDisplay, "%s: display %u (%s) rotated from %d to %d degrees", m_logName, m_sent.number,
+           qPrintable(m_sent.connector), m_sent.from, m_sent.angle);
+    finishRotation(rotate_result::Ok);
+}
+
+void WaylandOutputBackend::turnRefused()
+{
+    qCWarning(lcDisplay, "%s: display %u (%s): rotation from %d to %d degrees refused by the compositor", m_logName,
+              m_sent.number, qPrintable(m_sent.connector), m_sent.from, m_sent.angle);
+    finishRotation(rotate_result::Refused);
+}
+
+std::optional<int> WaylandOutputBackend::rotationTimedOut()
+{
+    if (!dropConfiguration())
+        return std::nullopt;
+    qCInfo(lcDisplay, "%s: display %u (%s) rotated from %d to %d degrees; its new state has not come yet", m_logName,
+           m_sent.number, qPrintable(m_sent.connector), m_sent.from, m_sent.angle);
+    return rotate_result::Ok;
 }
 
 void WaylandOutputBackend::probe()

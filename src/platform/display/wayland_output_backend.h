@@ -10,6 +10,7 @@
 #include <QList>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/display_backend.h"
 
@@ -57,6 +58,23 @@ protected:
     virtual void releaseObjects() = 0;
     // After every read of the connection: the configuration in flight may have its answer.
     virtual void afterEvents() {}
+    // Gives up the configuration in flight: true when the compositor had applied it
+    // already (only the state that shows it is late).
+    virtual bool dropConfiguration() = 0;
+
+    // What the configuration in flight turns, for the log lines of its outcome.
+    struct SentTurn {
+        std::uint32_t number = 0;
+        int angle = 0;
+        int from = 0;
+        QString connector;
+    };
+    // The configuration has left for the compositor (stamps the latency trace).
+    void configurationSent(const SentTurn& turn);
+    const SentTurn& sentTurn() const { return m_sent; }
+    // The compositor's answer to the configuration in flight, its new state read.
+    void turnApplied();
+    void turnRefused();
 
     // ---- for the protocol ----
     wl_display* connection() const { return m_display; }
@@ -67,6 +85,7 @@ protected:
     bool flush();
 
     // ---- DisplayBackend ----
+    std::optional<int> rotationTimedOut() final;
     void probe() override;
     bool reconnects() const override { return true; }
     bool reconnect() override;
@@ -91,6 +110,7 @@ private:
     std::unique_ptr<wayland_connection::SyncPoint> m_handshake;
     std::unique_ptr<wayland_connection::SyncPoint> m_probe;
     bool m_everReady = false;
+    SentTurn m_sent;
 
     mutable std::mutex m_displaysLock;
     QList<DisplayInfo> m_lastDisplays;

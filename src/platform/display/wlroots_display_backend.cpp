@@ -371,84 +371,64 @@ int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, i
     }
     zwlr_output_configuration_v1_apply(config);
     apply->config = config;
-    apply->number = number;
-    apply->angle = target;
-    apply->from = display.angle;
-    apply->connector = display.connector;
     apply->attempt = attempt;
     apply->donesBefore = m_doneCount;
     m_apply = std::move(apply);
     if (flush()) // else the connection is lost, and the turn with it
-        noteRequestSent(number, target);
+        configurationSent({number, target, display.angle, display.connector});
     return Pending;
 }
 
-// The result of the configuration in flight once it is known.
-std::optional<int> WlrootsDisplayBackend::progressApply()
+// The configuration in flight, once its answer is in.
+void WlrootsDisplayBackend::afterEvents()
 {
     if (!m_apply)
-        return std::nullopt;
+        return;
     Apply& a = *m_apply;
     const bool doneSince = m_doneCount > a.donesBefore;
     if (a.config && a.outcome != Outcome::Pending)
         releaseConfiguration(a);
-    std::optional<int> result;
     switch (a.outcome) {
-    case Outcome::Pending: return std::nullopt;
+    case Outcome::Pending: return;
     case Outcome::Succeeded:
         // The new state follows with a done; wait for it so screens() shows it.
         if (!doneSince)
-            return std::nullopt;
-        qCInfo(lcDisplay, "wlroots: display %u (%s) rotated from %d to %d degrees", a.number,
-               qPrintable(a.connector), a.from, a.angle);
-        result = rotate_result::Ok;
-        break;
-    case Outcome::Cancelled:
+            return;
+        m_apply.reset();
+        turnApplied();
+        return;
+    case Outcome::Cancelled: {
+        const SentTurn turn = sentTurn();
         if (a.attempt == 0) {
             if (!doneSince)
-                return std::nullopt; // the newer state comes with the next done
-            qCInfo(lcDisplay, "wlroots: display %u (%s): configuration was out of date, trying again", a.number,
-                   qPrintable(a.connector));
-            const std::uint32_t number = a.number;
-            const int angle = a.angle;
+                return; // the newer state comes with the next done
+            qCInfo(lcDisplay, "wlroots: display %u (%s): configuration was out of date, trying again", turn.number,
+                   qPrintable(turn.connector));
             m_apply.reset();
-            const int again = sendConfiguration(number, angle, 1);
-            if (again == Pending)
-                return std::nullopt;
-            result = again;
-            break;
+            const int again = sendConfiguration(turn.number, turn.angle, 1);
+            if (again != Pending)
+                finishRotation(again);
+            return;
         }
-        qCWarning(lcDisplay, "wlroots: display %u (%s): rotation cancelled twice", a.number, qPrintable(a.connector));
-        result = rotate_result::Refused;
-        break;
-    case Outcome::Failed:
-        qCWarning(lcDisplay, "wlroots: display %u (%s): rotation from %d to %d degrees refused by the compositor",
-                  a.number, qPrintable(a.connector), a.from, a.angle);
-        result = rotate_result::Refused;
-        break;
+        qCWarning(lcDisplay, "wlroots: display %u (%s): rotation cancelled twice", turn.number,
+                  qPrintable(turn.connector));
+        m_apply.reset();
+        finishRotation(rotate_result::Refused);
+        return;
     }
-    m_apply.reset();
-    return result;
+    case Outcome::Failed:
+        m_apply.reset();
+        turnRefused();
+        return;
+    }
 }
 
-void WlrootsDisplayBackend::afterEvents()
-{
-    if (const std::optional<int> result = progressApply())
-        finishRotation(*result);
-}
-
-std::optional<int> WlrootsDisplayBackend::rotationTimedOut()
+bool WlrootsDisplayBackend::dropConfiguration()
 {
     if (!m_apply)
-        return std::nullopt;
-    std::optional<int> result;
-    if (m_apply->outcome == Outcome::Succeeded) {
-        // Applied; only the done that shows it is late.
-        qCInfo(lcDisplay, "wlroots: display %u (%s) rotated from %d to %d degrees", m_apply->number,
-               qPrintable(m_apply->connector), m_apply->from, m_apply->angle);
-        result = rotate_result::Ok;
-    }
+        return false;
+    const bool applied = m_apply->outcome == Outcome::Succeeded;
     releaseConfiguration(*m_apply);
     m_apply.reset();
-    return result;
+    return applied;
 }

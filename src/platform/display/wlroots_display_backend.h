@@ -64,7 +64,6 @@ protected:
     // Sends a configuration with the new transform and every head's position; the
     // compositor's answer is read with the change events.
     int startRotation(std::uint32_t number, int target) override;
-    std::optional<int> rotationTimedOut() override;
 
     void bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) override;
     void removeGlobal(std::uint32_t) override {}
@@ -73,6 +72,7 @@ protected:
     QList<DisplayInfo> listDisplays() const override;
     void releaseObjects() override;
     void afterEvents() override;
+    bool dropConfiguration() override;
 
 private:
     // The configuration in flight and what it is for.
@@ -81,10 +81,6 @@ private:
         // Freed with the configuration: they have no destructor request of their own.
         std::vector<zwlr_output_configuration_head_v1*> heads;
         Outcome outcome = Outcome::Pending;
-        std::uint32_t number = 0;
-        int angle = 0;
-        int from = 0;
-        QString connector;
         int attempt = 0;
         std::uint64_t donesBefore = 0;
     };
@@ -93,7 +89,6 @@ private:
 
     explicit WlrootsDisplayBackend(const QByteArray& socketName);
     int sendConfiguration(std::uint32_t number, int target, int attempt);
-    std::optional<int> progressApply();
     void releaseHead(Head* head);
 
     zwlr_output_manager_v1* m_manager = nullptr;
