@@ -113,7 +113,6 @@ int DisplayBackend::rotate(std::uint32_t number, int angle, int timeoutMs)
 
 void DisplayBackend::enqueue(Turn turn)
 {
-    m_unmade.erase(turn.number); // a newer turn of the display replaces one not made
     const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
                                       [&](const Turn& t) { return t.number == turn.number; });
     if (waiting != m_waiting.end()) {
@@ -184,9 +183,14 @@ void DisplayBackend::hold(Turn turn)
 {
     if (turn.number == 0)
         return;
-    qCInfo(lcDisplay, "%s: display %u will be turned to %d degrees once the display service answers",
-           qPrintable(name()), turn.number, turn.angle);
-    m_unmade[turn.number] = turn.angle;
+    // A newer turn of the display replaces one not made; the first one is worth a line.
+    const bool first = m_unmade.insert_or_assign(turn.number, turn.angle).second;
+    if (first)
+        qCInfo(lcDisplay, "%s: display %u will be turned to %d degrees once the display service answers",
+               qPrintable(name()), turn.number, turn.angle);
+    else
+        qCDebug(lcDisplay, "%s: display %u will be turned to %d degrees once the display service answers",
+                qPrintable(name()), turn.number, turn.angle);
 }
 
 void DisplayBackend::report(Turn turn, int result)
