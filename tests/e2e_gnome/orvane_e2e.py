@@ -236,8 +236,9 @@ class Run:
         self.orvanes = []
         self.orvane = None
 
-    def start_orvane(self):
-        env = orvane_environment(self.config, self.sysfs.root, BACKENDS[self.args.session])
+    def start_orvane(self, env=None):
+        if env is None:
+            env = orvane_environment(self.config, self.sysfs.root, BACKENDS[self.args.session])
         self.orvane = Process("orvane#%d" % (len(self.orvanes) + 1), [self.args.orvane], env=env)
         self.orvanes.append(self.orvane)
         return self.orvane
