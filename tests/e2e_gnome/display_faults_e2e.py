@@ -276,7 +276,7 @@ class Phoc(Compositor):
 class Xephyr(Compositor):
     backend = "x11"
     refusal = (0, 2)  # 90 degrees, on a screen started at 1280x720
-    disable_reason = None
+    disable_reason = "Xephyr has one output, and its RandR keeps it on when asked to switch it off"
 
     def __init__(self, work, row):
         super().__init__(work, row)

@@ -1,8 +1,9 @@
-#include "platform/display/x11_display_backend.h"
+#include "platform/display/x11_randr_connection.h"
 
 #include <QSocketNotifier>
-#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <mutex>
 #include <set>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "platform/display/edid_identity.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
+#include "platform/display/x11_display_backend.h"
 
 // Last: Xlib defines macros (Status, None, Bool, ...) that clash with Qt's headers.
 #include <X11/Xatom.h>
@@ -30,6 +32,7 @@ namespace {
 std::mutex g_displaysLock;
 std::set<Display*> g_ourDisplays;
 XErrorHandler g_previousHandler = nullptr;
+XIOErrorHandler g_previousIOHandler = nullptr;
 thread_local int* t_errorSink = nullptr;
 
 int onXError(Display* display, XErrorEvent* event)
@@ -49,6 +52,20 @@ int onXError(Display* display, XErrorEvent* event)
         return 0;
     }
     return g_previousHandler ? g_previousHandler(display, event) : 0;
+}
+
+// Xlib's default handler of a broken connection ends the process, before the
+// connection's own exit handler runs; ours are dropped and made again instead.
+int onXIOError(Display* display)
+{
+    bool ours = false;
+    {
+        const std::lock_guard lock(g_displaysLock);
+        ours = g_ourDisplays.count(display) != 0;
+    }
+    if (!ours && g_previousIOHandler)
+        return g_previousIOHandler(display);
+    return 0;
 }
 
 // Collects the X errors of the calls made while it lives, on this thread.
@@ -208,16 +225,31 @@ Status disableCrtc(Display* display, XRRScreenResources* res, RRCrtc crtc)
 
 } // namespace
 
-std::unique_ptr<X11DisplayBackend> X11DisplayBackend::open(const QByteArray& displayName)
+void onConnectionBroken(Display* display, void* data)
+{
+    // Xlib would end the process here; the connection is dropped and made again instead.
+    auto* connection = static_cast<X11RandrConnection*>(data);
+    if (connection->m_display == display)
+        connection->m_broken = true;
+}
+
+namespace {
+
+constexpr int kFirstReconnectDelayMs = 250;
+constexpr int kLongestReconnectDelayMs = 4000;
+
+// A connection with RandR 1.2 or later, or nothing (and why, in the log).
+Display* connectWithRandr(const QByteArray& displayName, int* eventBase, bool quiet)
 {
     Display* display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!display) {
-        qCInfo(lcDisplay, "X11: cannot connect to the X server %s",
-               displayName.isEmpty() ? qgetenv("DISPLAY").constData() : displayName.constData());
+        if (!quiet)
+            qCInfo(lcDisplay, "X11: cannot connect to the X server %s",
+                   displayName.isEmpty() ? qgetenv("DISPLAY").constData() : displayName.constData());
         return nullptr;
     }
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor)
+    int errorBase = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(display, eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor)
         || major < 1 || (major == 1 && minor < 2)) {
         qCInfo(lcDisplay, "X11: the X server %s has no RandR 1.2, displays cannot be turned",
                DisplayString(display));
@@ -225,11 +257,40 @@ std::unique_ptr<X11DisplayBackend> X11DisplayBackend::open(const QByteArray& dis
         return nullptr;
     }
     qCInfo(lcDisplay, "X11: using RandR %d.%d on %s", major, minor, DisplayString(display));
-    return std::unique_ptr<X11DisplayBackend>(new X11DisplayBackend(display, eventBase));
+    return display;
 }
 
-X11DisplayBackend::X11DisplayBackend(_XDisplay* display, int eventBase)
-    : m_display(display), m_eventBase(eventBase)
+} // namespace
+
+std::unique_ptr<X11RandrConnection> X11RandrConnection::open(const QByteArray& displayName)
+{
+    int eventBase = 0;
+    Display* display = connectWithRandr(displayName, &eventBase, false);
+    if (!display)
+        return nullptr;
+    return std::unique_ptr<X11RandrConnection>(new X11RandrConnection(display, eventBase, displayName));
+}
+
+X11RandrConnection::X11RandrConnection(_XDisplay* display, int eventBase, QByteArray displayName)
+    : m_displayName(std::move(displayName)), m_serverName(DisplayString(display))
+{
+    attach(display, eventBase);
+}
+
+X11RandrConnection::~X11RandrConnection()
+{
+    if (m_display) {
+        delete m_notifier;
+        m_notifier = nullptr;
+        Display* display = std::exchange(m_display, nullptr);
+        XCloseDisplay(display);
+        const std::lock_guard lock(g_displaysLock);
+        g_ourDisplays.erase(display);
+    }
+    // The error handler stays: another connection of Xlib may still report through it.
+}
+
+bool X11RandrConnection::attach(_XDisplay* display, int eventBase)
 {
     {
         const std::lock_guard lock(g_displaysLock);
@@ -237,44 +298,91 @@ X11DisplayBackend::X11DisplayBackend(_XDisplay* display, int eventBase)
             const XErrorHandler previous = XSetErrorHandler(onXError);
             if (previous != onXError)
                 g_previousHandler = previous;
+            const XIOErrorHandler previousIO = XSetIOErrorHandler(onXIOError);
+            if (previousIO != onXIOError)
+                g_previousIOHandler = previousIO;
         }
-        g_ourDisplays.insert(m_display);
+        g_ourDisplays.insert(display);
     }
-    XRRSelectInput(m_display, DefaultRootWindow(m_display),
+    m_display = display;
+    m_eventBase = eventBase;
+    m_broken = false;
+    XSetIOErrorExitHandler(display, onConnectionBroken, this);
+    XRRSelectInput(display, DefaultRootWindow(display),
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask
                        | RROutputPropertyNotifyMask);
-    XFlush(m_display);
-    {
-        const std::lock_guard guard(m_lock);
-        readDisplays();
-    }
+    XFlush(display);
+    ErrorTrap trap(display);
+    Snapshot s = snapshot(display);
+    trap.sync();
+    if (broken())
+        return false;
+    m_displays = std::move(s.displays);
+    return true;
+}
+
+bool X11RandrConnection::broken() const
+{
+    return m_broken;
+}
+
+void X11RandrConnection::watch()
+{
+    if (!m_display)
+        return;
     m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11DisplayBackend::readEvents);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11RandrConnection::readEvents);
+    // Events that came along with the first replies sit in Xlib's queue already.
+    readEvents();
 }
 
-X11DisplayBackend::~X11DisplayBackend()
+void X11RandrConnection::detach()
 {
+    qCWarning(lcDisplay, "X11: the connection to the X server %s is lost; connecting again",
+              m_serverName.constData());
     delete m_notifier;
-    const std::lock_guard guard(m_lock);
-    XCloseDisplay(m_display);
-    const std::lock_guard lock(g_displaysLock);
-    g_ourDisplays.erase(m_display);
-    // The handler stays: another connection of Xlib may still report through it.
+    m_notifier = nullptr;
+    Display* display = std::exchange(m_display, nullptr);
+    {
+        const std::lock_guard lock(g_displaysLock);
+        g_ourDisplays.erase(display);
+    }
+    XCloseDisplay(display);
+    emit lost();
+    if (!m_reconnect) {
+        m_reconnect = new QTimer(this);
+        m_reconnect->setSingleShot(true);
+        connect(m_reconnect, &QTimer::timeout, this, &X11RandrConnection::tryReconnect);
+    }
+    m_reconnectDelayMs = kFirstReconnectDelayMs;
+    m_reconnect->start(m_reconnectDelayMs);
 }
 
-QString X11DisplayBackend::name() const
+void X11RandrConnection::tryReconnect()
 {
-    return QStringLiteral("x11");
+    int eventBase = 0;
+    Display* display = connectWithRandr(m_displayName, &eventBase, true);
+    if (display && attach(display, eventBase)) {
+        qCInfo(lcDisplay, "X11: connected to the X server %s again", m_serverName.constData());
+        watch();
+        emit displaysRead(m_displays);
+        emit reconnected();
+        return;
+    }
+    if (display)
+        detach(); // broke again while it was read; starts the next wait
+    m_reconnectDelayMs = std::min(m_reconnectDelayMs * 2, kLongestReconnectDelayMs);
+    m_reconnect->start(m_reconnectDelayMs);
 }
 
-void X11DisplayBackend::readEvents()
+void X11RandrConnection::readEvents()
 {
-    m_readScheduled = false;
+    if (!m_display)
+        return;
     bool changed = false;
     {
-        const std::lock_guard lock(m_lock);
         ErrorTrap trap(m_display);
-        while (XPending(m_display) > 0) {
+        while (!broken() && XPending(m_display) > 0) {
             XEvent event;
             XNextEvent(m_display, &event);
             if (event.type == m_eventBase + RRScreenChangeNotify || event.type == m_eventBase + RRNotify) {
@@ -283,59 +391,58 @@ void X11DisplayBackend::readEvents()
             }
         }
     }
+    if (broken()) {
+        detach();
+        return;
+    }
     if (changed) {
         qCDebug(lcDisplay, "X11: RandR configuration changed");
-        {
-            const std::lock_guard lock(m_lock);
-            readDisplays();
-        }
-        emit screensChanged();
+        readDisplays();
     }
 }
 
-void X11DisplayBackend::scheduleReadEvents()
-{
-    // Called with m_lock held: events that a reply carried along sit in Xlib's
-    // queue, where the socket notifier no longer sees them.
-    if (XEventsQueued(m_display, QueuedAlready) > 0 && !m_readScheduled.exchange(true))
-        QMetaObject::invokeMethod(this, &X11DisplayBackend::readEvents, Qt::QueuedConnection);
-}
-
-void X11DisplayBackend::readDisplays()
+void X11RandrConnection::readDisplays()
 {
     ErrorTrap trap(m_display);
     Snapshot s = snapshot(m_display);
     trap.sync();
-    scheduleReadEvents();
-    const std::lock_guard lock(m_displaysLock);
-    m_displays = std::move(s.displays);
-}
-
-QList<DisplayInfo> X11DisplayBackend::screens()
-{
-    const std::lock_guard lock(m_displaysLock);
-    return m_displays;
-}
-
-int X11DisplayBackend::startRotation(std::uint32_t number, int angle)
-{
-    const std::optional<int> target = angle_mapping::normalizedAngle(angle);
-    if (!target) {
-        qCWarning(lcDisplay, "X11: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
-        return rotate_result::BadAngle;
+    if (broken()) {
+        detach();
+        return;
     }
+    m_displays = std::move(s.displays);
+    emit displaysRead(m_displays);
+}
 
-    const std::lock_guard lock(m_lock);
+void X11RandrConnection::turn(std::uint32_t number, int angle)
+{
+    if (!m_display) {
+        emit turned(number, angle, rotate_result::Unreachable);
+        return;
+    }
+    const int result = rotate(number, angle);
+    if (broken()) {
+        detach();
+        emit turned(number, angle, rotate_result::Unreachable);
+        return;
+    }
+    emit turned(number, angle, result);
+    // The turn's own RandR events, and any that its replies carried along.
+    readEvents();
+}
+
+int X11RandrConnection::rotate(std::uint32_t number, int target)
+{
     for (int attempt = 0;; ++attempt) {
         bool stale = false;
-        const int result = rotateLocked(number, *target, attempt == 0, &stale);
-        if (!stale || attempt > 0)
+        const int result = rotateOnce(number, target, attempt == 0, &stale);
+        if (!stale || attempt > 0 || broken())
             return result;
         qCInfo(lcDisplay, "X11: display %u: the configuration changed since it was read, reading it again", number);
     }
 }
 
-int X11DisplayBackend::rotateLocked(std::uint32_t number, int target, bool firstTry, bool* stale)
+int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstTry, bool* stale)
 {
     ErrorTrap queryTrap(m_display);
     const Snapshot s = snapshot(m_display);
@@ -345,7 +452,6 @@ int X11DisplayBackend::rotateLocked(std::uint32_t number, int target, bool first
         - s.displays.begin());
     if (!s.resources || index >= s.displays.size()) {
         qCWarning(lcDisplay, "X11: display %u is not attached, not rotating", number);
-        scheduleReadEvents();
         return rotate_result::NoSuchDisplay;
     }
     const DisplayInfo& display = s.displays.at(index);
@@ -353,14 +459,12 @@ int X11DisplayBackend::rotateLocked(std::uint32_t number, int target, bool first
     if (display.angle == target) {
         qCInfo(lcDisplay, "X11: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
                target);
-        scheduleReadEvents();
         return rotate_result::Ok;
     }
     const Rotation turn = *angle_mapping::randrRotationForAngle(target);
     if (!(crtc.rotations & turn)) {
         qCWarning(lcDisplay, "X11: display %u (%s) cannot be turned to %d degrees (its CRTC offers 0x%x)", number,
                   qPrintable(display.connector), target, unsigned(crtc.rotations));
-        scheduleReadEvents();
         return rotate_result::Unsupported;
     }
     const Rotation wanted = static_cast<Rotation>(turn | (crtc.rotation & (RR_Reflect_X | RR_Reflect_Y)));
@@ -401,7 +505,6 @@ int X11DisplayBackend::rotateLocked(std::uint32_t number, int target, bool first
     if (newWidth > maxW || newHeight > maxH) {
         qCWarning(lcDisplay, "X11: display %u (%s): turned layout %dx%d exceeds the largest screen %dx%d", number,
                   qPrintable(display.connector), newWidth, newHeight, maxW, maxH);
-        scheduleReadEvents();
         return rotate_result::Unsupported;
     }
 
@@ -413,7 +516,7 @@ int X11DisplayBackend::rotateLocked(std::uint32_t number, int target, bool first
     };
     Status status = RRSetConfigSuccess;
     ErrorTrap applyTrap(dpy);
-    noteRequestSent(number, target);
+    X11DisplayBackend::noteRequestSent(number, target);
     XGrabServer(dpy);
     const bool resize = newWidth != oldWidth || newHeight != oldHeight;
     std::vector<const CrtcPlan*> touched;
@@ -442,7 +545,6 @@ int X11DisplayBackend::rotateLocked(std::uint32_t number, int target, bool first
     if (status == RRSetConfigSuccess && error == Success) {
         qCInfo(lcDisplay, "X11: display %u (%s) rotated from %d to %d degrees", number,
                qPrintable(display.connector), display.angle, target);
-        scheduleReadEvents();
         return rotate_result::Ok;
     }
 
@@ -468,11 +570,9 @@ int X11DisplayBackend::rotateLocked(std::uint32_t number, int target, bool first
         // Another client changed the configuration since our read: read it again. (X.Org
         // checks this only for the RandR 1.0 request; other servers may for this one.)
         *stale = true;
-        scheduleReadEvents();
         return rotate_result::Refused;
     }
     qCWarning(lcDisplay, "X11: display %u (%s): rotation from %d to %d degrees refused (status %d, X error %d)",
               number, qPrintable(display.connector), display.angle, target, int(status), error);
-    scheduleReadEvents();
     return rotate_result::Refused;
 }
