@@ -17,8 +17,9 @@ sensor linked to the first display:
 Each cell checks what applies of: the displays are kept while the service is gone;
 the status line says it is not answering; Orvane's state keeps answering (at least
 90 % of the calls within 250 ms during a stop); the latest orientation is applied
-within 3 s of the service's return with no new report. A compositor that cannot do
-a row gives a skip with its reason.
+within 3 s of the service's return with no new report (a monitor switched on again
+is turned at the sensor's next report of the same orientation, as any change of the
+display table is). A compositor that cannot do a row gives a skip with its reason.
 
 Usage: display_faults_e2e.py --compositor gnome|kde|phoc|xephyr --orvane PATH --sim PATH
        [--rows restart,stop,refuse,disable] [--verbose]
@@ -148,13 +149,19 @@ class Mutter(Compositor):
             for mode in monitor_modes:
                 if mode[6].get("is-preferred", False) or str(identity[0]) not in modes:
                     modes[str(identity[0])] = mode[0]
-        placed = {str(ids[0][0]): (x, y, scale, transform, primary) for x, y, scale, transform, primary, ids, _p in
+        placed = {str(ids[0][0]): [x, y, scale, transform, primary] for x, y, scale, transform, primary, ids, _p in
                   logical}
-        if on:
-            width = max(x + 2000 for x, _y, _s, _t, _p in placed.values())
-            placed[connector] = (width, 0, 1.0, 0, False)
-        else:
+        sizes = mutter_monitors()
+        if on:  # to the right of the others: mutter takes only adjacent monitors
+            right = max(p[0] + sizes[c][2] for c, p in placed.items())
+            placed[connector] = [right, 0, 1.0, 0, False]
+        else:  # the others move so the layout starts at 0,0 again
             placed.pop(connector)
+            left = min(p[0] for p in placed.values())
+            top = min(p[1] for p in placed.values())
+            for p in placed.values():
+                p[0] -= left
+                p[1] -= top
         keep = [dbus.Struct((dbus.Int32(x), dbus.Int32(y), dbus.Double(scale), dbus.UInt32(transform),
                              dbus.Boolean(primary or len(placed) == 1),
                              [dbus.Struct((c, modes[c], dbus.Dictionary({}, signature="sv")))]))
@@ -204,8 +211,12 @@ class Kwin(Compositor):
     def switch(self, connector, on):
         env = dict(self.tool_env(), KSCREEN_BACKEND="KWayland", KSCREEN_BACKEND_INPROCESS="1",
                    QT_QPA_PLATFORM="wayland")
-        subprocess.run(["kscreen-doctor", "output.%s.%s" % (connector, "enable" if on else "disable")],
-                       env=env, capture_output=True, timeout=20, check=True)
+        done = subprocess.run(["kscreen-doctor", "output.%s.%s" % (connector, "enable" if on else "disable")],
+                              env=env, capture_output=True, timeout=20)
+        if done.returncode == -signal.SIGSEGV:
+            raise Skip("kscreen-doctor 5.27 crashes (SIGSEGV) when it switches a virtual output off, and "
+                       "nothing else here can ask KWin to")
+        check(done.returncode == 0, "kscreen-doctor failed (%d): %s" % (done.returncode, done.stderr))
 
 
 class Phoc(Compositor):
@@ -269,8 +280,12 @@ class Phoc(Compositor):
             os.environ.update(saved)
 
     def switch(self, connector, on):
-        subprocess.run(["wlr-randr", "--output", connector, "--on" if on else "--off"], env=self.tool_env(),
-                       capture_output=True, timeout=10, check=True)
+        done = subprocess.run(["wlr-randr", "--output", connector, "--on" if on else "--off"],
+                              env=self.tool_env(), capture_output=True, text=True, timeout=10)
+        if done.returncode != 0 and not on:
+            raise Skip("phoc refuses every configuration that switches a headless output off (%s)"
+                       % done.stderr.strip())
+        check(done.returncode == 0, "wlr-randr failed (%d): %s" % (done.returncode, done.stderr))
 
 
 class Xephyr(Compositor):
@@ -559,12 +574,12 @@ def row_disable(cell):
         time.sleep(2)
     finally:
         poller.stop()
-    check(max(poller.times) <= 5, "the state kept answering while the monitor was off")
+    poller.check(cell.count - 1, "while the monitor was off")
+    check(cell.orvane.find(r"Display %s is gone" % cell.number, mark), "the display switched off is gone")
     check(cell.orvane.proc.poll() is None, "Orvane still runs")
-    cell.stream.stop()
+    # Still streaming the same orientation: a changed display table is applied at the next report.
     cell.compositor.switch(cell.connector, True)
     cell.returned(3, time.monotonic(), "the monitor was switched on again")
-    del mark
 
 
 ROWS = {"restart": row_restart, "stop": row_stop, "refuse": row_refuse, "disable": row_disable}
