@@ -28,8 +28,7 @@ import time
 
 import dbus
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvane_e2e import (Failure, Run, check, mutter_monitors, sensor_id,  # noqa: E402
+from orvane_e2e import (Failure, Run, check, mutter_monitors, sensor_id,
                         stored_links, wait_for, wait_registered)
 
 MONITORS = ["1280x720", "1024x768"]
