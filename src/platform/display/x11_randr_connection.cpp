@@ -115,6 +115,7 @@ struct Snapshot {
     std::vector<Crtc> crtcs; // the active ones
     QList<DisplayInfo> displays;
     QList<int> crtcOfDisplay; // index into crtcs, display for display
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0; // of the screen
 };
 
 QByteArray edidOf(Display* display, RROutput output)
@@ -163,6 +164,7 @@ Snapshot snapshot(Display* display)
     }
     if (!s.resources)
         return s;
+    XRRGetScreenSizeRange(display, root, &s.minWidth, &s.minHeight, &s.maxWidth, &s.maxHeight);
     XRRScreenResources* res = s.resources.get();
     const RROutput primary = XRRGetOutputPrimary(display, root);
 
@@ -271,14 +273,20 @@ std::unique_ptr<X11RandrConnection> X11RandrConnection::open(const QByteArray& d
     return std::unique_ptr<X11RandrConnection>(new X11RandrConnection(display, eventBase, displayName));
 }
 
+// The configuration as last read, kept current by the server's RandR events.
+struct X11RandrConnection::State {
+    Snapshot last;
+};
+
 X11RandrConnection::X11RandrConnection(_XDisplay* display, int eventBase, QByteArray displayName)
-    : m_displayName(std::move(displayName)), m_serverName(DisplayString(display))
+    : m_displayName(std::move(displayName)), m_serverName(DisplayString(display)), m_state(std::make_unique<State>())
 {
     attach(display, eventBase);
 }
 
 X11RandrConnection::~X11RandrConnection()
 {
+    m_state.reset(); // its resources belong to the connection
     if (m_display) {
         delete m_notifier;
         m_notifier = nullptr;
@@ -312,12 +320,18 @@ bool X11RandrConnection::attach(_XDisplay* display, int eventBase)
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask
                        | RROutputPropertyNotifyMask);
     XFlush(display);
-    ErrorTrap trap(display);
-    Snapshot s = snapshot(display);
+    return readSnapshot();
+}
+
+bool X11RandrConnection::readSnapshot()
+{
+    ErrorTrap trap(m_display);
+    Snapshot s = snapshot(m_display);
     trap.sync();
     if (broken())
         return false;
-    m_displays = std::move(s.displays);
+    m_displays = s.displays;
+    m_state->last = std::move(s);
     return true;
 }
 
@@ -403,19 +417,18 @@ void X11RandrConnection::readEvents()
 
 void X11RandrConnection::readDisplays()
 {
-    ErrorTrap trap(m_display);
-    Snapshot s = snapshot(m_display);
-    trap.sync();
-    if (broken()) {
+    if (!readSnapshot()) {
         detach();
         return;
     }
-    m_displays = std::move(s.displays);
     emit displaysRead(m_displays);
 }
 
 void X11RandrConnection::turn(std::uint32_t number, int angle)
 {
+    // Changes that came since the last read first: the turn starts from the
+    // configuration as the server has it, without asking it again.
+    readEvents();
     if (!m_display) {
         emit turned(number, angle, rotate_result::Unreachable);
         return;
@@ -434,6 +447,8 @@ void X11RandrConnection::turn(std::uint32_t number, int angle)
 int X11RandrConnection::rotate(std::uint32_t number, int target)
 {
     for (int attempt = 0;; ++attempt) {
+        if ((attempt > 0 || !m_state->last.resources) && !readSnapshot())
+            return rotate_result::Unreachable;
         bool stale = false;
         const int result = rotateOnce(number, target, attempt == 0, &stale);
         if (!stale || attempt > 0 || broken())
@@ -444,9 +459,7 @@ int X11RandrConnection::rotate(std::uint32_t number, int target)
 
 int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstTry, bool* stale)
 {
-    ErrorTrap queryTrap(m_display);
-    const Snapshot s = snapshot(m_display);
-    queryTrap.sync();
+    const Snapshot& s = m_state->last;
     const int index = static_cast<int>(
         std::find_if(s.displays.begin(), s.displays.end(), [&](const DisplayInfo& d) { return d.number == number; })
         - s.displays.begin());
@@ -499,8 +512,7 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
     const int screen = DefaultScreen(dpy);
     const int oldWidth = DisplayWidth(dpy, screen), oldHeight = DisplayHeight(dpy, screen);
     const int oldMmWidth = DisplayWidthMM(dpy, screen), oldMmHeight = DisplayHeightMM(dpy, screen);
-    int minW = 0, minH = 0, maxW = 0, maxH = 0;
-    XRRGetScreenSizeRange(dpy, root, &minW, &minH, &maxW, &maxH);
+    const int minW = s.minWidth, minH = s.minHeight, maxW = s.maxWidth, maxH = s.maxHeight;
     const int newWidth = std::max(bounds.width(), minW), newHeight = std::max(bounds.height(), minH);
     if (newWidth > maxW || newHeight > maxH) {
         qCWarning(lcDisplay, "X11: display %u (%s): turned layout %dx%d exceeds the largest screen %dx%d", number,

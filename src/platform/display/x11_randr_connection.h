@@ -52,6 +52,7 @@ private:
     void detach();                                   // after the server went away
     void readEvents();
     void readDisplays();
+    bool readSnapshot(); // false when the connection broke meanwhile
     bool broken() const;
     void tryReconnect();
     int rotate(std::uint32_t number, int target);
@@ -67,6 +68,8 @@ private:
     QTimer* m_reconnect = nullptr;
     int m_reconnectDelayMs = 0;
     QList<DisplayInfo> m_displays;
+    struct State;
+    std::unique_ptr<State> m_state;
 
     friend void onConnectionBroken(_XDisplay*, void*);
 };
