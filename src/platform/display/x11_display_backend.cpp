@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/display/angle_mapping.h"
 #include "platform/display/display_log.h"
@@ -17,18 +18,32 @@ std::unique_ptr<X11DisplayBackend> X11DisplayBackend::open(const QByteArray& dis
 }
 
 X11DisplayBackend::X11DisplayBackend(std::unique_ptr<X11RandrConnection> connection)
-    : m_thread(new QThread), m_connection(connection.release()), m_applyTimer(new QTimer(this))
+    : m_thread(new QThread),
+      m_connection(connection.release()),
+      m_applyTimer(new QTimer(this)),
+      m_reconnectTimer(new QTimer(this))
 {
     m_displays = m_connection->displays();
     m_thread->setObjectName(QStringLiteral("x11-randr"));
     m_connection->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_connection, &QObject::deleteLater);
     connect(m_connection, &X11RandrConnection::displaysRead, this, &X11DisplayBackend::onDisplaysRead);
-    connect(m_connection, &X11RandrConnection::turned, this, &X11DisplayBackend::onTurned);
+    connect(m_connection, &X11RandrConnection::turned, this,
+            [this](std::uint32_t, int, int result) { onTurned(result); });
+    connect(m_connection, &X11RandrConnection::answered, this, [this] {
+        m_probing = false;
+        setAnswering(true);
+    });
     connect(m_connection, &X11RandrConnection::lost, this, &X11DisplayBackend::onLost);
-    connect(m_connection, &X11RandrConnection::reconnected, this, &X11DisplayBackend::onBack);
-    m_applyTimer->setSingleShot(true);
+    connect(m_connection, &X11RandrConnection::connected, this, &X11DisplayBackend::onConnected);
+    connect(m_connection, &X11RandrConnection::connectFailed, this, [this] {
+        m_reconnectDelayMs = std::min(2 * m_reconnectDelayMs, reconnectMaxMs());
+        m_reconnectTimer->start(m_reconnectDelayMs);
+    });
+    for (QTimer* timer : {m_applyTimer, m_reconnectTimer})
+        timer->setSingleShot(true);
     connect(m_applyTimer, &QTimer::timeout, this, &X11DisplayBackend::onApplyTimeout);
+    connect(m_reconnectTimer, &QTimer::timeout, this, &X11DisplayBackend::reconnect);
     m_thread->start();
     QMetaObject::invokeMethod(m_connection, &X11RandrConnection::watch, Qt::QueuedConnection);
 }
@@ -85,18 +100,10 @@ void X11DisplayBackend::onDisplaysRead(const QList<DisplayInfo>& displays)
     emit screensChanged();
 }
 
-void X11DisplayBackend::onTurned(std::uint32_t number, int angle, int result)
+void X11DisplayBackend::onTurned(int result)
 {
-    if (m_lateAnswers > 0) {
-        // The answer to a turn that timed out: the server answers again.
-        --m_lateAnswers;
-        qCInfo(lcDisplay, "X11: display %u: the late answer to the turn to %d degrees is %d", number, angle, result);
-        if (result != rotate_result::Unreachable)
-            setAnswering(true);
-        return;
-    }
     if (!m_turnSent)
-        return;
+        return; // the late answer to a turn that timed out
     m_turnSent = false;
     m_applyTimer->stop();
     finishRotation(result);
@@ -107,20 +114,44 @@ void X11DisplayBackend::onApplyTimeout()
     if (!m_turnSent)
         return;
     m_turnSent = false;
-    ++m_lateAnswers;
     qCWarning(lcDisplay, "X11: the X server %s did not answer a turn within %d ms",
               m_connection->serverName().constData(), applyTimeoutMs());
     setAnswering(false);
     finishRotation(rotate_result::Unreachable);
+    probe();
+}
+
+void X11DisplayBackend::probe()
+{
+    // It waits behind the turn the server holds, and its answer says the server
+    // is back: one question at a time is enough.
+    if (answering() || m_reconnectDelayMs != 0 || m_probing)
+        return;
+    m_probing = true;
+    QMetaObject::invokeMethod(m_connection, &X11RandrConnection::probe, Qt::QueuedConnection);
 }
 
 void X11DisplayBackend::onLost()
 {
+    m_probing = false;
     setAnswering(false);
+    if (m_turnSent) {
+        m_turnSent = false;
+        m_applyTimer->stop();
+        finishRotation(rotate_result::Unreachable);
+    }
+    m_reconnectDelayMs = m_reconnectDelayMs == 0 ? reconnectFirstMs()
+                                                 : std::min(2 * m_reconnectDelayMs, reconnectMaxMs());
+    m_reconnectTimer->start(m_reconnectDelayMs);
 }
 
-void X11DisplayBackend::onBack()
+void X11DisplayBackend::reconnect()
 {
-    m_lateAnswers = 0;
+    QMetaObject::invokeMethod(m_connection, &X11RandrConnection::reconnect, Qt::QueuedConnection);
+}
+
+void X11DisplayBackend::onConnected()
+{
+    m_reconnectDelayMs = 0;
     setAnswering(true);
 }

@@ -27,8 +27,11 @@ public:
     // The outputs as last read: at start, at every RandR event and after a turn.
     QList<DisplayInfo> screens() override;
 
-    // How long a turn may wait for the X server before it counts as not answering.
+    // How long a turn may wait for the X server before it counts as not answering,
+    // and the pauses between attempts to connect again (doubling).
     static constexpr int applyTimeoutMs() { return 1000; }
+    static constexpr int reconnectFirstMs() { return 200; }
+    static constexpr int reconnectMaxMs() { return 1600; }
 
 protected:
     // Hands the turn to the connection's thread; its answer comes later.
@@ -37,16 +40,20 @@ protected:
 private:
     explicit X11DisplayBackend(std::unique_ptr<X11RandrConnection> connection);
     void onDisplaysRead(const QList<DisplayInfo>& displays);
-    void onTurned(std::uint32_t number, int angle, int result);
+    void onTurned(int result);
     void onApplyTimeout();
     void onLost();
-    void onBack();
+    void onConnected();
+    void probe();
+    void reconnect();
 
     QThread* m_thread; // left running at exit when the server holds it
     X11RandrConnection* m_connection; // lives on m_thread
     QTimer* m_applyTimer;
-    bool m_turnSent = false;  // a turn waits for its answer from the connection
-    int m_lateAnswers = 0;    // turns timed out whose answer has not come yet
+    QTimer* m_reconnectTimer;
+    int m_reconnectDelayMs = 0;
+    bool m_turnSent = false; // a turn waits for its answer from the connection
+    bool m_probing = false;  // a probe waits for its answer: one is enough
     mutable std::mutex m_displaysLock;
     QList<DisplayInfo> m_displays;
 

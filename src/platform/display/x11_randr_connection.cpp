@@ -1,7 +1,6 @@
 #include "platform/display/x11_randr_connection.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
 #include <algorithm>
 #include <mutex>
 #include <set>
@@ -237,9 +236,6 @@ void onConnectionBroken(Display* display, void* data)
 
 namespace {
 
-constexpr int kFirstReconnectDelayMs = 250;
-constexpr int kLongestReconnectDelayMs = 4000;
-
 // A connection with RandR 1.2 or later, or nothing (and why, in the log).
 Display* connectWithRandr(const QByteArray& displayName, int* eventBase, bool quiet)
 {
@@ -352,8 +348,7 @@ void X11RandrConnection::watch()
 
 void X11RandrConnection::detach()
 {
-    qCWarning(lcDisplay, "X11: the connection to the X server %s is lost; connecting again",
-              m_serverName.constData());
+    qCWarning(lcDisplay, "X11: the connection to the X server %s is lost", m_serverName.constData());
     delete m_notifier;
     m_notifier = nullptr;
     Display* display = std::exchange(m_display, nullptr);
@@ -363,30 +358,42 @@ void X11RandrConnection::detach()
     }
     XCloseDisplay(display);
     emit lost();
-    if (!m_reconnect) {
-        m_reconnect = new QTimer(this);
-        m_reconnect->setSingleShot(true);
-        connect(m_reconnect, &QTimer::timeout, this, &X11RandrConnection::tryReconnect);
-    }
-    m_reconnectDelayMs = kFirstReconnectDelayMs;
-    m_reconnect->start(m_reconnectDelayMs);
 }
 
-void X11RandrConnection::tryReconnect()
+void X11RandrConnection::reconnect()
 {
-    int eventBase = 0;
-    Display* display = connectWithRandr(m_displayName, &eventBase, true);
-    if (display && attach(display, eventBase)) {
-        qCInfo(lcDisplay, "X11: connected to the X server %s again", m_serverName.constData());
-        watch();
-        emit displaysRead(m_displays);
-        emit reconnected();
+    if (m_display) {
+        emit connected();
         return;
     }
-    if (display)
-        detach(); // broke again while it was read; starts the next wait
-    m_reconnectDelayMs = std::min(m_reconnectDelayMs * 2, kLongestReconnectDelayMs);
-    m_reconnect->start(m_reconnectDelayMs);
+    int eventBase = 0;
+    Display* display = connectWithRandr(m_displayName, &eventBase, true);
+    if (!display) {
+        emit connectFailed();
+        return;
+    }
+    if (!attach(display, eventBase)) {
+        detach(); // broke again while it was read
+        return;
+    }
+    qCInfo(lcDisplay, "X11: connected to the X server %s again", m_serverName.constData());
+    watch();
+    emit displaysRead(m_displays);
+    emit connected();
+}
+
+void X11RandrConnection::probe()
+{
+    if (!m_display) {
+        emit lost();
+        return;
+    }
+    XSync(m_display, False);
+    if (broken()) {
+        detach();
+        return;
+    }
+    emit answered();
 }
 
 void X11RandrConnection::readEvents()
@@ -430,13 +437,12 @@ void X11RandrConnection::turn(std::uint32_t number, int angle)
     // configuration as the server has it, without asking it again.
     readEvents();
     if (!m_display) {
-        emit turned(number, angle, rotate_result::Unreachable);
+        emit lost();
         return;
     }
     const int result = rotate(number, angle);
     if (broken()) {
         detach();
-        emit turned(number, angle, rotate_result::Unreachable);
         return;
     }
     emit turned(number, angle, result);

@@ -1,7 +1,8 @@
 // The X11 backend's own connection to the X server and its RandR calls. Xlib waits
 // for the server on every call, so after open() this object lives on a thread of
 // its own: a stopped server holds that thread, never the program's main thread.
-// Sends one configuration at a time and says applied, refused or lost.
+// Sends one configuration at a time and says applied, refused or lost; the backend
+// decides when to probe a server that does not answer and when to connect again.
 #pragma once
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 
 struct _XDisplay;
 class QSocketNotifier;
-class QTimer;
 
 class X11RandrConnection : public QObject {
     Q_OBJECT
@@ -33,18 +33,25 @@ public:
     // Turns the monitor's CRTC to the clockwise angle (a quarter turn, already
     // checked); for a quarter turn the screen is resized and the other CRTCs moved
     // so they stay side by side. A refused change is undone; a stale configuration
-    // time is read again and tried once more. Answers with turned().
+    // time is read again and tried once more. Answers with turned(), or lost().
     void turn(std::uint32_t number, int angle);
+    // Asks the server for a sign of life: answered(), or lost().
+    void probe();
+    // One attempt to connect again after lost(): connected() (displaysRead() first),
+    // connectFailed() when nobody listens, or lost() when it broke at once.
+    void reconnect();
 
 signals:
     // The outputs as read now: after a RandR event, a turn or a reconnection.
     void displaysRead(const QList<DisplayInfo>& displays);
     // The answer to turn(): 0 applied, otherwise a rotate_result failure.
     void turned(std::uint32_t number, int angle, int result);
-    // The server went away; the connection tries again with a growing pause.
+    // The server answered a probe.
+    void answered();
+    // The connection broke (the server went away); a turn under way is not made.
     void lost();
-    // Connected again, after lost(); displaysRead() has come first.
-    void reconnected();
+    void connected();
+    void connectFailed();
 
 private:
     X11RandrConnection(_XDisplay* display, int eventBase, QByteArray displayName);
@@ -54,7 +61,6 @@ private:
     void readDisplays();
     bool readSnapshot(); // false when the connection broke meanwhile
     bool broken() const;
-    void tryReconnect();
     int rotate(std::uint32_t number, int target);
     // One attempt; sets *stale when the server's configuration time moved on.
     int rotateOnce(std::uint32_t number, int target, bool firstTry, bool* stale);
@@ -65,8 +71,6 @@ private:
     int m_eventBase = 0;
     bool m_broken = false; // set from Xlib's I/O error exit handler
     QSocketNotifier* m_notifier = nullptr;
-    QTimer* m_reconnect = nullptr;
-    int m_reconnectDelayMs = 0;
     QList<DisplayInfo> m_displays;
     struct State;
     std::unique_ptr<State> m_state;
