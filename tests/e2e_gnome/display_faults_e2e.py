@@ -40,6 +40,7 @@ import dbus
 from orvane_e2e import (Failure, Run, check, orvane_environment, sensor_id, stored_links, wait_for,
                         wait_registered)
 from orvane_e2e.compositors import COMPOSITORS, TOOLS, Skip
+from orvane_e2e.streamer import Streamer
 
 CODE_ANGLE = {2: 90, 1: 180, 3: 270, 4: 0}
 RETURN_DEADLINE = 3.0     # the latest orientation applied this long after the service is back
@@ -49,40 +50,6 @@ STOP_SECONDS = 20.0
 SERVICE_NAME = "com.kelvora.Orvane"
 STATE_PATH = "/com/kelvora/Orvane/State"
 STATE_INTERFACE = "com.kelvora.Orvane.State"
-
-
-class Streamer:
-    """Reports the sensor's current orientation every 250 ms, or one of a sequence in turn."""
-
-    def __init__(self, sensor):
-        self.sensor = sensor
-        self.codes = []
-        self.lock = threading.Lock()
-        self.done = threading.Event()
-        self.thread = threading.Thread(target=self.run, daemon=True)
-        self.thread.start()
-
-    def set(self, *codes):
-        with self.lock:
-            self.codes = list(codes)
-            self.at = 0
-        self.sensor.send("orient %d" % codes[0])
-
-    def run(self):
-        while not self.done.wait(0.25):
-            with self.lock:
-                if not self.codes:
-                    continue
-                self.at = (self.at + 1) % len(self.codes)
-                code = self.codes[self.at]
-            try:
-                self.sensor.send("orient %d" % code)
-            except (BrokenPipeError, ValueError):
-                return
-
-    def stop(self):
-        self.done.set()
-        self.thread.join(2)
 
 
 class StatePoller:
@@ -160,7 +127,7 @@ class Cell:
         check(self.connector in initial, "the first display item names an output: %r" % displays)
         wait_for(lambda: stored_links(self.run.config).get(sensor_id(self.sensor.uid)) == self.number,
                  "the sensor linked to display %s" % self.number)
-        self.stream = Streamer(self.sensor)
+        self.stream = Streamer(self.sensor, 0.25)
         return self
 
     def __exit__(self, *exc):

@@ -65,9 +65,23 @@ class Compositor:
         except OSError:
             return ""
 
+    # The reader of the server's own tool (name -> (x, y, angle)), run in tool_env().
+    reader = None
+
+    def tool_env(self):
+        env = dict(os.environ, **self.env)
+        env.pop("WAYLAND_DISPLAY" if "DISPLAY" in self.env else "DISPLAY", None)
+        return env
+
     def angles(self):
         """connector -> clockwise angle, of the outputs that are on."""
-        raise NotImplementedError
+        saved = dict(os.environ)
+        os.environ.update(self.tool_env())
+        try:
+            return {name: o[2] for name, o in self.reader().items()}
+        finally:
+            os.environ.clear()
+            os.environ.update(saved)
 
     def answers(self):
         if self.proc.poll() is not None:
@@ -134,6 +148,7 @@ class Mutter(Compositor):
 
 class Kwin(Compositor):
     backend = "kde"
+    reader = staticmethod(kscreen_outputs)
     refusal = "KWin turns a virtual output to every transform; none can be made to refuse"
     SOCKET = "orvane-kwin"
 
@@ -157,20 +172,6 @@ class Kwin(Compositor):
                                 "--socket", self.SOCKET], env, cwd=self.runtime)
         wait_for(lambda: self.answers() and len(self.angles()) == 2, "KWin's outputs")
 
-    def tool_env(self):
-        env = dict(os.environ, **self.env)
-        env.pop("DISPLAY", None)
-        return env
-
-    def angles(self):
-        saved = dict(os.environ)
-        os.environ.update(self.tool_env())
-        try:
-            return {name: o[2] for name, o in kscreen_outputs().items()}
-        finally:
-            os.environ.clear()
-            os.environ.update(saved)
-
     def switch(self, connector, on):
         env = dict(self.tool_env(), KSCREEN_BACKEND="KWayland", KSCREEN_BACKEND_INPROCESS="1",
                    QT_QPA_PLATFORM="wayland")
@@ -184,6 +185,7 @@ class Kwin(Compositor):
 
 class Phoc(Compositor):
     backend = "wlroots"
+    reader = staticmethod(wlr_randr_outputs)
     refusal = "wlroots' headless outputs take every transform; none can be made to refuse"
     OUTPUTS = [("1920x1080", 0), ("1280x1024", 1920)]
 
@@ -228,20 +230,6 @@ class Phoc(Compositor):
                          if not p.endswith(".lock"))
         return sockets[0] if sockets else None
 
-    def tool_env(self):
-        env = dict(os.environ, **self.env)
-        env.pop("DISPLAY", None)
-        return env
-
-    def angles(self):
-        saved = dict(os.environ)
-        os.environ.update(self.tool_env())
-        try:
-            return {name: o[2] for name, o in wlr_randr_outputs().items()}
-        finally:
-            os.environ.clear()
-            os.environ.update(saved)
-
     def switch(self, connector, on):
         done = subprocess.run(["wlr-randr", "--output", connector, "--on" if on else "--off"],
                               env=self.tool_env(), capture_output=True, text=True, timeout=10)
@@ -253,6 +241,7 @@ class Phoc(Compositor):
 
 class Xephyr(Compositor):
     backend = "x11"
+    reader = staticmethod(xrandr_outputs)
     refusal = (0, 2)  # 90 degrees, on a screen started at 1280x720
     disable_reason = "Xephyr has one output, and its RandR keeps it on when asked to switch it off"
 
@@ -286,20 +275,6 @@ class Xephyr(Compositor):
             self.proc = self.popen(argv + [":" + self.number], env)
         self.env["DISPLAY"] = ":" + self.number
         wait_for(self.answers, "Xephyr's output")
-
-    def tool_env(self):
-        env = dict(os.environ, **self.env)
-        env.pop("WAYLAND_DISPLAY", None)
-        return env
-
-    def angles(self):
-        saved = dict(os.environ)
-        os.environ.update(self.tool_env())
-        try:
-            return {name: o[2] for name, o in xrandr_outputs().items()}
-        finally:
-            os.environ.clear()
-            os.environ.update(saved)
 
     def switch(self, connector, on):
         subprocess.run(["xrandr", "--output", connector] + (["--auto"] if on else ["--off"]),
