@@ -7,11 +7,11 @@
 #include <QList>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/display_backend.h"
 
 class QThread;
-class QTimer;
 class X11RandrConnection;
 
 class X11DisplayBackend : public DisplayBackend {
@@ -27,31 +27,24 @@ public:
     // The outputs as last read: at start, at every RandR event and after a turn.
     QList<DisplayInfo> screens() override;
 
-    // How long a turn may wait for the X server before it counts as not answering,
-    // and the pauses between attempts to connect again (doubling).
-    static constexpr int applyTimeoutMs() { return 1000; }
-    static constexpr int reconnectFirstMs() { return 200; }
-    static constexpr int reconnectMaxMs() { return 1600; }
-
 protected:
     // Hands the turn to the connection's thread; its answer comes later.
-    int startRotation(std::uint32_t number, int angle) override;
+    int startRotation(std::uint32_t number, int target) override;
+    std::optional<int> rotationTimedOut() override;
+    // Asks the connection's thread for a sign of life; it waits behind the turn
+    // the server holds, so one question at a time is enough.
+    void probe() override;
+    bool reconnects() const override { return true; }
+    bool reconnect() override;
 
 private:
     explicit X11DisplayBackend(std::unique_ptr<X11RandrConnection> connection);
     void onDisplaysRead(const QList<DisplayInfo>& displays);
     void onTurned(int result);
-    void onApplyTimeout();
     void onLost();
-    void onConnected();
-    void probe();
-    void reconnect();
 
     QThread* m_thread; // left running at exit when the server holds it
     X11RandrConnection* m_connection; // lives on m_thread
-    QTimer* m_applyTimer;
-    QTimer* m_reconnectTimer;
-    int m_reconnectDelayMs = 0;
     bool m_turnSent = false; // a turn waits for its answer from the connection
     bool m_probing = false;  // a probe waits for its answer: one is enough
     mutable std::mutex m_displaysLock;
