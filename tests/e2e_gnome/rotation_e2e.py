@@ -63,8 +63,9 @@ def scenario(run):
     check(state[second_connector][4] == 0, "the other monitor unturned: %r" % state)
     check(adjacent(state[first_connector], state[second_connector]),
           "monitors adjacent: %r" % state)
-    check(orvane.find(r"Rotation of display %s to 90 degrees \(options 0x00300400\)" % first_number),
-          "the rotation request is logged with its options")
+    # Logged when Orvane hears the answer, which may come after mutter shows the turn.
+    wait_for(lambda: orvane.find(r"Rotation of display %s to 90 degrees \(options 0x00300400\)" % first_number),
+             "the rotation request logged with its options")
 
     # The same code again does nothing. A report sent after it shows it was handled.
     before = run.rotations(orvane)
