@@ -106,7 +106,8 @@ public:
     // tests and tools only, never in the program's own flow. Backend's thread only.
     int rotate(std::uint32_t number, int angle, int timeoutMs = 10000);
 
-    // For tests: other time-outs, and timers fired by hand. Backend's thread, before use.
+    // Other time-outs (a service whose calls take longer; a test), and timers a test
+    // fires by hand. Backend's thread, before the first turn.
     void setTiming(const Timing& timing) { m_timing = timing; }
     const Timing& timing() const { return m_timing; }
     void setTimers(std::unique_ptr<BackendTimers> timers);
