@@ -159,6 +159,11 @@ protected:
     // A (re)connection is made and its displays are read.
     void connected();
 
+    // The display a turn is for, from the given list (screens() when null). Nothing
+    // when the turn ends at once, *result then saying why: not attached
+    // (NoSuchDisplay) or at that angle already (Ok).
+    std::optional<DisplayInfo> displayToTurn(std::uint32_t number, int target, int* result,
+                                             const QList<DisplayInfo>* displays = nullptr);
     // Stamps the latency trace where a turn's request really leaves for the service.
     static void noteRequestSent(std::uint32_t number, int angle);
     // Any thread (a backend's listeners run on whichever thread reads its

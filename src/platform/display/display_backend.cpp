@@ -324,6 +324,25 @@ void DisplayBackend::connected()
     setState(ServiceState::Answering);
 }
 
+std::optional<DisplayInfo> DisplayBackend::displayToTurn(std::uint32_t number, int target, int* result,
+                                                        const QList<DisplayInfo>* displays)
+{
+    const QList<DisplayInfo> listed = displays ? *displays : screens();
+    const auto it = std::find_if(listed.cbegin(), listed.cend(), [&](const DisplayInfo& d) { return d.number == number; });
+    if (it == listed.cend()) {
+        qCWarning(lcDisplay, "%s: display %u is not attached, not rotating", qPrintable(name()), number);
+        *result = rotate_result::NoSuchDisplay;
+        return std::nullopt;
+    }
+    if (it->angle == target) {
+        qCInfo(lcDisplay, "%s: display %u (%s) is already at %d degrees", qPrintable(name()), number,
+               qPrintable(it->connector), target);
+        *result = rotate_result::Ok;
+        return std::nullopt;
+    }
+    return *it;
+}
+
 void DisplayBackend::noteRequestSent(std::uint32_t number, int angle)
 {
     qCDebug(lcBackendLatency, "rotation request for display %u to %d degrees sent at %lld us", number, angle,

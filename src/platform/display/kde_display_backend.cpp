@@ -292,18 +292,11 @@ int KdeDisplayBackend::startRotation(std::uint32_t number, int target)
         qCWarning(lcDisplay, "KDE: display %u: the output management is gone, not rotating", number);
         return rotate_result::Unreachable;
     }
-    const QList<DisplayInfo> displays = screens();
-    const auto it = std::find_if(displays.begin(), displays.end(), [&](const DisplayInfo& d) { return d.number == number; });
-    if (it == displays.end()) {
-        qCWarning(lcDisplay, "KDE: display %u is not attached, not rotating", number);
-        return rotate_result::NoSuchDisplay;
-    }
-    const DisplayInfo display = *it;
-    if (display.angle == target) {
-        qCInfo(lcDisplay, "KDE: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
-               target);
-        return rotate_result::Ok;
-    }
+    int result = rotate_result::Ok;
+    const std::optional<DisplayInfo> found = displayToTurn(number, target, &result);
+    if (!found)
+        return result;
+    const DisplayInfo display = *found;
 
     // KWin accepts gaps and overlaps and moves nothing: every enabled output gets the
     // position the layout rule gives it.

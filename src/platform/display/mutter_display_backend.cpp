@@ -256,18 +256,11 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
         qCWarning(lcDisplay, "Mutter: display %u: no monitor list yet, cannot rotate", number);
         return rotate_result::Unreachable;
     }
-    const auto it = std::find_if(displays.cbegin(), displays.cend(),
-                                 [&](const DisplayInfo& d) { return d.number == number; });
-    if (it == displays.cend()) {
-        qCWarning(lcDisplay, "Mutter: display %u is not attached, not rotating", number);
-        return rotate_result::NoSuchDisplay;
-    }
-    const DisplayInfo display = *it;
-    if (display.angle == *target) {
-        qCInfo(lcDisplay, "Mutter: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
-               *target);
-        return rotate_result::Ok;
-    }
+    int ended = rotate_result::Ok;
+    const std::optional<DisplayInfo> found = displayToTurn(number, *target, &ended, &displays);
+    if (!found)
+        return ended;
+    const DisplayInfo display = *found;
 
     QString why;
     const auto plan =

@@ -313,18 +313,11 @@ int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, i
         return rotate_result::Unreachable;
     }
     const QList<DisplayInfo> displays = listDisplays();
-    const auto it = std::find_if(displays.begin(), displays.end(),
-                                 [&](const DisplayInfo& d) { return d.number == number; });
-    if (it == displays.end()) {
-        qCWarning(lcDisplay, "wlroots: display %u is not attached, not rotating", number);
-        return rotate_result::NoSuchDisplay;
-    }
-    const DisplayInfo display = *it;
-    if (display.angle == target) {
-        qCInfo(lcDisplay, "wlroots: display %u (%s) is already at %d degrees", number,
-               qPrintable(display.connector), target);
-        return rotate_result::Ok;
-    }
+    int result = rotate_result::Ok;
+    const std::optional<DisplayInfo> found = displayToTurn(number, target, &result, &displays);
+    if (!found)
+        return result;
+    const DisplayInfo display = *found;
 
     // Every enabled head gets its position so the layout stays side by side.
     std::vector<Head*> enabled;
