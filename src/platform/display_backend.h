@@ -180,6 +180,7 @@ private:
     void startNext();
     void report(Turn turn, int result);
     void hold(Turn turn); // made again once the service answers
+    void makeTurnsNotMade(); // those whose display is listed, while the service answers
     void setState(ServiceState state);
     void onTimer(BackendTimers::Kind kind);
     void onApplyTimeout();

@@ -44,9 +44,20 @@ public:
         setTimers(std::move(timers));
     }
     QString name() const override { return QStringLiteral("double"); }
-    QList<DisplayInfo> screens() override { return {}; }
+    QList<DisplayInfo> screens() override
+    {
+        QList<DisplayInfo> out;
+        for (const std::uint32_t number : listed) {
+            DisplayInfo d;
+            d.number = number;
+            out.append(d);
+        }
+        return out;
+    }
+    void announceScreens() { emit screensChanged(); }
 
     ManualTimers& timers() { return *m_timers; }
+    QList<std::uint32_t> listed{7};
     QList<Sent> sent;
     int probes = 0;
     int reconnectAttempts = 0;
@@ -200,6 +211,25 @@ private slots:
         backend.finishRotation(rotate_result::Ok);
         backend.connectionLost(); // a new loss starts from the shortest delay again
         QCOMPARE(backend.timers().armed(Kind::Reconnect), 200);
+    }
+
+    // A compositor that is back lists its displays a moment after it answers: the
+    // turn kept for a display not listed yet waits for it, not refused as unplugged.
+    void aKeptTurnWaitsForItsDisplayToBeListedAgain()
+    {
+        ProtocolDouble backend(true);
+        backend.requestRotation(7, 90);
+        backend.connectionLost();
+        backend.listed.clear();
+        backend.timers().fire(Kind::Reconnect);
+        backend.connected();
+        QCOMPARE(backend.sent, (QList<Sent>{{7, 90}}));
+        backend.listed = {7};
+        backend.announceScreens();
+        QCOMPARE(backend.sent, (QList<Sent>{{7, 90}, {7, 90}}));
+        backend.finishRotation(rotate_result::Ok);
+        backend.announceScreens(); // made: nothing more to send
+        QCOMPARE(backend.sent.size(), 2);
     }
 
     // A service that is followed by its name, not by a connection, is not reconnected.

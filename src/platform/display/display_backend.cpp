@@ -59,6 +59,8 @@ const char* stateName(DisplayBackend::ServiceState state)
 DisplayBackend::DisplayBackend(QObject* parent) : QObject(parent)
 {
     setTimers(std::make_unique<QtBackendTimers>(this));
+    // A service that is back may list a display a moment after it answers.
+    connect(this, &DisplayBackend::screensChanged, this, &DisplayBackend::makeTurnsNotMade);
 }
 
 DisplayBackend::~DisplayBackend() = default;
@@ -113,6 +115,8 @@ int DisplayBackend::rotate(std::uint32_t number, int angle, int timeoutMs)
 
 void DisplayBackend::enqueue(Turn turn)
 {
+    if (answering())
+        m_unmade.erase(turn.number); // a newer turn of the display replaces one not made
     const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
                                       [&](const Turn& t) { return t.number == turn.number; });
     if (waiting != m_waiting.end()) {
@@ -260,16 +264,35 @@ void DisplayBackend::setState(ServiceState state)
     if (state == ServiceState::Answering) {
         m_timers->stop(BackendTimers::Kind::Probe);
         emit answeringChanged(true);
-        const std::map<std::uint32_t, int> unmade = std::exchange(m_unmade, {});
-        for (const auto& [number, angle] : unmade) {
-            qCInfo(lcDisplay, "%s: display %u: making the turn to %d degrees that could not be made",
-                   qPrintable(name()), number, angle);
-            enqueue({number, angle});
-        }
+        makeTurnsNotMade();
         return;
     }
     if (before == ServiceState::Answering)
         emit answeringChanged(false);
+}
+
+void DisplayBackend::makeTurnsNotMade()
+{
+    if (!answering() || m_unmade.empty())
+        return;
+    const QList<DisplayInfo> listed = screens();
+    std::vector<Turn> now;
+    for (auto it = m_unmade.begin(); it != m_unmade.end();) {
+        const std::uint32_t number = it->first;
+        if (std::none_of(listed.cbegin(), listed.cend(), [&](const DisplayInfo& d) { return d.number == number; })) {
+            qCInfo(lcDisplay, "%s: display %u is not listed yet; its turn to %d degrees waits for it",
+                   qPrintable(name()), number, it->second);
+            ++it;
+            continue;
+        }
+        now.push_back({number, it->second});
+        it = m_unmade.erase(it);
+    }
+    for (const Turn& turn : now) {
+        qCInfo(lcDisplay, "%s: display %u: making the turn to %d degrees that could not be made",
+               qPrintable(name()), turn.number, turn.angle);
+        enqueue(turn);
+    }
 }
 
 void DisplayBackend::serviceAnswered()
