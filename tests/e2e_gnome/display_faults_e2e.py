@@ -109,6 +109,14 @@ class Cell:
         self.stream = None
 
     def __enter__(self):
+        try:
+            return self.set_up()
+        except BaseException:
+            print("---- setting up failed ----\n" + self.dump())
+            self.__exit__(None, None, None)
+            raise
+
+    def set_up(self):
         self.compositor.start()
         self.run = Run(self.args)
         self.sensor = self.run.add_sensor("0xA01", "ttyUSB0")
