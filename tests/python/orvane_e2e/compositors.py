@@ -5,6 +5,7 @@ angles with the server's own tool."""
 
 import glob
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -239,6 +240,14 @@ class Phoc(Compositor):
         check(done.returncode == 0, "wlr-randr failed (%d): %s" % (done.returncode, done.stderr))
 
 
+def free_display_number():
+    """An X display number far above those -displayfd gives, with no server on it."""
+    for number in random.sample(range(400, 900), 500):
+        if not os.path.exists("/tmp/.X%d-lock" % number) and not os.path.exists("/tmp/.X11-unix/X%d" % number):
+            return str(number)
+    raise Failure("no free X display number between 400 and 900")
+
+
 class Xephyr(Compositor):
     backend = "x11"
     reader = staticmethod(xrandr_outputs)
@@ -270,9 +279,10 @@ class Xephyr(Compositor):
         screen = "1280x720" if self.row == "refuse" else "1024x768"
         argv = ["Xephyr", "-screen", screen, "+extension", "RANDR", "-nolisten", "tcp", "-noreset"]
         if self.number is None:
-            self.proc, self.number = self.start_x(argv, env)
-        else:  # the same display again
-            self.proc = self.popen(argv + [":" + self.number], env)
+            # Not -displayfd: it takes the lowest free number, so another test's X server
+            # could take this one while Xephyr is killed and before it is started again.
+            self.number = free_display_number()
+        self.proc = self.popen(argv + [":" + self.number], env)
         self.env["DISPLAY"] = ":" + self.number
         wait_for(self.answers, "Xephyr's output")
 
