@@ -37,11 +37,19 @@ public:
             });
         }
     }
+    ~QtBackendTimers() override
+    {
+        // Replaced by a test's timers: none of these may fire into a deleted object.
+        for (QTimer* timer : m_timers)
+            delete timer;
+    }
+    QtBackendTimers(const QtBackendTimers&) = delete;
+    QtBackendTimers& operator=(const QtBackendTimers&) = delete;
     void start(Kind kind, int ms) override { m_timers.at(static_cast<std::size_t>(kind))->start(ms); }
     void stop(Kind kind) override { m_timers.at(static_cast<std::size_t>(kind))->stop(); }
 
 private:
-    std::array<QTimer*, 4> m_timers{}; // owned by the backend's QObject
+    std::array<QTimer*, 4> m_timers{}; // children of the backend, deleted with these timers
 };
 
 const char* stateName(DisplayBackend::ServiceState state)
