@@ -16,6 +16,7 @@ fi
 source bench/build-release.sh
 bench_build_release 6 orvane orvane-sim-sensor
 
+export PYTHONPATH="$PWD/tests/python${PYTHONPATH:+:$PYTHONPATH}"
 command=(/usr/bin/python3 bench/report_cost/report_cost.py --bindir "$PWD/$build/bin" "$@")
 if [ "$wayland" = 1 ]; then
   echo "bench: starting a headless GNOME compositor and the sensors ..."

@@ -17,8 +17,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "e2e_gnome"))
-from orvane_e2e import FakeSysfs, Process, Sensor, sensor_id, wait_for  # noqa: E402
+from orvane_e2e import FakeSysfs, Process, Sensor, sensor_id, wait_for
 
 class CpuClock:
     """CPU time of all the process's threads so far, to the nanosecond (schedstat).

@@ -2,12 +2,21 @@
 // says when the configuration changed or the display service stops answering.
 //
 // A backend keeps the service's state current from its change events, so
-// screens() never waits on the service and a turn costs one request. Turns are
-// asynchronous and go through one queue per backend (DisplayBackend itself):
-// one apply in flight; a newer request for a display that waits replaces the
-// waiting one, so the latest orientation wins and the order of one display's
-// turns is kept. A backend implements startRotation() and, when its answer comes
-// later, calls finishRotation().
+// screens() never waits on the service and a turn costs one request.
+//
+// The life around the protocol is written once, here, for every backend:
+// - one queue of turns: one apply in flight, with its time-out; a newer request
+//   for a display that waits replaces the waiting one, so the latest orientation
+//   wins and the order of one display's turns is kept;
+// - the service's state: answering, not answering (an apply or a call got no
+//   answer in time: a probe asks again until one comes) and gone (the connection
+//   or the service's name is lost: a connection-based backend reconnects with a
+//   bounded back-off);
+// - a turn that timed out, was lost or was asked for while the service did not
+//   answer is kept as that display's latest orientation and made again once the
+//   service answers.
+// A backend supplies only its protocol: connect, list the displays, send one
+// configuration, and report applied, refused or lost.
 #pragma once
 
 #include <QList>
@@ -16,7 +25,9 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,14 +42,46 @@ struct DisplayInfo {
     bool primary = false;
 };
 
+// The time-outs of a backend's life: one single-shot timer of each kind. The
+// backend's own runs on Qt timers; a test puts in one it fires by hand.
+class BackendTimers {
+public:
+    enum class Kind {
+        Apply,     // the apply in flight gets no more time
+        Probe,     // ask a service that does not answer again
+        Reconnect, // try the lost connection again
+        Connect,   // a connection attempt gets no more time
+    };
+    virtual ~BackendTimers() = default;
+    virtual void start(Kind kind, int ms) = 0;
+    virtual void stop(Kind kind) = 0;
+    // Set by the backend: runs when a started timer fires (backend's thread).
+    std::function<void(Kind)> fired;
+};
+
 class DisplayBackend : public QObject {
     Q_OBJECT
 public:
-    // startRotation()'s answer when the result comes later through finishRotation().
+    // startRotation()'s answer when the result comes later.
     static constexpr int Pending = -1;
 
-    using QObject::QObject;
-    ~DisplayBackend() override = default;
+    enum class ServiceState {
+        Answering,
+        NotAnswering, // there, but an apply or a call got no answer in time
+        Gone,         // the connection or the service's name is lost
+    };
+
+    // How long each step of the life may take (milliseconds).
+    struct Timing {
+        int applyTimeoutMs = 1000;   // an apply in flight, before the service counts as not answering
+        int probeIntervalMs = 500;   // asking a service that does not answer again
+        int reconnectFirstMs = 200;  // the first reconnect attempt after a loss ...
+        int reconnectMaxMs = 1600;   // ... doubling up to this
+        int connectTimeoutMs = 3000; // one reconnect attempt, until its displays are read
+    };
+
+    explicit DisplayBackend(QObject* parent = nullptr);
+    ~DisplayBackend() override;
 
     virtual QString name() const = 0;
     // False for a stand-in where the session has no way to turn displays.
@@ -46,7 +89,8 @@ public:
     // False while the display service is gone or does not answer. screens() then
     // keeps the last list it had: a service that stopped answering has not
     // unplugged anything. Any thread.
-    bool answering() const { return m_answering; }
+    bool answering() const { return m_state == ServiceState::Answering; }
+    ServiceState serviceState() const { return m_state; }
     // Monitors in the platform's order, as last heard from the service. Never waits
     // on the service. Any thread.
     virtual QList<DisplayInfo> screens() = 0;
@@ -62,6 +106,12 @@ public:
     // tests and tools only, never in the program's own flow. Backend's thread only.
     int rotate(std::uint32_t number, int angle, int timeoutMs = 10000);
 
+    // Other time-outs (a service whose calls take longer; a test), and timers a test
+    // fires by hand. Backend's thread, before the first turn.
+    void setTiming(const Timing& timing) { m_timing = timing; }
+    const Timing& timing() const { return m_timing; }
+    void setTimers(std::unique_ptr<BackendTimers> timers);
+
 signals:
     // The set of monitors or their configuration changed (delivered on the main thread).
     void screensChanged();
@@ -73,15 +123,47 @@ signals:
     void rotationFinished(std::uint32_t number, int angle, int result);
 
 protected:
-    // Backend's thread. Sends the turn: returns its result when it is known at once,
-    // or Pending, and then calls finishRotation() exactly once when the answer comes
-    // (never from inside startRotation()). Called with no other turn in flight.
-    virtual int startRotation(std::uint32_t number, int angle) = 0;
-    // Backend's thread: the answer to the turn in flight.
+    // ---- the protocol, supplied by each backend (backend's thread) ----
+
+    // Sends the configuration that turns the monitor to target (0, 90, 180 or 270:
+    // the base has checked the angle). Returns its result when it is known at once,
+    // or Pending, and then reports it exactly once with finishRotation() or
+    // connectionLost() (never from inside this call). Called only while the service
+    // answers, with no other turn in flight.
+    virtual int startRotation(std::uint32_t number, int target) = 0;
+    // The apply in flight ran out of time: forget it (an answer that still comes is
+    // ignored). A result when the backend knows it after all (applied, only the new
+    // state is late); nothing when the service did not answer.
+    virtual std::optional<int> rotationTimedOut() { return std::nullopt; }
+    // Asks a service that does not answer for a sign of life; its answer comes as
+    // serviceAnswered(). One question at a time is enough.
+    virtual void probe() {}
+    // Connection-based backends (reconnects() true): starts connecting again.
+    // False when no attempt could start (nobody listens yet); otherwise the attempt
+    // ends in connected() or connectionLost(), or is given up with abandonConnection().
+    virtual bool reconnects() const { return false; }
+    virtual bool reconnect() { return false; }
+    virtual void abandonConnection() {}
+
+    // ---- what a backend reports (backend's thread) ----
+
+    // The answer to the turn in flight.
     void finishRotation(int result);
-    // Backend's thread: says whether the service answers. Going back to answering
-    // re-sends the turns that could not be made meanwhile.
-    void setAnswering(bool answering);
+    // The service answered something: a service that did not answer is back.
+    void serviceAnswered();
+    // A call got no answer in time (the service is there but stopped or hung).
+    void serviceNotAnswering();
+    // The connection or the service's name is lost; the turn in flight, if any,
+    // is kept for later. A backend whose reconnect() works is reconnected.
+    void connectionLost();
+    // A (re)connection is made and its displays are read.
+    void connected();
+
+    // The display a turn is for, from the given list (screens() when null). Nothing
+    // when the turn ends at once, *result then saying why: not attached
+    // (NoSuchDisplay) or at that angle already (Ok).
+    std::optional<DisplayInfo> displayToTurn(std::uint32_t number, int target, int* result,
+                                             const QList<DisplayInfo>* displays = nullptr);
     // Stamps the latency trace where a turn's request really leaves for the service.
     static void noteRequestSent(std::uint32_t number, int angle);
     // Any thread (a backend's listeners run on whichever thread reads its
@@ -97,11 +179,20 @@ private:
     void enqueue(Turn turn);
     void startNext();
     void report(Turn turn, int result);
+    void hold(Turn turn); // made again once the service answers
+    void makeTurnsNotMade(); // those whose display is listed, while the service answers
+    void setState(ServiceState state);
+    void onTimer(BackendTimers::Kind kind);
+    void onApplyTimeout();
+    void scheduleReconnect();
 
+    Timing m_timing;
+    std::unique_ptr<BackendTimers> m_timers;
     std::optional<Turn> m_inFlight;
-    std::vector<Turn> m_waiting;               // at most one per display, oldest first
-    std::map<std::uint32_t, int> m_unmade;     // display -> angle, for when the service answers again
-    std::atomic_bool m_answering{true};
+    std::vector<Turn> m_waiting;           // at most one per display, oldest first
+    std::map<std::uint32_t, int> m_unmade; // display -> latest angle, for when the service answers again
+    std::atomic<ServiceState> m_state{ServiceState::Answering};
     std::atomic_bool m_changeQueued{false};
     bool m_starting = false;
+    int m_reconnectDelayMs = 0; // the next attempt's delay; 0 while connected
 };

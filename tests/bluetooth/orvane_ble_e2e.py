@@ -25,8 +25,7 @@ import time
 import dbus
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e_gnome"))
-from orvane_e2e import (Failure, Process, check, mutter_monitors, orvane_environment,  # noqa: E402
+from orvane_e2e import (Failure, Process, check, mutter_monitors, orvane_environment,
                         sensor_id, wait_for)
 
 ADDRESS = "AA:BB:CC:DD:EE:01"

@@ -1,6 +1,12 @@
 #include "fake_display_backend.h"
 
-FakeDisplayBackend::FakeDisplayBackend(QString name) : m_name(std::move(name)) {}
+FakeDisplayBackend::FakeDisplayBackend(QString name) : m_name(std::move(name))
+{
+    // A held answer waits for the test, however long it takes.
+    Timing timing;
+    timing.applyTimeoutMs = 24 * 3600 * 1000;
+    setTiming(timing);
+}
 
 QList<DisplayInfo> FakeDisplayBackend::monitors(const QList<std::uint32_t>& numbers)
 {

@@ -33,7 +33,13 @@ public:
     void setHoldAnswers(bool hold);
     void answer(int result);
     // The service stops or starts answering.
-    void setServiceAnswering(bool answering) { setAnswering(answering); }
+    void setServiceAnswering(bool answering)
+    {
+        if (answering)
+            serviceAnswered();
+        else
+            serviceNotAnswering();
+    }
 
     QString name() const override { return m_name; }
     QList<DisplayInfo> screens() override;

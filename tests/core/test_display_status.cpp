@@ -136,13 +136,14 @@ TEST_F(DisplayStatusTest, ATurnThatFoundTheServiceSilentIsMadeWhenItAnswersLates
     display.setRotateResult(rotate_result::Unreachable);
     report(2);
     report(1);
-    EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 90}, {11, 180}}));
+    // Nothing is sent to a service that does not answer: the turns wait.
+    EXPECT_EQ(display.calls(), (QList<RotateCall>{}));
     EXPECT_FALSE(hasError(error_code::DisplayNotTurned)); // waits, not refused
 
     display.setRotateResult(rotate_result::Ok);
     display.setServiceAnswering(true);
     drain();
-    EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 90}, {11, 180}, {11, 180}}));
+    EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 180}}));
 }
 
 TEST_F(DisplayStatusTest, TurnsWaitForTheAnswerInOrderAndTheLatestReplacesAWaitingOne)

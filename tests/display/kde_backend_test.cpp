@@ -5,10 +5,12 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <csignal>
 
 #include "platform/display/kde_display_backend.h"
 #include "platform/display/make_display_backend.h"
 #include "platform/display/rotate_result.h"
+#include "compositor_process.h"
 #include "display_test_support.h"
 #include "log_capture.h"
 
@@ -130,6 +132,65 @@ private slots:
         QCOMPARE(byConnector(turned, kSecond).angle, 270);
         QCOMPARE(backend->rotate(first, 0), rotate_result::Ok);
         QCOMPARE(backend->rotate(second, 0), rotate_result::Ok);
+    }
+
+    // KWin stopped while a sensor streams: no turn holds the event loop up, the
+    // service counts as not answering, and once KWin continues the latest angle is made.
+    void stoppedKwinHoldsNothingUp()
+    {
+        const pid_t kwin = pidFromEnvironment("ORVANE_KWIN_PID_FILE", true);
+        if (kwin <= 0)
+            QSKIP("ORVANE_KWIN_PID_FILE is not set (run inside tests/harness/kwin-session.sh)");
+        const auto backend = KdeDisplayBackend::open();
+        QVERIFY(backend);
+        const std::uint32_t first = byConnector(backend->screens(), kFirst).number;
+        const EventLoopWatch watch;
+
+        QVERIFY(::kill(kwin, SIGSTOP) == 0);
+        const auto resume = qScopeGuard([&] { ::kill(kwin, SIGCONT); });
+        streamTurns([&](int angle) { backend->requestRotation(first, angle); }, {90, 180}, 250, 3000);
+        backend->requestRotation(first, 270);
+        QTRY_VERIFY_WITH_TIMEOUT(!backend->answering(), 3000);
+        QCOMPARE(backend->screens().size(), 2); // the last list stays
+        QVERIFY2(watch.longestGapMs() < 150,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(watch.longestGapMs())));
+
+        ::kill(kwin, SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(backend->answering(), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(byConnector(backend->screens(), kFirst).angle, 270, 3000);
+        QCOMPARE(byConnector(freshListing(), kFirst).angle, 270);
+        QCOMPARE(backend->rotate(first, 0), rotate_result::Ok);
+    }
+
+    // KWin killed while a sensor streams and started again on the same socket: the
+    // displays are kept meanwhile, the backend connects again by itself and makes
+    // the latest angle, with no new report.
+    void followsKwinRestart()
+    {
+        const pid_t kwin = pidFromEnvironment("ORVANE_KWIN_PID_FILE", true);
+        const QString start = qEnvironmentVariable("ORVANE_KWIN_START");
+        if (kwin <= 0 || start.isEmpty())
+            QSKIP("ORVANE_KWIN_PID_FILE and ORVANE_KWIN_START are not set (run inside tests/harness/kwin-session.sh)");
+        const auto backend = KdeDisplayBackend::open();
+        QVERIFY(backend);
+        const QList<DisplayInfo> before = backend->screens();
+        const std::uint32_t first = byConnector(before, kFirst).number;
+        QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
+
+        QVERIFY(::kill(kwin, SIGKILL) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(processEnded(kwin), 5000);
+        streamTurns([&](int angle) { backend->requestRotation(first, angle); }, {90, 180}, 250, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!backend->answering(), 3000);
+        QCOMPARE(backend->screens().size(), before.size());
+        backend->requestRotation(first, 270);
+
+        QCOMPARE(QProcess::execute(start, {}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(backend->answering(), 15000);
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(byConnector(backend->screens(), kFirst).number, first);
+        QTRY_COMPARE_WITH_TIMEOUT(byConnector(backend->screens(), kFirst).angle, 270, 3000);
+        QCOMPARE(byConnector(freshListing(), kFirst).angle, 270);
+        QCOMPARE(backend->rotate(first, 0), rotate_result::Ok);
     }
 
 private:

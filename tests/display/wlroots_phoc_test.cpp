@@ -6,10 +6,12 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <csignal>
 
 #include "platform/display/display_number.h"
 #include "platform/display/rotate_result.h"
 #include "platform/display/wlroots_display_backend.h"
+#include "compositor_process.h"
 #include "display_test_support.h"
 #include "log_capture.h"
 
@@ -121,6 +123,32 @@ private slots:
         QCOMPARE(wlrRandr().value(QStringLiteral("HEADLESS-3")).transform, QStringLiteral("270"));
         QCOMPARE(backend->rotate(first, 0), rotate_result::Ok);
         QCOMPARE(backend->rotate(last, 0), rotate_result::Ok);
+        QCOMPARE(positions(), kRow);
+    }
+
+    // phoc stopped while a sensor alternates between two angles and ends on a third:
+    // once phoc continues, the last angle is made with no new report.
+    void stopWhileStreamingEndsOnTheLatest()
+    {
+        const pid_t phoc = pidFromEnvironment("ORVANE_PHOC_PID_FILE", true);
+        if (phoc <= 0 || processName(phoc) != "phoc")
+            QSKIP("ORVANE_PHOC_PID_FILE names no phoc (run inside tests/harness/phoc-session.sh)");
+        const auto backend = WlrootsDisplayBackend::open();
+        QVERIFY(backend);
+        const std::uint32_t middle = byConnector(backend->screens(), QStringLiteral("HEADLESS-2")).number;
+
+        QVERIFY(::kill(phoc, SIGSTOP) == 0);
+        const auto resume = qScopeGuard([&] { ::kill(phoc, SIGCONT); });
+        streamTurns([&](int angle) { backend->requestRotation(middle, angle); }, {90, 180}, 250, 4000);
+        backend->requestRotation(middle, 270);
+        QVERIFY(!backend->answering());
+        QCOMPARE(backend->screens().size(), 3); // the last list stays
+
+        ::kill(phoc, SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(backend->answering(), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(byConnector(backend->screens(), QStringLiteral("HEADLESS-2")).angle, 270, 3000);
+        QCOMPARE(wlrRandr().value(QStringLiteral("HEADLESS-2")).transform, QStringLiteral("270"));
+        QCOMPARE(backend->rotate(middle, 0), rotate_result::Ok);
         QCOMPARE(positions(), kRow);
     }
 

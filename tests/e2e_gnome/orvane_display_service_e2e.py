@@ -17,111 +17,18 @@ Usage: orvane_display_service_e2e.py --orvane PATH --sim PATH
 """
 
 import argparse
-import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 import dbus
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvane_e2e import (Failure, Run, check, mutter_monitors, sensor_id,  # noqa: E402
+from orvane_e2e import (Failure, Run, check, mutter_monitors, sensor_id,
                         stored_links, wait_for, wait_registered)
-
-MONITORS = ["1280x720", "1024x768"]
-
-
-class Mutter:
-    """A headless mutter with two virtual monitors that a test may kill and restart."""
-
-    def __init__(self, work):
-        self.runtime = os.path.join(work, "runtime")
-        os.makedirs(self.runtime, mode=0o700)
-        self.log_path = os.path.join(work, "mutter.log")
-        self.proc = None
-        self.starts = 0
-
-    def start(self):
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        args = ["mutter", "--wayland", "--headless", "--no-x11"]
-        for m in MONITORS:
-            args += ["--virtual-monitor", m]
-        self.starts += 1
-        log = open(self.log_path, "a")
-        log.write("---- start %d ----\n" % self.starts)
-        log.flush()
-        self.proc = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT)
-        wait_for(self.answers, "mutter's DisplayConfig (start %d)" % self.starts)
-
-    def answers(self):
-        if self.proc.poll() is not None:
-            raise Failure("mutter exited with %s" % self.proc.returncode)
-        try:
-            return len(mutter_monitors()) == len(MONITORS)
-        except dbus.DBusException:
-            return False
-
-    def kill(self):
-        self.proc.kill()
-        self.proc.wait()
-
-    def signal(self, sig):
-        self.proc.send_signal(sig)
-
-    def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGCONT)
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-
-    def log(self):
-        try:
-            with open(self.log_path, encoding="utf-8", errors="replace") as f:
-                return f.read()[-4000:]
-        except OSError:
-            return ""
-
-
-class Streamer:
-    """Sends the sensor's current orientation every 200 ms, as a sensor that streams."""
-
-    def __init__(self, sensor):
-        self.sensor = sensor
-        self.code = None
-        self.lock = threading.Lock()
-        self.done = threading.Event()
-        self.thread = threading.Thread(target=self.run, daemon=True)
-        self.thread.start()
-
-    def set(self, code):
-        with self.lock:
-            self.code = code
-        self.sensor.send("orient %d" % code)
-
-    def run(self):
-        while not self.done.wait(0.2):
-            with self.lock:
-                code = self.code
-            if code is not None:
-                try:
-                    self.sensor.send("orient %d" % code)
-                except (BrokenPipeError, ValueError):
-                    return
-
-    def stop(self):
-        self.done.set()
-        self.thread.join(2)
-
+from orvane_e2e.compositors import Mutter
+from orvane_e2e.streamer import Streamer
 
 def transform_of(connector):
     try:
@@ -139,7 +46,7 @@ def scenario(run, mutter):
     number, connector = displays[0]
     wait_for(lambda: stored_links(run.config).get(sensor_id(a.uid)) == number,
              "the sensor linked to display %s" % number)
-    stream = Streamer(a)
+    stream = Streamer(a, 0.2)
     try:
         stream.set(1)
         wait_for(lambda: transform_of(connector) == 2, "%s at 180 degrees" % connector)
@@ -202,7 +109,7 @@ def main():
     args.session = "gnome"
 
     work = tempfile.mkdtemp(prefix="orvane-service-")
-    mutter = Mutter(work)
+    mutter = Mutter(work, "service")
     run = None
     status = 0
     try:
@@ -221,7 +128,7 @@ def main():
     finally:
         if run:
             run.close()
-        mutter.stop()
+        mutter.close()
         shutil.rmtree(work, ignore_errors=True)
     return status
 

@@ -19,8 +19,7 @@ import dbus
 import dbus.mainloop.glib
 from gi.repository import GLib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvane_e2e import Failure, Run, check, mutter_monitors, sensor_id, wait_for  # noqa: E402
+from orvane_e2e import Failure, Run, check, mutter_monitors, sensor_id, wait_for
 
 STATE = "com.kelvora.Orvane.State"
 

@@ -13,8 +13,9 @@
 #   modes and positions: HEADLESS-1 1920x1080 at 0,0, HEADLESS-2 1280x1024 at 1920,0,
 #   HEADLESS-3 1024x768 at 3200,0 (change them with ORVANE_PHOC_OUTPUTS="WxH+X+Y ...").
 # - phoc starts CMD itself once its socket is up (-E) and exits with CMD's status.
-#   CMD sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, XDG_CURRENT_DESKTOP=phoc and
-#   XDG_SESSION_TYPE=wayland (DISPLAY unset). phoc's log, which holds CMD's output too,
+#   CMD sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, XDG_CURRENT_DESKTOP=phoc,
+#   XDG_SESSION_TYPE=wayland (DISPLAY unset) and ORVANE_PHOC_PID_FILE (holds phoc's
+#   pid, for a test that stops and continues it). phoc's log, which holds CMD's output too,
 #   is printed when phoc ends.
 # - CMD is run from a copy when that user cannot reach it (as sway-session.sh does).
 # - Exits 77 (ctest SKIP_RETURN_CODE) only when phoc is not installed.
@@ -49,7 +50,7 @@ session_user_command "$@"
 
 # phoc takes one command line for -E: a script that runs CMD with its arguments as given.
 {
-  printf '#!/bin/sh\nexec env'
+  printf '#!/bin/sh\nexec env ORVANE_PHOC_PID_FILE=%q' "$runtime_dir/phoc.pid"
   printf ' %q' "${sanitizer_env[@]}" XDG_CURRENT_DESKTOP=phoc XDG_SESSION_TYPE=wayland "${command[@]}"
   printf '\n'
 } >"$runtime_dir/run-command.sh"
@@ -62,6 +63,7 @@ chown "$uid:$gid" "$runtime_dir/phoc.ini" "$runtime_dir/run-command.sh"
   WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS="$outputs" \
   phoc -C "$runtime_dir/phoc.ini" -E "$runtime_dir/run-command.sh") >"$server_log" 2>&1 &
 server_pid=$!
+echo "$server_pid" >"$runtime_dir/phoc.pid"
 wait "$server_pid"
 status=$?
 server_pid=

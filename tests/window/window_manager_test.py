@@ -22,8 +22,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e_gnome"))
-from orvane_e2e import Failure, Process, check, wait_for  # noqa: E402
+from orvane_e2e import Failure, Process, check, wait_for
 
 
 def run_quiet(*argv):

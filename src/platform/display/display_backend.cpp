@@ -5,8 +5,10 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <chrono>
 
+#include "platform/display/angle_mapping.h"
 #include "platform/display/display_log.h"
 #include "platform/display/rotate_result.h"
 #include "platform/latency_trace.h"
@@ -14,12 +16,68 @@
 // The same category as the controller's trace: one rule turns both on.
 
 namespace {
+
 long long nowMicros()
 {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// The backend's own clock: a single-shot Qt timer per kind, on the backend's thread.
+class QtBackendTimers : public BackendTimers {
+public:
+    explicit QtBackendTimers(QObject* owner)
+    {
+        for (std::size_t i = 0; i < m_timers.size(); ++i) {
+            m_timers[i] = new QTimer(owner);
+            m_timers[i]->setSingleShot(true);
+            QObject::connect(m_timers[i], &QTimer::timeout, owner, [this, i] {
+                if (fired)
+                    fired(static_cast<Kind>(i));
+            });
+        }
+    }
+    ~QtBackendTimers() override
+    {
+        // Replaced by a test's timers: none of these may fire into a deleted object.
+        for (QTimer* timer : m_timers)
+            delete timer;
+    }
+    QtBackendTimers(const QtBackendTimers&) = delete;
+    QtBackendTimers& operator=(const QtBackendTimers&) = delete;
+    void start(Kind kind, int ms) override { m_timers.at(static_cast<std::size_t>(kind))->start(ms); }
+    void stop(Kind kind) override { m_timers.at(static_cast<std::size_t>(kind))->stop(); }
+
+private:
+    std::array<QTimer*, 4> m_timers{}; // children of the backend, deleted with these timers
+};
+
+const char* stateName(DisplayBackend::ServiceState state)
+{
+    switch (state) {
+    case DisplayBackend::ServiceState::Answering: return "answers";
+    case DisplayBackend::ServiceState::NotAnswering: return "is not answering";
+    case DisplayBackend::ServiceState::Gone: return "is gone";
+    }
+    return "?";
+}
+
 } // namespace
+
+DisplayBackend::DisplayBackend(QObject* parent) : QObject(parent)
+{
+    setTimers(std::make_unique<QtBackendTimers>(this));
+    // A service that is back may list a display a moment after it answers.
+    connect(this, &DisplayBackend::screensChanged, this, &DisplayBackend::makeTurnsNotMade);
+}
+
+DisplayBackend::~DisplayBackend() = default;
+
+void DisplayBackend::setTimers(std::unique_ptr<BackendTimers> timers)
+{
+    m_timers = std::move(timers);
+    m_timers->fired = [this](BackendTimers::Kind kind) { onTimer(kind); };
+}
 
 void DisplayBackend::requestRotation(std::uint32_t number, int angle)
 {
@@ -65,7 +123,8 @@ int DisplayBackend::rotate(std::uint32_t number, int angle, int timeoutMs)
 
 void DisplayBackend::enqueue(Turn turn)
 {
-    m_unmade.erase(turn.number); // a newer turn of the display replaces one not made
+    if (answering())
+        m_unmade.erase(turn.number); // a newer turn of the display replaces one not made
     const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
                                       [&](const Turn& t) { return t.number == turn.number; });
     if (waiting != m_waiting.end()) {
@@ -88,12 +147,31 @@ void DisplayBackend::startNext()
     while (!m_inFlight && !m_waiting.empty()) {
         const Turn turn = m_waiting.front();
         m_waiting.erase(m_waiting.begin());
-        m_inFlight = turn;
-        const int result = startRotation(turn.number, turn.angle);
-        if (result != Pending) {
-            m_inFlight.reset();
-            report(turn, result);
+        const std::optional<int> target = angle_mapping::normalizedAngle(turn.angle);
+        if (!target) {
+            qCWarning(lcDisplay, "%s: display %u: %d degrees is not a quarter turn, not rotating",
+                      qPrintable(name()), turn.number, turn.angle);
+            report(turn, rotate_result::BadAngle);
+            continue;
         }
+        if (!answering()) {
+            hold(turn);
+            report(turn, rotate_result::Unreachable);
+            continue;
+        }
+        m_inFlight = turn;
+        const int result = startRotation(turn.number, *target);
+        if (result == Pending) {
+            if (m_inFlight) // not already lost inside the call
+                m_timers->start(BackendTimers::Kind::Apply, m_timing.applyTimeoutMs);
+            continue;
+        }
+        if (!m_inFlight)
+            continue; // reported by connectionLost() inside the call
+        m_inFlight.reset();
+        if (result == rotate_result::Unreachable && !answering())
+            hold(turn);
+        report(turn, result);
     }
     m_starting = false;
 }
@@ -104,42 +182,196 @@ void DisplayBackend::finishRotation(int result)
         qCWarning(lcDisplay, "%s: an answer to a turn arrived with no turn in flight", qPrintable(name()));
         return;
     }
+    m_timers->stop(BackendTimers::Kind::Apply);
     const Turn turn = *m_inFlight;
     m_inFlight.reset();
+    if (result == rotate_result::Unreachable && !answering())
+        hold(turn);
     report(turn, result);
     startNext();
+}
+
+void DisplayBackend::hold(Turn turn)
+{
+    if (turn.number == 0)
+        return;
+    // A newer turn of the display replaces one not made; the first one is worth a line.
+    const bool first = m_unmade.insert_or_assign(turn.number, turn.angle).second;
+    if (first)
+        qCInfo(lcDisplay, "%s: display %u will be turned to %d degrees once the display service answers",
+               qPrintable(name()), turn.number, turn.angle);
+    else
+        qCDebug(lcDisplay, "%s: display %u will be turned to %d degrees once the display service answers",
+                qPrintable(name()), turn.number, turn.angle);
 }
 
 void DisplayBackend::report(Turn turn, int result)
 {
     qCDebug(lcLatency, "rotation request for display %u returned %d at %lld us", turn.number, result,
             nowMicros());
-    if (result == rotate_result::Unreachable && !m_answering && turn.number != 0) {
-        qCInfo(lcDisplay, "%s: display %u will be turned to %d degrees once the display service answers",
-               qPrintable(name()), turn.number, turn.angle);
-        m_unmade[turn.number] = turn.angle;
-    }
     // Through the event loop: the caller may hold locks the receiver takes.
     QMetaObject::invokeMethod(
         this, [this, turn, result] { emit rotationFinished(turn.number, turn.angle, result); },
         Qt::QueuedConnection);
 }
 
-void DisplayBackend::setAnswering(bool answering)
+void DisplayBackend::onTimer(BackendTimers::Kind kind)
 {
-    if (m_answering.exchange(answering) == answering)
+    switch (kind) {
+    case BackendTimers::Kind::Apply:
+        onApplyTimeout();
+        break;
+    case BackendTimers::Kind::Probe:
+        if (m_state == ServiceState::NotAnswering) {
+            probe();
+            m_timers->start(BackendTimers::Kind::Probe, m_timing.probeIntervalMs);
+        }
+        break;
+    case BackendTimers::Kind::Reconnect:
+        if (m_state != ServiceState::Gone)
+            break;
+        if (reconnect()) {
+            m_timers->start(BackendTimers::Kind::Connect, m_timing.connectTimeoutMs);
+        } else {
+            scheduleReconnect();
+        }
+        break;
+    case BackendTimers::Kind::Connect:
+        if (m_state != ServiceState::Gone)
+            break;
+        qCWarning(lcDisplay, "%s: connecting to the display service took more than %d ms; trying again",
+                  qPrintable(name()), m_timing.connectTimeoutMs);
+        abandonConnection();
+        scheduleReconnect();
+        break;
+    }
+}
+
+void DisplayBackend::onApplyTimeout()
+{
+    if (!m_inFlight)
+        return;
+    if (const std::optional<int> result = rotationTimedOut()) {
+        finishRotation(*result);
+        return;
+    }
+    const Turn turn = *m_inFlight;
+    qCWarning(lcDisplay, "%s: display %u: the display service did not answer the turn to %d degrees within %d ms",
+              qPrintable(name()), turn.number, turn.angle, m_timing.applyTimeoutMs);
+    serviceNotAnswering();
+    finishRotation(rotate_result::Unreachable);
+}
+
+void DisplayBackend::setState(ServiceState state)
+{
+    const ServiceState before = m_state.exchange(state);
+    if (before == state)
         return;
     qCInfo(lcDisplay, "%s: the display service %s", qPrintable(name()),
-           answering ? "answers again" : "is not answering");
-    emit answeringChanged(answering);
-    if (!answering)
+           state == ServiceState::Answering && before != ServiceState::Answering ? "answers again" : stateName(state));
+    if (state == ServiceState::Answering) {
+        m_timers->stop(BackendTimers::Kind::Probe);
+        emit answeringChanged(true);
+        makeTurnsNotMade();
         return;
-    const std::map<std::uint32_t, int> unmade = std::exchange(m_unmade, {});
-    for (const auto& [number, angle] : unmade) {
-        qCInfo(lcDisplay, "%s: display %u: making the turn to %d degrees that could not be made",
-               qPrintable(name()), number, angle);
-        enqueue({number, angle});
     }
+    if (before == ServiceState::Answering)
+        emit answeringChanged(false);
+}
+
+void DisplayBackend::makeTurnsNotMade()
+{
+    if (!answering() || m_unmade.empty())
+        return;
+    const QList<DisplayInfo> listed = screens();
+    std::vector<Turn> now;
+    for (auto it = m_unmade.begin(); it != m_unmade.end();) {
+        const std::uint32_t number = it->first;
+        if (std::none_of(listed.cbegin(), listed.cend(), [&](const DisplayInfo& d) { return d.number == number; })) {
+            qCInfo(lcDisplay, "%s: display %u is not listed yet; its turn to %d degrees waits for it",
+                   qPrintable(name()), number, it->second);
+            ++it;
+            continue;
+        }
+        now.push_back({number, it->second});
+        it = m_unmade.erase(it);
+    }
+    for (const Turn& turn : now) {
+        qCInfo(lcDisplay, "%s: display %u: making the turn to %d degrees that could not be made",
+               qPrintable(name()), turn.number, turn.angle);
+        enqueue(turn);
+    }
+}
+
+void DisplayBackend::serviceAnswered()
+{
+    setState(ServiceState::Answering);
+}
+
+void DisplayBackend::serviceNotAnswering()
+{
+    // A lost connection is followed by reconnecting, not by probing.
+    if (m_state == ServiceState::NotAnswering || (m_state == ServiceState::Gone && reconnects()))
+        return;
+    setState(ServiceState::NotAnswering);
+    probe();
+    m_timers->start(BackendTimers::Kind::Probe, m_timing.probeIntervalMs);
+}
+
+void DisplayBackend::connectionLost()
+{
+    m_timers->stop(BackendTimers::Kind::Probe);
+    m_timers->stop(BackendTimers::Kind::Connect);
+    const bool wasConnected = m_reconnectDelayMs == 0;
+    setState(ServiceState::Gone);
+    if (m_inFlight) {
+        m_timers->stop(BackendTimers::Kind::Apply);
+        const Turn turn = *m_inFlight;
+        m_inFlight.reset();
+        hold(turn);
+        report(turn, rotate_result::Unreachable);
+    }
+    if (reconnects()) {
+        if (wasConnected)
+            m_reconnectDelayMs = m_timing.reconnectFirstMs;
+        scheduleReconnect();
+    }
+    // Turns that waited behind the lost one are kept for later too.
+    startNext();
+}
+
+void DisplayBackend::scheduleReconnect()
+{
+    const int delay = std::max(1, m_reconnectDelayMs);
+    m_reconnectDelayMs = std::min(delay * 2, std::max(m_timing.reconnectMaxMs, m_timing.reconnectFirstMs));
+    m_timers->start(BackendTimers::Kind::Reconnect, delay);
+}
+
+void DisplayBackend::connected()
+{
+    m_timers->stop(BackendTimers::Kind::Reconnect);
+    m_timers->stop(BackendTimers::Kind::Connect);
+    m_reconnectDelayMs = 0;
+    setState(ServiceState::Answering);
+}
+
+std::optional<DisplayInfo> DisplayBackend::displayToTurn(std::uint32_t number, int target, int* result,
+                                                        const QList<DisplayInfo>* displays)
+{
+    const QList<DisplayInfo> listed = displays ? *displays : screens();
+    const auto it = std::find_if(listed.cbegin(), listed.cend(), [&](const DisplayInfo& d) { return d.number == number; });
+    if (it == listed.cend()) {
+        qCWarning(lcDisplay, "%s: display %u is not attached, not rotating", qPrintable(name()), number);
+        *result = rotate_result::NoSuchDisplay;
+        return std::nullopt;
+    }
+    if (it->angle == target) {
+        qCInfo(lcDisplay, "%s: display %u (%s) is already at %d degrees", qPrintable(name()), number,
+               qPrintable(it->connector), target);
+        *result = rotate_result::Ok;
+        return std::nullopt;
+    }
+    return *it;
 }
 
 void DisplayBackend::noteRequestSent(std::uint32_t number, int angle)

@@ -1,6 +1,5 @@
 #include "platform/display/kde_display_backend.h"
 
-#include <QSocketNotifier>
 #include <algorithm>
 #include <cstring>
 
@@ -11,7 +10,6 @@
 #include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
-#include "platform/display/wayland_connection.h"
 
 #include "kde-output-device-v2-client-protocol.h"
 #include "kde-output-management-v2-client-protocol.h"
@@ -22,7 +20,6 @@ namespace {
 constexpr std::uint32_t kDeviceVersion = 2;
 constexpr std::uint32_t kManagementVersion = 3;
 constexpr int kConnectTimeoutMs = 5000;
-constexpr int kApplyTimeoutMs = 1000; // the main thread waits no longer for an answer
 
 using Backend = KdeDisplayBackend;
 
@@ -131,16 +128,10 @@ void configFailed(void* data, kde_output_configuration_v2*)
 }
 const kde_output_configuration_v2_listener kConfigListener = {configApplied, configFailed};
 
-// ---- registry ----
-void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+QSize modeSizeOf(const Backend::Device& dev)
 {
-    static_cast<Backend*>(data)->onRegistryGlobal(registry, name, interface, version);
+    return dev.currentMode ? QSize(dev.currentMode->width, dev.currentMode->height) : QSize();
 }
-void registryGlobalRemove(void* data, wl_registry*, uint32_t name)
-{
-    static_cast<Backend*>(data)->onRegistryGlobalRemove(name);
-}
-const wl_registry_listener kRegistryListener = {registryGlobal, registryGlobalRemove};
 
 } // namespace
 
@@ -163,55 +154,19 @@ DisplayInfo KdeDisplayBackend::identity(const QByteArray& edid, const QString& n
 
 std::unique_ptr<KdeDisplayBackend> KdeDisplayBackend::open(const QByteArray& socketName)
 {
-    wl_display* display = wl_display_connect(socketName.isEmpty() ? nullptr : socketName.constData());
-    if (!display) {
-        qCInfo(lcDisplay, "KDE: cannot connect to the Wayland compositor %s",
-               socketName.isEmpty() ? qgetenv("WAYLAND_DISPLAY").constData() : socketName.constData());
+    std::unique_ptr<KdeDisplayBackend> backend(new KdeDisplayBackend(socketName));
+    if (!backend->connectAndWait(kConnectTimeoutMs))
         return nullptr;
-    }
-    std::unique_ptr<KdeDisplayBackend> backend(new KdeDisplayBackend(display));
-    {
-        const std::lock_guard lock(backend->m_lock);
-        backend->m_registry = wl_display_get_registry(display);
-        wl_registry_add_listener(backend->m_registry, &kRegistryListener, backend.get());
-        // Globals first, then every device's first done.
-        if (!backend->roundtrip(kConnectTimeoutMs) || !backend->m_management) {
-            qCInfo(lcDisplay, "KDE: the compositor offers no kde_output_management_v2");
-            return nullptr;
-        }
-        const auto allDone = [&] {
-            return backend->m_broken
-                || std::all_of(backend->m_devices.begin(), backend->m_devices.end(),
-                               [](const auto& d) { return d->doneCount > 0; });
-        };
-        if (!backend->waitUntil(kConnectTimeoutMs, allDone) || backend->m_broken) {
-            qCWarning(lcDisplay, "KDE: the output devices sent no state");
-            return nullptr;
-        }
-        backend->m_ready = true;
-        backend->m_lastDisplays = backend->displaysLocked();
-        qCInfo(lcDisplay, "KDE: output management version %u, %zu output devices",
-               kde_output_management_v2_get_version(backend->m_management), backend->m_devices.size());
-    }
-    backend->m_notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, backend.get());
-    connect(backend->m_notifier, &QSocketNotifier::activated, backend.get(), &KdeDisplayBackend::onReadable);
+    qCInfo(lcDisplay, "KDE: output management version %u, %zu output devices",
+           kde_output_management_v2_get_version(backend->m_management), backend->m_devices.size());
     return backend;
 }
 
-KdeDisplayBackend::KdeDisplayBackend(wl_display* display) : m_display(display) {}
+KdeDisplayBackend::KdeDisplayBackend(const QByteArray& socketName) : WaylandOutputBackend(socketName, "KDE") {}
 
 KdeDisplayBackend::~KdeDisplayBackend()
 {
-    delete m_notifier;
-    const std::lock_guard lock(m_lock);
-    while (!m_devices.empty())
-        removeDevice(m_devices.back().get());
-    if (m_management)
-        kde_output_management_v2_destroy(m_management);
-    if (m_registry)
-        wl_registry_destroy(m_registry);
-    wl_display_flush(m_display);
-    wl_display_disconnect(m_display);
+    releaseObjects();
 }
 
 QString KdeDisplayBackend::name() const
@@ -219,8 +174,8 @@ QString KdeDisplayBackend::name() const
     return QStringLiteral("kde");
 }
 
-void KdeDisplayBackend::onRegistryGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
-                                         std::uint32_t version)
+void KdeDisplayBackend::bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
+                                   std::uint32_t version)
 {
     if (std::strcmp(interface, kde_output_device_v2_interface.name) == 0) {
         auto device = std::make_unique<Device>();
@@ -237,13 +192,17 @@ void KdeDisplayBackend::onRegistryGlobal(wl_registry* registry, std::uint32_t na
     }
 }
 
-void KdeDisplayBackend::onRegistryGlobalRemove(std::uint32_t name)
+void KdeDisplayBackend::removeGlobal(std::uint32_t name)
 {
     if (m_management && name == m_managementName) {
         qCWarning(lcDisplay, "KDE: the compositor withdrew its output management; displays cannot be turned");
+        const bool inFlight = m_apply != nullptr;
+        releaseApply();
         kde_output_management_v2_destroy(m_management);
         m_management = nullptr;
-        queueScreensChanged();
+        outputsChanged();
+        if (inFlight)
+            finishRotation(rotate_result::Unreachable);
         return;
     }
     const auto it = std::find_if(m_devices.begin(), m_devices.end(),
@@ -252,16 +211,25 @@ void KdeDisplayBackend::onRegistryGlobalRemove(std::uint32_t name)
         return;
     qCInfo(lcDisplay, "KDE: output %s is gone", qPrintable((*it)->name));
     removeDevice(it->get());
-    m_lastDisplays = displaysLocked();
-    queueScreensChanged();
+    outputsChanged();
+}
+
+bool KdeDisplayBackend::outputsComplete() const
+{
+    return m_management && std::all_of(m_devices.begin(), m_devices.end(), [](const auto& d) {
+               return d->doneCount > 0;
+           });
+}
+
+const char* KdeDisplayBackend::managementName() const
+{
+    return "kde_output_management_v2";
 }
 
 void KdeDisplayBackend::onDeviceDone(Device* device)
 {
     ++device->doneCount;
-    m_lastDisplays = displaysLocked();
-    if (m_ready)
-        queueScreensChanged();
+    outputsChanged();
 }
 
 void KdeDisplayBackend::onModeRemoved(Mode* mode)
@@ -275,6 +243,8 @@ void KdeDisplayBackend::onModeRemoved(Mode* mode)
 
 void KdeDisplayBackend::removeDevice(Device* device)
 {
+    if (m_apply && m_apply->turned == device)
+        m_apply->turned = nullptr;
     for (const auto& m : device->modes)
         kde_output_device_mode_v2_destroy(m->proxy);
     // The interface has no destructor request: the proxy is only freed here.
@@ -282,52 +252,32 @@ void KdeDisplayBackend::removeDevice(Device* device)
     std::erase_if(m_devices, [&](const std::unique_ptr<Device>& d) { return d.get() == device; });
 }
 
-bool KdeDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>& done)
+void KdeDisplayBackend::releaseApply()
 {
-    return wayland_connection::waitUntil(m_display, timeoutMs, done, [this] {
-        if (!m_broken) {
-            qCWarning(lcDisplay, "KDE: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
-            if (m_ready)
-                QMetaObject::invokeMethod(this, &KdeDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
-        }
-        m_broken = true;
-    });
+    if (m_apply && m_apply->config)
+        kde_output_configuration_v2_destroy(m_apply->config);
+    m_apply.reset();
 }
 
-bool KdeDisplayBackend::roundtrip(int timeoutMs)
+void KdeDisplayBackend::releaseObjects()
 {
-    const wayland_connection::SyncPoint sync(m_display);
-    return waitUntil(timeoutMs, [&] { return m_broken || sync.answered(); }) && sync.answered();
-}
-
-void KdeDisplayBackend::onReadable()
-{
-    const std::lock_guard lock(m_lock);
-    if (m_broken)
-        return;
-    if (!wayland_connection::readAndDispatch(m_display, 0)) {
-        qCWarning(lcDisplay, "KDE: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
-        m_broken = true;
-        m_notifier->setEnabled(false);
-        QMetaObject::invokeMethod(this, &KdeDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
+    releaseApply();
+    while (!m_devices.empty())
+        removeDevice(m_devices.back().get());
+    if (m_management) {
+        kde_output_management_v2_destroy(m_management);
+        m_management = nullptr;
     }
 }
 
-void KdeDisplayBackend::noteConnectionLost()
-{
-    qCWarning(lcDisplay, "KDE: lost the compositor; keeping its last %lld outputs",
-              static_cast<long long>(screens().size()));
-    setAnswering(false);
-}
-
-QList<DisplayInfo> KdeDisplayBackend::displaysLocked() const
+QList<DisplayInfo> KdeDisplayBackend::listDisplays() const
 {
     QList<DisplayInfo> out;
     for (const auto& dev : m_devices) {
         if (!dev->enabled || dev->doneCount == 0)
             continue;
         DisplayInfo d = identity(dev->edid, dev->name, dev->make, dev->model, dev->uuid);
-        const QSize mode = dev->currentMode ? QSize(dev->currentMode->width, dev->currentMode->height) : QSize();
+        const QSize mode = modeSizeOf(*dev);
         QString problem;
         const std::optional<QRect> geometry = monitor_bounds::monitorRect(
             QPoint(dev->x, dev->y), mode, static_cast<std::uint32_t>(dev->transform), dev->scale, true, &problem);
@@ -344,40 +294,17 @@ QList<DisplayInfo> KdeDisplayBackend::displaysLocked() const
     return out;
 }
 
-QList<DisplayInfo> KdeDisplayBackend::screens()
+int KdeDisplayBackend::startRotation(std::uint32_t number, int target)
 {
-    const std::lock_guard lock(m_lock);
-    if (!m_broken && m_management)
-        wayland_connection::readAndDispatch(m_display, 0); // take in changes not yet read
-    return m_lastDisplays;
-}
-
-int KdeDisplayBackend::startRotation(std::uint32_t number, int angle)
-{
-    const std::optional<int> target = angle_mapping::normalizedAngle(angle);
-    if (!target) {
-        qCWarning(lcDisplay, "KDE: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
-        return rotate_result::BadAngle;
-    }
-
-    const std::lock_guard lock(m_lock);
-    if (m_broken || !m_management) {
+    if (!m_management) {
         qCWarning(lcDisplay, "KDE: display %u: the output management is gone, not rotating", number);
         return rotate_result::Unreachable;
     }
-    wayland_connection::readAndDispatch(m_display, 0);
-    const QList<DisplayInfo> displays = displaysLocked();
-    const auto it = std::find_if(displays.begin(), displays.end(), [&](const DisplayInfo& d) { return d.number == number; });
-    if (it == displays.end()) {
-        qCWarning(lcDisplay, "KDE: display %u is not attached, not rotating", number);
-        return rotate_result::NoSuchDisplay;
-    }
-    const DisplayInfo display = *it;
-    if (display.angle == *target) {
-        qCInfo(lcDisplay, "KDE: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
-               *target);
-        return rotate_result::Ok;
-    }
+    int result = rotate_result::Ok;
+    const std::optional<DisplayInfo> found = displayToTurn(number, target, &result);
+    if (!found)
+        return result;
+    const DisplayInfo display = *found;
 
     // KWin accepts gaps and overlaps and moves nothing: every enabled output gets the
     // position the layout rule gives it.
@@ -393,9 +320,9 @@ int KdeDisplayBackend::startRotation(std::uint32_t number, int angle)
         std::uint32_t nt = t;
         if (identity(dev->edid, dev->name, dev->make, dev->model, dev->uuid).connector == display.connector) {
             turned = dev.get();
-            nt = newTransform = angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(*target));
+            nt = newTransform = angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(target));
         }
-        const QSize mode = dev->currentMode ? QSize(dev->currentMode->width, dev->currentMode->height) : QSize();
+        const QSize mode = modeSizeOf(*dev);
         const std::optional<QRect> rect =
             monitor_bounds::monitorRect(QPoint(dev->x, dev->y), mode, t, dev->scale, true, nullptr);
         if (!rect) {
@@ -414,41 +341,48 @@ int KdeDisplayBackend::startRotation(std::uint32_t number, int angle)
     }
     const QList<QPoint> positions = monitor_layout::relayout(current, next);
 
-    Outcome outcome = Outcome::Pending;
-    kde_output_configuration_v2* config = kde_output_management_v2_create_configuration(m_management);
-    kde_output_configuration_v2_add_listener(config, &kConfigListener, &outcome);
+    auto apply = std::make_unique<Apply>();
+    apply->config = kde_output_management_v2_create_configuration(m_management);
+    kde_output_configuration_v2_add_listener(apply->config, &kConfigListener, &apply->outcome);
     for (std::size_t i = 0; i < enabled.size(); ++i) {
         const QPoint p = positions.at(static_cast<int>(i));
-        kde_output_configuration_v2_position(config, enabled[i]->proxy, p.x(), p.y());
+        kde_output_configuration_v2_position(apply->config, enabled[i]->proxy, p.x(), p.y());
     }
-    kde_output_configuration_v2_transform(config, turned->proxy, static_cast<int32_t>(newTransform));
-    kde_output_configuration_v2_apply(config);
-    wl_display_flush(m_display);
-    noteRequestSent(number, *target);
-    const std::uint64_t donesBefore = turned->doneCount;
-    waitUntil(kApplyTimeoutMs, [&] { return m_broken || outcome != Outcome::Pending; });
-    kde_output_configuration_v2_destroy(config);
+    kde_output_configuration_v2_transform(apply->config, turned->proxy, static_cast<int32_t>(newTransform));
+    kde_output_configuration_v2_apply(apply->config);
+    apply->turned = turned;
+    apply->newTransform = static_cast<int>(newTransform);
+    apply->donesBefore = turned->doneCount;
+    m_apply = std::move(apply);
+    if (flush()) // else the connection is lost, and the turn with it
+        configurationSent({number, target, display.angle, display.connector});
+    return Pending;
+}
 
-    switch (outcome) {
+void KdeDisplayBackend::afterEvents()
+{
+    if (!m_apply)
+        return;
+    const Apply& a = *m_apply;
+    switch (a.outcome) {
+    case Outcome::Pending: return;
     case Outcome::Applied:
-        // The new state follows with the device's done; take it in so screens() shows it at once.
-        waitUntil(kApplyTimeoutMs, [&] {
-            return m_broken || std::find_if(m_devices.begin(), m_devices.end(), [&](const auto& d) {
-                                   return d.get() == turned;
-                               }) == m_devices.end()
-                || (turned->doneCount > donesBefore && turned->transform == static_cast<int>(newTransform));
-        });
-        qCInfo(lcDisplay, "KDE: display %u (%s) rotated from %d to %d degrees", number, qPrintable(display.connector),
-               display.angle, *target);
-        return rotate_result::Ok;
+        // The new state follows with the device's done; wait for it so screens() shows it.
+        if (a.turned && !(a.turned->doneCount > a.donesBefore && a.turned->transform == a.newTransform))
+            return;
+        releaseApply();
+        turnApplied();
+        return;
     case Outcome::Failed:
-        qCWarning(lcDisplay, "KDE: display %u (%s): rotation from %d to %d degrees refused by the compositor", number,
-                  qPrintable(display.connector), display.angle, *target);
-        return rotate_result::Refused;
-    case Outcome::Pending:
-        break;
+        releaseApply();
+        turnRefused();
+        return;
     }
-    qCWarning(lcDisplay, "KDE: display %u (%s): the compositor did not answer the rotation", number,
-              qPrintable(display.connector));
-    return rotate_result::Unreachable;
+}
+
+bool KdeDisplayBackend::dropConfiguration()
+{
+    const bool applied = m_apply && m_apply->outcome == Outcome::Applied;
+    releaseApply();
+    return applied;
 }

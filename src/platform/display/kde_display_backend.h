@@ -4,21 +4,19 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <vector>
 
-#include "platform/display_backend.h"
+#include "platform/display/wayland_output_backend.h"
 
-struct wl_display;
 struct wl_registry;
 struct kde_output_device_v2;
 struct kde_output_device_mode_v2;
 struct kde_output_management_v2;
-class QSocketNotifier;
+struct kde_output_configuration_v2;
 
-class KdeDisplayBackend : public DisplayBackend {
+class KdeDisplayBackend : public WaylandOutputBackend {
     Q_OBJECT
 public:
     // A device's identity as the other backends write it: from its EDID (so a
@@ -32,12 +30,11 @@ public:
     // Connects to the compositor (WAYLAND_DISPLAY when the name is empty) and reads
     // its output devices. Nothing when there is no compositor or it lacks KDE's
     // output management. Create it on the main thread: change events are read there.
+    // When KWin is gone, the backend connects to the same socket again by itself.
     static std::unique_ptr<KdeDisplayBackend> open(const QByteArray& socketName = QByteArray());
     ~KdeDisplayBackend() override;
 
     QString name() const override;
-    // The outputs as their last done left them; the last list stays when the connection is lost.
-    QList<DisplayInfo> screens() override;
 
     // Kept public for the C listeners; not part of the interface.
     struct Device;
@@ -63,35 +60,40 @@ public:
     };
     enum class Outcome { Pending, Applied, Failed };
 
-    // Listener entry points (called while m_lock is held by the dispatching thread).
-    void onRegistryGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
-    void onRegistryGlobalRemove(std::uint32_t name);
+    // Listener entry points.
     void onDeviceDone(Device* device);
     void onModeRemoved(Mode* mode);
 
 protected:
     // Sends one configuration with the new transform and every enabled output's
-    // position (KWin moves nothing itself), and waits at most a second for applied
-    // or failed on this connection (no event loop runs).
-    int startRotation(std::uint32_t number, int angle) override;
+    // position (KWin moves nothing itself); applied or failed is read with the
+    // change events.
+    int startRotation(std::uint32_t number, int target) override;
+
+    void bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) override;
+    void removeGlobal(std::uint32_t name) override;
+    bool outputsComplete() const override;
+    const char* managementName() const override;
+    QList<DisplayInfo> listDisplays() const override;
+    void releaseObjects() override;
+    void afterEvents() override;
+    bool dropConfiguration() override;
 
 private:
-    explicit KdeDisplayBackend(wl_display* display);
-    void noteConnectionLost(); // main thread
-    bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
-    bool roundtrip(int timeoutMs);                                     // m_lock held
-    void onReadable();                                                 // main thread
-    QList<DisplayInfo> displaysLocked() const;
+    // The configuration in flight and what it is for.
+    struct Apply {
+        kde_output_configuration_v2* config = nullptr;
+        Outcome outcome = Outcome::Pending;
+        Device* turned = nullptr;
+        int newTransform = 0;
+        std::uint64_t donesBefore = 0;
+    };
+    explicit KdeDisplayBackend(const QByteArray& socketName);
     void removeDevice(Device* device);
+    void releaseApply();
 
-    wl_display* m_display = nullptr;
-    wl_registry* m_registry = nullptr;
     kde_output_management_v2* m_management = nullptr;
     std::uint32_t m_managementName = 0;
-    bool m_ready = false; // the first state of every device is in
-    bool m_broken = false;
     std::vector<std::unique_ptr<Device>> m_devices;
-    QList<DisplayInfo> m_lastDisplays;
-    std::mutex m_lock; // guards the connection and everything above; one apply at a time
-    QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<Apply> m_apply;
 };

@@ -93,11 +93,12 @@ MutterDisplayBackend::MutterDisplayBackend(const QDBusConnection& bus, QObject* 
     m_owner = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) { onOwnerChanged(newOwner); });
-    m_probe.setInterval(callTimeoutMs());
-    connect(&m_probe, &QTimer::timeout, this, [this] {
-        if (!m_readInFlight)
-            readState();
-    });
+    // An apply may take two calls (a stale serial is read again): each gives up
+    // by itself first.
+    Timing timing;
+    timing.applyTimeoutMs = 3 * callTimeoutMs();
+    timing.probeIntervalMs = callTimeoutMs();
+    setTiming(timing);
 
     // The first state, waited for within the short bound: the display table is
     // built from it right after start.
@@ -143,8 +144,7 @@ void MutterDisplayBackend::onOwnerChanged(const QString& newOwner)
     if (newOwner.isEmpty()) {
         qCWarning(lcDisplay, "Mutter: %s left the bus; keeping its last %lld monitors until it is back",
                   qPrintable(kService), static_cast<long long>(screens().size()));
-        setAnswering(false);
-        m_probe.stop();
+        connectionLost();
         return;
     }
     qCInfo(lcDisplay, "Mutter: %s is owned by %s now; reading its monitors", qPrintable(kService),
@@ -197,9 +197,8 @@ void MutterDisplayBackend::takeStateReply(const QDBusMessage& reply)
         return;
     }
     setState(*state);
-    m_probe.stop();
     emit screensChanged();
-    setAnswering(true);
+    serviceAnswered();
 }
 
 void MutterDisplayBackend::setState(const MutterState& state)
@@ -217,23 +216,31 @@ void MutterDisplayBackend::noteNoAnswer(const QDBusMessage& reply, const char* w
                              "every %d ms",
                   what, qPrintable(reply.errorName()), qPrintable(reply.errorMessage()),
                   static_cast<long long>(screens().size()), callTimeoutMs());
-    setAnswering(false);
-    if (!m_probe.isActive())
-        m_probe.start();
+    serviceNotAnswering();
 }
 
-int MutterDisplayBackend::startRotation(std::uint32_t number, int angle)
+void MutterDisplayBackend::probe()
 {
-    return sendApply(number, angle, 0);
+    if (!m_readInFlight)
+        readState();
+}
+
+std::optional<int> MutterDisplayBackend::rotationTimedOut()
+{
+    ++m_applyGeneration;
+    return std::nullopt;
+}
+
+int MutterDisplayBackend::startRotation(std::uint32_t number, int target)
+{
+    return sendApply(number, target, 0);
 }
 
 int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt)
 {
     const std::optional<int> target = angle_mapping::normalizedAngle(angle);
-    if (!target) {
-        qCWarning(lcDisplay, "Mutter: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
-        return rotate_result::BadAngle;
-    }
+    if (!target)
+        return rotate_result::BadAngle; // checked before it came here
     if (!answering()) {
         qCWarning(lcDisplay, "Mutter: display %u: the display service is not answering, not rotating now", number);
         return rotate_result::Unreachable;
@@ -249,18 +256,11 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
         qCWarning(lcDisplay, "Mutter: display %u: no monitor list yet, cannot rotate", number);
         return rotate_result::Unreachable;
     }
-    const auto it = std::find_if(displays.cbegin(), displays.cend(),
-                                 [&](const DisplayInfo& d) { return d.number == number; });
-    if (it == displays.cend()) {
-        qCWarning(lcDisplay, "Mutter: display %u is not attached, not rotating", number);
-        return rotate_result::NoSuchDisplay;
-    }
-    const DisplayInfo display = *it;
-    if (display.angle == *target) {
-        qCInfo(lcDisplay, "Mutter: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
-               *target);
-        return rotate_result::Ok;
-    }
+    int ended = rotate_result::Ok;
+    const std::optional<DisplayInfo> found = displayToTurn(number, *target, &ended, &displays);
+    if (!found)
+        return ended;
+    const DisplayInfo display = *found;
 
     QString why;
     const auto plan =
@@ -294,8 +294,11 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
     const int from = display.angle;
     const QString connector = display.connector;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, number, angle, attempt, plan = *plan, from, connector, serial](QDBusPendingCallWatcher* w) {
+            [this, number, angle, attempt, plan = *plan, from, connector, serial,
+             generation = m_applyGeneration](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
+                if (generation != m_applyGeneration)
+                    return; // given up already
                 const QDBusMessage reply = w->reply();
                 if (reply.type() != QDBusMessage::ErrorMessage) {
                     qCInfo(lcDisplay, "Mutter: display %u (%s) rotated from %d to %d degrees", number,
@@ -315,7 +318,9 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
                 if (isStaleSerial(reply) && attempt == 0) {
                     qCInfo(lcDisplay, "Mutter: display %u (%s): configuration %u was stale, reading it again",
                            number, qPrintable(connector), serial);
-                    readState([this, number, angle] {
+                    readState([this, number, angle, generation] {
+                        if (generation != m_applyGeneration)
+                            return;
                         const int result = sendApply(number, angle, 1);
                         if (result != Pending)
                             finishRotation(result);

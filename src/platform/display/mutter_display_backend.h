@@ -3,12 +3,12 @@
 // The state is read when the backend starts and again at every MonitorsChanged,
 // without blocking; screens() and turns work from it. Every call has a short
 // timeout: a compositor that holds its name but does not answer (stopped, hung)
-// marks the service not answering until a probe gets an answer again. The name's
-// owner is followed, so a restarted compositor is picked up by itself.
+// marks the service not answering until a probe (a new read) gets an answer
+// again. The name's owner is followed, so a restarted compositor is picked up by
+// itself.
 #pragma once
 
 #include <QDBusConnection>
-#include <QTimer>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -44,7 +44,9 @@ public:
 protected:
     // Applies with the temporary method: the persistent one asks the user to confirm
     // and reverts after 20 s. A configuration refused as stale is re-read and sent once more.
-    int startRotation(std::uint32_t number, int angle) override;
+    int startRotation(std::uint32_t number, int target) override;
+    std::optional<int> rotationTimedOut() override;
+    void probe() override;
 
 private slots:
     void onMonitorsChanged();
@@ -65,7 +67,7 @@ private:
 
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_owner = nullptr;
-    QTimer m_probe; // while the owner is there but does not answer
+    std::uint64_t m_applyGeneration = 0; // an answer to an apply given up is ignored
 
     mutable std::mutex m_stateLock; // screens() may be called from any thread
     std::optional<MutterState> m_state;

@@ -1,5 +1,5 @@
-// Reading a Wayland connection of a backend's own, with no event loop running:
-// the part the KDE and wlroots backends share.
+// Reading a Wayland connection without an event loop, for the Wayland output
+// backend's first connection, and the sync request it reads its steps by.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,5 @@
 #include "platform/display/wlroots_display_backend.h"
 
-#include <QTimer>
-#include <QSocketNotifier>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -12,7 +10,6 @@
 #include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
-#include "platform/display/wayland_connection.h"
 
 #include "wlr-output-management-unstable-v1-client-protocol.h"
 #include <wayland-client.h>
@@ -21,8 +18,6 @@ namespace {
 
 constexpr std::uint32_t kMaxVersion = 4;
 constexpr int kConnectTimeoutMs = 5000;
-constexpr int kApplyTimeoutMs = 1000; // the main thread waits no longer for an answer
-constexpr int kReconnectMs = 1000;
 
 using Backend = WlrootsDisplayBackend;
 
@@ -157,54 +152,25 @@ void configCancelled(void* data, zwlr_output_configuration_v1*)
 }
 const zwlr_output_configuration_v1_listener kConfigListener = {configSucceeded, configFailed, configCancelled};
 
-// ---- registry ----
-void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
-{
-    static_cast<Backend*>(data)->onRegistryGlobal(registry, name, interface, version);
-}
-void registryGlobalRemove(void*, wl_registry*, uint32_t) {}
-const wl_registry_listener kRegistryListener = {registryGlobal, registryGlobalRemove};
-
 } // namespace
 
 std::unique_ptr<WlrootsDisplayBackend> WlrootsDisplayBackend::open(const QByteArray& socketName)
 {
-    wl_display* display = wl_display_connect(socketName.isEmpty() ? nullptr : socketName.constData());
-    if (!display) {
-        qCInfo(lcDisplay, "wlroots: cannot connect to the Wayland compositor %s",
-               socketName.isEmpty() ? qgetenv("WAYLAND_DISPLAY").constData() : socketName.constData());
+    std::unique_ptr<WlrootsDisplayBackend> backend(new WlrootsDisplayBackend(socketName));
+    if (!backend->connectAndWait(kConnectTimeoutMs))
         return nullptr;
-    }
-    std::unique_ptr<WlrootsDisplayBackend> backend(new WlrootsDisplayBackend(display));
-    backend->m_socketName = socketName.isEmpty() ? qgetenv("WAYLAND_DISPLAY") : socketName;
-    if (!backend->takeConnection(display, kConnectTimeoutMs))
-        return nullptr;
+    qCInfo(lcDisplay, "wlroots: output manager version %u, %zu heads", backend->m_version, backend->m_heads.size());
     return backend;
 }
 
-bool WlrootsDisplayBackend::takeConnection(wl_display* display, int timeoutMs)
+WlrootsDisplayBackend::WlrootsDisplayBackend(const QByteArray& socketName)
+    : WaylandOutputBackend(socketName, "wlroots")
 {
-    {
-        const std::lock_guard lock(m_lock);
-        m_display = display;
-        m_broken = false;
-        m_doneCount = 0;
-        m_registry = wl_display_get_registry(display);
-        wl_registry_add_listener(m_registry, &kRegistryListener, this);
-        // Globals first, then the manager's first done: the whole head list.
-        if (!roundtrip(timeoutMs) || !m_manager) {
-            qCInfo(lcDisplay, "wlroots: the compositor offers no zwlr_output_manager_v1");
-            return false;
-        }
-        if (!waitUntil(timeoutMs, [&] { return m_broken || m_doneCount > 0; }) || m_doneCount == 0) {
-            qCWarning(lcDisplay, "wlroots: the output manager sent no head list");
-            return false;
-        }
-        qCInfo(lcDisplay, "wlroots: output manager version %u, %zu heads", m_version, m_heads.size());
-    }
-    m_notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &WlrootsDisplayBackend::onReadable);
-    return true;
+}
+
+WlrootsDisplayBackend::~WlrootsDisplayBackend()
+{
+    releaseObjects();
 }
 
 void WlrootsDisplayBackend::releaseConfiguration(Apply& apply)
@@ -218,8 +184,7 @@ void WlrootsDisplayBackend::releaseConfiguration(Apply& apply)
     apply.heads.clear();
 }
 
-// m_lock held: gives up every object of the connection, and the connection.
-void WlrootsDisplayBackend::dropConnection()
+void WlrootsDisplayBackend::releaseObjects()
 {
     if (m_apply)
         releaseConfiguration(*m_apply);
@@ -231,58 +196,7 @@ void WlrootsDisplayBackend::dropConnection()
         zwlr_output_manager_v1_destroy(m_manager);
         m_manager = nullptr;
     }
-    if (m_registry) {
-        wl_registry_destroy(m_registry);
-        m_registry = nullptr;
-    }
-    if (m_display) {
-        wl_display_flush(m_display);
-        wl_display_disconnect(m_display);
-        m_display = nullptr;
-    }
-}
-
-void WlrootsDisplayBackend::tryReconnect()
-{
-    wl_display* display = wl_display_connect(m_socketName.constData());
-    if (!display)
-        return; // not back yet
-    delete m_notifier;
-    m_notifier = nullptr;
-    {
-        const std::lock_guard lock(m_lock);
-        dropConnection();
-    }
-    if (!takeConnection(display, kApplyTimeoutMs)) {
-        const std::lock_guard lock(m_lock);
-        dropConnection();
-        m_broken = true;
-        return;
-    }
-    m_reconnectTimer.stop();
-    {
-        const std::lock_guard lock(m_lock);
-        m_lastDisplays = displaysLocked();
-    }
-    qCInfo(lcDisplay, "wlroots: connected to the compositor %s again", m_socketName.constData());
-    emit screensChanged();
-    setAnswering(true);
-}
-
-WlrootsDisplayBackend::WlrootsDisplayBackend(wl_display* display) : m_display(display)
-{
-    m_applyTimer.setSingleShot(true);
-    m_applyTimer.setInterval(kApplyTimeoutMs);
-    connect(&m_applyTimer, &QTimer::timeout, this, &WlrootsDisplayBackend::onApplyTimeout);
-    m_reconnectTimer.setInterval(kReconnectMs);
-    connect(&m_reconnectTimer, &QTimer::timeout, this, &WlrootsDisplayBackend::tryReconnect);
-}
-
-WlrootsDisplayBackend::~WlrootsDisplayBackend()
-{
-    delete m_notifier;
-    const std::lock_guard lock(m_lock);
-    dropConnection();
+    m_doneCount = 0;
 }
 
 QString WlrootsDisplayBackend::name() const
@@ -290,8 +204,8 @@ QString WlrootsDisplayBackend::name() const
     return QStringLiteral("wlroots");
 }
 
-void WlrootsDisplayBackend::onRegistryGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
-                                             std::uint32_t version)
+void WlrootsDisplayBackend::bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
+                                       std::uint32_t version)
 {
     if (m_manager || std::strcmp(interface, zwlr_output_manager_v1_interface.name) != 0)
         return;
@@ -299,6 +213,16 @@ void WlrootsDisplayBackend::onRegistryGlobal(wl_registry* registry, std::uint32_
     m_manager = static_cast<zwlr_output_manager_v1*>(
         wl_registry_bind(registry, name, &zwlr_output_manager_v1_interface, m_version));
     zwlr_output_manager_v1_add_listener(m_manager, &kManagerListener, this);
+}
+
+bool WlrootsDisplayBackend::outputsComplete() const
+{
+    return m_manager && m_doneCount > 0;
+}
+
+const char* WlrootsDisplayBackend::managementName() const
+{
+    return "zwlr_output_manager_v1";
 }
 
 void WlrootsDisplayBackend::onHead(zwlr_output_head_v1* proxy)
@@ -314,9 +238,7 @@ void WlrootsDisplayBackend::onDone(std::uint32_t serial)
 {
     m_serial = serial;
     ++m_doneCount;
-    m_lastDisplays = displaysLocked();
-    if (m_doneCount > 1)
-        queueScreensChanged();
+    outputsChanged();
 }
 
 void WlrootsDisplayBackend::onFinished()
@@ -324,7 +246,7 @@ void WlrootsDisplayBackend::onFinished()
     qCWarning(lcDisplay, "wlroots: the compositor finished the output manager; displays cannot be turned any more");
     zwlr_output_manager_v1_destroy(m_manager);
     m_manager = nullptr;
-    queueScreensChanged();
+    outputsChanged();
 }
 
 void WlrootsDisplayBackend::onHeadFinished(Head* head)
@@ -359,63 +281,7 @@ void WlrootsDisplayBackend::releaseHead(Head* head)
     std::erase_if(m_heads, [&](const std::unique_ptr<Head>& h) { return h.get() == head; });
 }
 
-bool WlrootsDisplayBackend::waitUntil(int timeoutMs, const std::function<bool()>& done)
-{
-    return wayland_connection::waitUntil(m_display, timeoutMs, done, [this] { markBroken(); });
-}
-
-bool WlrootsDisplayBackend::roundtrip(int timeoutMs)
-{
-    const wayland_connection::SyncPoint sync(m_display);
-    return waitUntil(timeoutMs, [&] { return m_broken || sync.answered(); }) && sync.answered();
-}
-
-void WlrootsDisplayBackend::onReadable()
-{
-    {
-        const std::lock_guard lock(m_lock);
-        if (m_broken)
-            return;
-        if (!wayland_connection::readAndDispatch(m_display, 0)) {
-            markBroken();
-            return;
-        }
-    }
-    finishApplyIfDone();
-}
-
-void WlrootsDisplayBackend::markBroken()
-{
-    if (m_broken)
-        return;
-    qCWarning(lcDisplay, "wlroots: the Wayland connection failed: %s", strerror(wl_display_get_error(m_display)));
-    m_broken = true;
-    QMetaObject::invokeMethod(this, &WlrootsDisplayBackend::noteConnectionLost, Qt::QueuedConnection);
-}
-
-void WlrootsDisplayBackend::noteConnectionLost()
-{
-    if (m_notifier)
-        m_notifier->setEnabled(false);
-    qCWarning(lcDisplay, "wlroots: lost the compositor; keeping its last %lld outputs",
-              static_cast<long long>(screens().size()));
-    setAnswering(false);
-    m_reconnectTimer.start(); // follow the compositor: it may be started again
-    bool inFlight = false;
-    {
-        const std::lock_guard lock(m_lock);
-        inFlight = m_apply != nullptr;
-        if (m_apply)
-            releaseConfiguration(*m_apply);
-        m_apply.reset();
-    }
-    if (inFlight) {
-        m_applyTimer.stop();
-        finishRotation(rotate_result::Unreachable);
-    }
-}
-
-QList<DisplayInfo> WlrootsDisplayBackend::displaysLocked() const
+QList<DisplayInfo> WlrootsDisplayBackend::listDisplays() const
 {
     QList<DisplayInfo> out;
     for (const auto& h : m_heads) {
@@ -443,46 +309,23 @@ QList<DisplayInfo> WlrootsDisplayBackend::displaysLocked() const
     return out;
 }
 
-QList<DisplayInfo> WlrootsDisplayBackend::screens()
+int WlrootsDisplayBackend::startRotation(std::uint32_t number, int target)
 {
-    const std::lock_guard lock(m_lock);
-    return m_lastDisplays;
-}
-
-int WlrootsDisplayBackend::startRotation(std::uint32_t number, int angle)
-{
-    const std::optional<int> target = angle_mapping::normalizedAngle(angle);
-    if (!target) {
-        qCWarning(lcDisplay, "wlroots: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
-        return rotate_result::BadAngle;
-    }
-    const std::lock_guard lock(m_lock);
-    return sendConfiguration(number, *target, 0);
+    return sendConfiguration(number, target, 0);
 }
 
 int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, int attempt)
 {
-    if (m_broken || !m_manager) {
+    if (!m_manager) {
         qCWarning(lcDisplay, "wlroots: display %u: the output manager is gone, not rotating", number);
         return rotate_result::Unreachable;
     }
-    if (!wayland_connection::readAndDispatch(m_display, 0)) {
-        markBroken();
-        return rotate_result::Unreachable;
-    }
-    const QList<DisplayInfo> displays = displaysLocked();
-    const auto it = std::find_if(displays.begin(), displays.end(),
-                                 [&](const DisplayInfo& d) { return d.number == number; });
-    if (it == displays.end()) {
-        qCWarning(lcDisplay, "wlroots: display %u is not attached, not rotating", number);
-        return rotate_result::NoSuchDisplay;
-    }
-    const DisplayInfo display = *it;
-    if (display.angle == target) {
-        qCInfo(lcDisplay, "wlroots: display %u (%s) is already at %d degrees", number,
-               qPrintable(display.connector), target);
-        return rotate_result::Ok;
-    }
+    const QList<DisplayInfo> displays = listDisplays();
+    int result = rotate_result::Ok;
+    const std::optional<DisplayInfo> found = displayToTurn(number, target, &result, &displays);
+    if (!found)
+        return result;
+    const DisplayInfo display = *found;
 
     // Every enabled head gets its position so the layout stays side by side.
     std::vector<Head*> enabled;
@@ -534,100 +377,65 @@ int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, i
             zwlr_output_configuration_head_v1_set_transform(ch, static_cast<int32_t>(newTransform));
     }
     zwlr_output_configuration_v1_apply(config);
-    wl_display_flush(m_display);
-    noteRequestSent(number, target);
     apply->config = config;
-    apply->number = number;
-    apply->angle = target;
-    apply->from = display.angle;
-    apply->connector = display.connector;
     apply->attempt = attempt;
     apply->donesBefore = m_doneCount;
     m_apply = std::move(apply);
-    m_applyTimer.start();
+    if (flush()) // else the connection is lost, and the turn with it
+        configurationSent({number, target, display.angle, display.connector});
     return Pending;
 }
 
-// m_lock held. The result of the configuration in flight once it is known.
-std::optional<int> WlrootsDisplayBackend::progressApply()
+// The configuration in flight, once its answer is in.
+void WlrootsDisplayBackend::afterEvents()
 {
     if (!m_apply)
-        return std::nullopt;
+        return;
     Apply& a = *m_apply;
     const bool doneSince = m_doneCount > a.donesBefore;
     if (a.config && a.outcome != Outcome::Pending)
         releaseConfiguration(a);
-    std::optional<int> result;
     switch (a.outcome) {
-    case Outcome::Pending: return std::nullopt;
+    case Outcome::Pending: return;
     case Outcome::Succeeded:
         // The new state follows with a done; wait for it so screens() shows it.
         if (!doneSince)
-            return std::nullopt;
-        qCInfo(lcDisplay, "wlroots: display %u (%s) rotated from %d to %d degrees", a.number,
-               qPrintable(a.connector), a.from, a.angle);
-        result = rotate_result::Ok;
-        break;
-    case Outcome::Cancelled:
+            return;
+        m_apply.reset();
+        turnApplied();
+        return;
+    case Outcome::Cancelled: {
+        const SentTurn turn = sentTurn();
         if (a.attempt == 0) {
             if (!doneSince)
-                return std::nullopt; // the newer state comes with the next done
-            qCInfo(lcDisplay, "wlroots: display %u (%s): configuration was out of date, trying again", a.number,
-                   qPrintable(a.connector));
-            const std::uint32_t number = a.number;
-            const int angle = a.angle;
+                return; // the newer state comes with the next done
+            qCInfo(lcDisplay, "wlroots: display %u (%s): configuration was out of date, trying again", turn.number,
+                   qPrintable(turn.connector));
             m_apply.reset();
-            const int again = sendConfiguration(number, angle, 1);
-            if (again == Pending)
-                return std::nullopt;
-            result = again;
-            break;
-        }
-        qCWarning(lcDisplay, "wlroots: display %u (%s): rotation cancelled twice", a.number, qPrintable(a.connector));
-        result = rotate_result::Refused;
-        break;
-    case Outcome::Failed:
-        qCWarning(lcDisplay, "wlroots: display %u (%s): rotation from %d to %d degrees refused by the compositor",
-                  a.number, qPrintable(a.connector), a.from, a.angle);
-        result = rotate_result::Refused;
-        break;
-    }
-    m_apply.reset();
-    return result;
-}
-
-void WlrootsDisplayBackend::finishApplyIfDone()
-{
-    std::optional<int> result;
-    {
-        const std::lock_guard lock(m_lock);
-        result = progressApply();
-        if (result)
-            m_applyTimer.stop();
-    }
-    if (result)
-        finishRotation(*result);
-}
-
-void WlrootsDisplayBackend::onApplyTimeout()
-{
-    std::optional<int> result;
-    {
-        const std::lock_guard lock(m_lock);
-        if (!m_apply)
+            const int again = sendConfiguration(turn.number, turn.angle, 1);
+            if (again != Pending)
+                finishRotation(again);
             return;
-        if (m_apply->outcome == Outcome::Succeeded) {
-            // Applied; only the done that shows it is late.
-            qCInfo(lcDisplay, "wlroots: display %u (%s) rotated from %d to %d degrees", m_apply->number,
-                   qPrintable(m_apply->connector), m_apply->from, m_apply->angle);
-            result = rotate_result::Ok;
-        } else {
-            qCWarning(lcDisplay, "wlroots: display %u (%s): the compositor did not answer the rotation within %d ms",
-                      m_apply->number, qPrintable(m_apply->connector), kApplyTimeoutMs);
-            result = rotate_result::Unreachable;
         }
-        releaseConfiguration(*m_apply);
+        qCWarning(lcDisplay, "wlroots: display %u (%s): rotation cancelled twice", turn.number,
+                  qPrintable(turn.connector));
         m_apply.reset();
+        finishRotation(rotate_result::Refused);
+        return;
     }
-    finishRotation(*result);
+    case Outcome::Failed:
+        m_apply.reset();
+        turnRefused();
+        return;
+    }
+}
+
+bool WlrootsDisplayBackend::dropConfiguration()
+{
+    if (!m_apply)
+        return false;
+    const bool applied = m_apply->outcome == Outcome::Succeeded;
+    releaseConfiguration(*m_apply);
+    m_apply.reset();
+    return applied;
 }

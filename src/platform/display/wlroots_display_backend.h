@@ -3,37 +3,31 @@
 #pragma once
 
 #include <QByteArray>
-#include <QTimer>
-#include <functional>
+#include <QString>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
-#include "platform/display_backend.h"
+#include "platform/display/wayland_output_backend.h"
 
-struct wl_display;
 struct zwlr_output_configuration_head_v1;
 struct wl_registry;
 struct zwlr_output_manager_v1;
 struct zwlr_output_head_v1;
 struct zwlr_output_mode_v1;
 struct zwlr_output_configuration_v1;
-class QSocketNotifier;
 
-class WlrootsDisplayBackend : public DisplayBackend {
+class WlrootsDisplayBackend : public WaylandOutputBackend {
     Q_OBJECT
 public:
     // Connects to the compositor (WAYLAND_DISPLAY when the name is empty) and reads
     // its heads. Nothing when there is no compositor or it lacks the output manager.
     // Create it on the main thread: change events are read there. When the
-    // connection is lost, the backend tries the same socket again every second.
+    // compositor is gone, the backend connects to the same socket again by itself.
     static std::unique_ptr<WlrootsDisplayBackend> open(const QByteArray& socketName = QByteArray());
     ~WlrootsDisplayBackend() override;
 
     QString name() const override;
-    // The heads as the last done left them; the last list stays when the connection is lost.
-    QList<DisplayInfo> screens() override;
 
     // Kept public for the C listeners; not part of the interface.
     struct Head;
@@ -58,19 +52,27 @@ public:
     };
     enum class Outcome { Pending, Succeeded, Failed, Cancelled };
 
-    // Listener entry points (called while m_lock is held by the dispatching thread).
+    // Listener entry points.
     void onHead(zwlr_output_head_v1* proxy);
     void onDone(std::uint32_t serial);
     void onFinished();
     void onHeadFinished(Head* head);
     void onModeFinished(Mode* mode);
-    void onRegistryGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
     std::uint32_t version() const { return m_version; }
 
 protected:
     // Sends a configuration with the new transform and every head's position; the
-    // compositor's answer is read with the change events, on the main thread.
-    int startRotation(std::uint32_t number, int angle) override;
+    // compositor's answer is read with the change events.
+    int startRotation(std::uint32_t number, int target) override;
+
+    void bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) override;
+    void removeGlobal(std::uint32_t) override {}
+    bool outputsComplete() const override;
+    const char* managementName() const override;
+    QList<DisplayInfo> listDisplays() const override;
+    void releaseObjects() override;
+    void afterEvents() override;
+    bool dropConfiguration() override;
 
 private:
     // The configuration in flight and what it is for.
@@ -79,45 +81,20 @@ private:
         // Freed with the configuration: they have no destructor request of their own.
         std::vector<zwlr_output_configuration_head_v1*> heads;
         Outcome outcome = Outcome::Pending;
-        std::uint32_t number = 0;
-        int angle = 0;
-        int from = 0;
-        QString connector;
         int attempt = 0;
         std::uint64_t donesBefore = 0;
     };
     // Destroys the configuration and frees its heads' proxies.
     static void releaseConfiguration(Apply& apply);
 
-    explicit WlrootsDisplayBackend(wl_display* display);
-    int sendConfiguration(std::uint32_t number, int target, int attempt); // m_lock held
-    std::optional<int> progressApply();                                  // m_lock held
-    void finishApplyIfDone();                                            // main thread
-    void onApplyTimeout();                                               // main thread
-    void markBroken();                                                   // m_lock held
-    void noteConnectionLost();                                           // main thread
-    bool takeConnection(wl_display* display, int timeoutMs);             // main thread
-    void dropConnection();                                               // m_lock held
-    void tryReconnect();                                                 // main thread
-    bool waitUntil(int timeoutMs, const std::function<bool()>& done); // m_lock held
-    bool roundtrip(int timeoutMs);                                     // m_lock held
-    void onReadable();                                                 // main thread
-    QList<DisplayInfo> displaysLocked() const;
+    explicit WlrootsDisplayBackend(const QByteArray& socketName);
+    int sendConfiguration(std::uint32_t number, int target, int attempt);
     void releaseHead(Head* head);
 
-    wl_display* m_display = nullptr;
-    wl_registry* m_registry = nullptr;
     zwlr_output_manager_v1* m_manager = nullptr;
     std::uint32_t m_version = 0;
     std::uint32_t m_serial = 0;
     std::uint64_t m_doneCount = 0;
-    bool m_broken = false;
     std::vector<std::unique_ptr<Head>> m_heads;
-    QList<DisplayInfo> m_lastDisplays;
-    std::mutex m_lock; // guards the connection and everything above; one apply at a time
-    QSocketNotifier* m_notifier = nullptr;
     std::unique_ptr<Apply> m_apply;
-    QTimer m_applyTimer; // how long an answer may take
-    QTimer m_reconnectTimer; // while the compositor is gone
-    QByteArray m_socketName;
 };

@@ -1,323 +1,56 @@
 #include "platform/display/x11_display_backend.h"
 
-#include <QSocketNotifier>
 #include <QThread>
-#include <algorithm>
-#include <set>
 
-#include <cmath>
-#include <vector>
-
-#include "platform/display/angle_mapping.h"
 #include "platform/display/display_log.h"
-#include "platform/display/display_number.h"
-#include "platform/display/edid_identity.h"
-#include "platform/display/monitor_bounds.h"
-#include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
-
-// Last: Xlib defines macros (Status, None, Bool, ...) that clash with Qt's headers.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
-
-static_assert(angle_mapping::kRandrRotate0 == RR_Rotate_0 && angle_mapping::kRandrRotate90 == RR_Rotate_90
-              && angle_mapping::kRandrRotate180 == RR_Rotate_180 && angle_mapping::kRandrRotate270 == RR_Rotate_270);
-
-namespace {
-
-// Xlib's default error handler ends the process. Errors on our own connections are
-// recorded for the call that caused them; others go to whoever handled them before.
-std::mutex g_displaysLock;
-std::set<Display*> g_ourDisplays;
-XErrorHandler g_previousHandler = nullptr;
-thread_local int* t_errorSink = nullptr;
-
-int onXError(Display* display, XErrorEvent* event)
-{
-    bool ours = false;
-    {
-        const std::lock_guard lock(g_displaysLock);
-        ours = g_ourDisplays.count(display) != 0;
-    }
-    if (ours) {
-        char text[128] = {};
-        XGetErrorText(display, event->error_code, text, sizeof text);
-        qCDebug(lcDisplay, "X11: error %d (%s) from request %d.%d", event->error_code, text, event->request_code,
-                event->minor_code);
-        if (t_errorSink && *t_errorSink == Success)
-            *t_errorSink = event->error_code;
-        return 0;
-    }
-    return g_previousHandler ? g_previousHandler(display, event) : 0;
-}
-
-// Collects the X errors of the calls made while it lives, on this thread.
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display) : m_display(display), m_outer(t_errorSink) { t_errorSink = &m_error; }
-    ~ErrorTrap() { t_errorSink = m_outer; }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-    // Waits for the server to answer everything sent so far, then says what failed.
-    int sync()
-    {
-        XSync(m_display, False);
-        return m_error;
-    }
-
-private:
-    Display* m_display;
-    int* m_outer;
-    int m_error = Success;
-};
-
-struct ResourcesDeleter {
-    void operator()(XRRScreenResources* r) const { XRRFreeScreenResources(r); }
-};
-struct OutputDeleter {
-    void operator()(XRROutputInfo* o) const { XRRFreeOutputInfo(o); }
-};
-struct CrtcDeleter {
-    void operator()(XRRCrtcInfo* c) const { XRRFreeCrtcInfo(c); }
-};
-using Resources = std::unique_ptr<XRRScreenResources, ResourcesDeleter>;
-using CrtcInfo = std::unique_ptr<XRRCrtcInfo, CrtcDeleter>;
-
-struct Crtc {
-    RRCrtc id = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0;
-    RRMode mode = 0;
-    Rotation rotation = RR_Rotate_0;
-    Rotation rotations = RR_Rotate_0;
-    std::vector<RROutput> outputs;
-};
-
-struct Snapshot {
-    Resources resources;
-    std::vector<Crtc> crtcs; // the active ones
-    QList<DisplayInfo> displays;
-    QList<int> crtcOfDisplay; // index into crtcs, display for display
-};
-
-QByteArray edidOf(Display* display, RROutput output)
-{
-    QByteArray edid;
-    for (const char* name : {"EDID", "EdidData"}) {
-        const Atom atom = XInternAtom(display, name, True);
-        if (atom == None)
-            continue;
-        unsigned char* data = nullptr;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        if (XRRGetOutputProperty(display, output, atom, 0, 256, False, False, AnyPropertyType, &type, &format,
-                                 &count, &after, &data)
-                == Success
-            && data) {
-            if (format == 8 && count >= 128)
-                edid = QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(count));
-            XFree(data);
-        }
-        if (!edid.isEmpty())
-            break;
-    }
-    return edid;
-}
-
-QSize modeSize(const XRRScreenResources* res, RRMode mode)
-{
-    for (int i = 0; i < res->nmode; ++i) {
-        if (res->modes[i].id == mode)
-            return QSize(static_cast<int>(res->modes[i].width), static_cast<int>(res->modes[i].height));
-    }
-    return {};
-}
-
-Snapshot snapshot(Display* display)
-{
-    Snapshot s;
-    const Window root = DefaultRootWindow(display);
-    s.resources.reset(XRRGetScreenResourcesCurrent(display, root));
-    if (s.resources && s.resources->noutput == 0) {
-        // A server that emulates RandR 1.2 (Xephyr) makes its output and CRTC only
-        // when someone asks it to probe.
-        s.resources.reset(XRRGetScreenResources(display, root));
-    }
-    if (!s.resources)
-        return s;
-    XRRScreenResources* res = s.resources.get();
-    const RROutput primary = XRRGetOutputPrimary(display, root);
-
-    for (int i = 0; i < res->noutput; ++i) {
-        const std::unique_ptr<XRROutputInfo, OutputDeleter> info(XRRGetOutputInfo(display, res, res->outputs[i]));
-        if (!info || info->connection != RR_Connected || info->crtc == 0)
-            continue;
-        auto it = std::find_if(s.crtcs.begin(), s.crtcs.end(), [&](const Crtc& c) { return c.id == info->crtc; });
-        if (it == s.crtcs.end()) {
-            const CrtcInfo ci(XRRGetCrtcInfo(display, res, info->crtc));
-            if (!ci || ci->mode == None)
-                continue;
-            QString problem;
-            if (!monitor_bounds::monitorRect(QPoint(ci->x, ci->y),
-                                             QSize(static_cast<int>(ci->width), static_cast<int>(ci->height)),
-                                             0, 1.0, false, &problem)) {
-                qCWarning(lcDisplay, "X11: CRTC %lu is described malformed (%s); its output is not listed",
-                          static_cast<unsigned long>(info->crtc), qPrintable(problem));
-                continue;
-            }
-            Crtc c;
-            c.id = info->crtc;
-            c.x = ci->x;
-            c.y = ci->y;
-            c.width = ci->width;
-            c.height = ci->height;
-            c.mode = ci->mode;
-            c.rotation = ci->rotation;
-            c.rotations = ci->rotations;
-            c.outputs.assign(ci->outputs, ci->outputs + ci->noutput);
-            s.crtcs.push_back(c);
-            it = s.crtcs.end() - 1;
-        }
-        DisplayInfo d;
-        d.connector = QString::fromLocal8Bit(info->name, info->nameLen);
-        if (const auto id = parseEdidIdentity(edidOf(display, res->outputs[i]))) {
-            d.vendor = id->vendor;
-            d.product = id->product;
-            d.serial = id->serial;
-        }
-        d.geometry = QRect(it->x, it->y, static_cast<int>(it->width), static_cast<int>(it->height));
-        d.angle = angle_mapping::angleForRandrRotation(it->rotation).value_or(0);
-        d.primary = res->outputs[i] == primary;
-        s.displays.append(d);
-        s.crtcOfDisplay.append(static_cast<int>(it - s.crtcs.begin()));
-    }
-    display_number::assign(s.displays);
-    return s;
-}
-
-struct CrtcPlan {
-    const Crtc* crtc;
-    int x, y;
-    Rotation rotation;
-    QSize size;
-};
-
-Status setCrtc(Display* display, XRRScreenResources* res, const Crtc& c, int x, int y, Rotation rotation)
-{
-    return XRRSetCrtcConfig(display, res, c.id, CurrentTime, x, y, c.mode, rotation,
-                            const_cast<RROutput*>(c.outputs.data()), static_cast<int>(c.outputs.size()));
-}
-
-Status disableCrtc(Display* display, XRRScreenResources* res, RRCrtc crtc)
-{
-    return XRRSetCrtcConfig(display, res, crtc, CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
-}
-
-} // namespace
+#include "platform/display/x11_randr_connection.h"
 
 std::unique_ptr<X11DisplayBackend> X11DisplayBackend::open(const QByteArray& displayName)
 {
-    Display* display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
-    if (!display) {
-        qCInfo(lcDisplay, "X11: cannot connect to the X server %s",
-               displayName.isEmpty() ? qgetenv("DISPLAY").constData() : displayName.constData());
+    std::unique_ptr<X11RandrConnection> connection = X11RandrConnection::open(displayName);
+    if (!connection)
         return nullptr;
-    }
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor)
-        || major < 1 || (major == 1 && minor < 2)) {
-        qCInfo(lcDisplay, "X11: the X server %s has no RandR 1.2, displays cannot be turned",
-               DisplayString(display));
-        XCloseDisplay(display);
-        return nullptr;
-    }
-    qCInfo(lcDisplay, "X11: using RandR %d.%d on %s", major, minor, DisplayString(display));
-    return std::unique_ptr<X11DisplayBackend>(new X11DisplayBackend(display, eventBase));
+    return std::unique_ptr<X11DisplayBackend>(new X11DisplayBackend(std::move(connection)));
 }
 
-X11DisplayBackend::X11DisplayBackend(_XDisplay* display, int eventBase)
-    : m_display(display), m_eventBase(eventBase)
+X11DisplayBackend::X11DisplayBackend(std::unique_ptr<X11RandrConnection> connection)
+    : m_thread(new QThread), m_connection(connection.release())
 {
-    {
-        const std::lock_guard lock(g_displaysLock);
-        if (g_ourDisplays.empty()) {
-            const XErrorHandler previous = XSetErrorHandler(onXError);
-            if (previous != onXError)
-                g_previousHandler = previous;
-        }
-        g_ourDisplays.insert(m_display);
-    }
-    XRRSelectInput(m_display, DefaultRootWindow(m_display),
-                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask
-                       | RROutputPropertyNotifyMask);
-    XFlush(m_display);
-    {
-        const std::lock_guard guard(m_lock);
-        readDisplays();
-    }
-    m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11DisplayBackend::readEvents);
+    m_displays = m_connection->displays();
+    m_thread->setObjectName(QStringLiteral("x11-randr"));
+    m_connection->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_connection, &QObject::deleteLater);
+    connect(m_connection, &X11RandrConnection::displaysRead, this, &X11DisplayBackend::onDisplaysRead);
+    connect(m_connection, &X11RandrConnection::turned, this,
+            [this](std::uint32_t, int, int result) { onTurned(result); });
+    connect(m_connection, &X11RandrConnection::answered, this, [this] {
+        m_probing = false;
+        serviceAnswered();
+    });
+    connect(m_connection, &X11RandrConnection::lost, this, &X11DisplayBackend::onLost);
+    connect(m_connection, &X11RandrConnection::connected, this, [this] { connected(); });
+    // Nobody listens yet: the next attempt comes after a longer pause.
+    connect(m_connection, &X11RandrConnection::connectFailed, this, [this] { connectionLost(); });
+    m_thread->start();
+    QMetaObject::invokeMethod(m_connection, &X11RandrConnection::watch, Qt::QueuedConnection);
 }
 
 X11DisplayBackend::~X11DisplayBackend()
 {
-    delete m_notifier;
-    const std::lock_guard guard(m_lock);
-    XCloseDisplay(m_display);
-    const std::lock_guard lock(g_displaysLock);
-    g_ourDisplays.erase(m_display);
-    // The handler stays: another connection of Xlib may still report through it.
+    m_thread->quit();
+    if (!m_thread->wait(static_cast<unsigned long>(2 * timing().applyTimeoutMs))) {
+        // The thread waits for a server that does not answer: leave it to the exit.
+        qCWarning(lcDisplay, "X11: the X server %s still holds its connection; leaving it open",
+                  m_connection->serverName().constData());
+        return;
+    }
+    delete m_thread;
 }
 
 QString X11DisplayBackend::name() const
 {
     return QStringLiteral("x11");
-}
-
-void X11DisplayBackend::readEvents()
-{
-    m_readScheduled = false;
-    bool changed = false;
-    {
-        const std::lock_guard lock(m_lock);
-        ErrorTrap trap(m_display);
-        while (XPending(m_display) > 0) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-            if (event.type == m_eventBase + RRScreenChangeNotify || event.type == m_eventBase + RRNotify) {
-                XRRUpdateConfiguration(&event);
-                changed = true;
-            }
-        }
-    }
-    if (changed) {
-        qCDebug(lcDisplay, "X11: RandR configuration changed");
-        {
-            const std::lock_guard lock(m_lock);
-            readDisplays();
-        }
-        emit screensChanged();
-    }
-}
-
-void X11DisplayBackend::scheduleReadEvents()
-{
-    // Called with m_lock held: events that a reply carried along sit in Xlib's
-    // queue, where the socket notifier no longer sees them.
-    if (XEventsQueued(m_display, QueuedAlready) > 0 && !m_readScheduled.exchange(true))
-        QMetaObject::invokeMethod(this, &X11DisplayBackend::readEvents, Qt::QueuedConnection);
-}
-
-void X11DisplayBackend::readDisplays()
-{
-    ErrorTrap trap(m_display);
-    Snapshot s = snapshot(m_display);
-    trap.sync();
-    scheduleReadEvents();
-    const std::lock_guard lock(m_displaysLock);
-    m_displays = std::move(s.displays);
 }
 
 QList<DisplayInfo> X11DisplayBackend::screens()
@@ -326,162 +59,56 @@ QList<DisplayInfo> X11DisplayBackend::screens()
     return m_displays;
 }
 
-int X11DisplayBackend::startRotation(std::uint32_t number, int angle)
+int X11DisplayBackend::startRotation(std::uint32_t number, int target)
 {
-    const std::optional<int> target = angle_mapping::normalizedAngle(angle);
-    if (!target) {
-        qCWarning(lcDisplay, "X11: display %u: %d degrees is not a quarter turn, not rotating", number, angle);
-        return rotate_result::BadAngle;
-    }
-
-    const std::lock_guard lock(m_lock);
-    for (int attempt = 0;; ++attempt) {
-        bool stale = false;
-        const int result = rotateLocked(number, *target, attempt == 0, &stale);
-        if (!stale || attempt > 0)
-            return result;
-        qCInfo(lcDisplay, "X11: display %u: the configuration changed since it was read, reading it again", number);
-    }
+    m_turnSent = true;
+    QMetaObject::invokeMethod(
+        m_connection, [connection = m_connection, number, target] { connection->turn(number, target); },
+        Qt::QueuedConnection);
+    return Pending;
 }
 
-int X11DisplayBackend::rotateLocked(std::uint32_t number, int target, bool firstTry, bool* stale)
+void X11DisplayBackend::onDisplaysRead(const QList<DisplayInfo>& displays)
 {
-    ErrorTrap queryTrap(m_display);
-    const Snapshot s = snapshot(m_display);
-    queryTrap.sync();
-    const int index = static_cast<int>(
-        std::find_if(s.displays.begin(), s.displays.end(), [&](const DisplayInfo& d) { return d.number == number; })
-        - s.displays.begin());
-    if (!s.resources || index >= s.displays.size()) {
-        qCWarning(lcDisplay, "X11: display %u is not attached, not rotating", number);
-        scheduleReadEvents();
-        return rotate_result::NoSuchDisplay;
-    }
-    const DisplayInfo& display = s.displays.at(index);
-    const Crtc& crtc = s.crtcs.at(static_cast<std::size_t>(s.crtcOfDisplay.at(index)));
-    if (display.angle == target) {
-        qCInfo(lcDisplay, "X11: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
-               target);
-        scheduleReadEvents();
-        return rotate_result::Ok;
-    }
-    const Rotation turn = *angle_mapping::randrRotationForAngle(target);
-    if (!(crtc.rotations & turn)) {
-        qCWarning(lcDisplay, "X11: display %u (%s) cannot be turned to %d degrees (its CRTC offers 0x%x)", number,
-                  qPrintable(display.connector), target, unsigned(crtc.rotations));
-        scheduleReadEvents();
-        return rotate_result::Unsupported;
-    }
-    const Rotation wanted = static_cast<Rotation>(turn | (crtc.rotation & (RR_Reflect_X | RR_Reflect_Y)));
-
-    // The new layout: the turned CRTC swaps its size, every CRTC moves so they stay adjacent.
-    XRRScreenResources* res = s.resources.get();
-    QList<QRect> current;
-    QList<QSize> next;
-    for (const Crtc& c : s.crtcs) {
-        current.append(QRect(c.x, c.y, static_cast<int>(c.width), static_cast<int>(c.height)));
-        if (c.id == crtc.id) {
-            const QSize mode = modeSize(res, c.mode);
-            next.append(angle_mapping::transformSwapsSize(*angle_mapping::transformForAngle(target))
-                            ? mode.transposed()
-                            : mode);
-        } else {
-            next.append(current.last().size());
-        }
-    }
-    const QList<QPoint> positions = monitor_layout::relayout(current, next);
-    QRect bounds;
-    std::vector<CrtcPlan> plans;
-    for (std::size_t i = 0; i < s.crtcs.size(); ++i) {
-        const Crtc& c = s.crtcs[i];
-        const QRect r(positions.at(static_cast<int>(i)), next.at(static_cast<int>(i)));
-        bounds = bounds.united(r);
-        plans.push_back({&c, r.x(), r.y(), c.id == crtc.id ? wanted : c.rotation, r.size()});
-    }
-
-    Display* dpy = m_display;
-    const Window root = DefaultRootWindow(dpy);
-    const int screen = DefaultScreen(dpy);
-    const int oldWidth = DisplayWidth(dpy, screen), oldHeight = DisplayHeight(dpy, screen);
-    const int oldMmWidth = DisplayWidthMM(dpy, screen), oldMmHeight = DisplayHeightMM(dpy, screen);
-    int minW = 0, minH = 0, maxW = 0, maxH = 0;
-    XRRGetScreenSizeRange(dpy, root, &minW, &minH, &maxW, &maxH);
-    const int newWidth = std::max(bounds.width(), minW), newHeight = std::max(bounds.height(), minH);
-    if (newWidth > maxW || newHeight > maxH) {
-        qCWarning(lcDisplay, "X11: display %u (%s): turned layout %dx%d exceeds the largest screen %dx%d", number,
-                  qPrintable(display.connector), newWidth, newHeight, maxW, maxH);
-        scheduleReadEvents();
-        return rotate_result::Unsupported;
-    }
-
-    // A CRTC must fit inside the screen at every step: switch off the ones that move
-    // or change size, resize the screen, then switch them on where they belong.
-    auto changes = [](const CrtcPlan& p) {
-        return p.x != p.crtc->x || p.y != p.crtc->y || p.rotation != p.crtc->rotation
-            || p.size != QSize(static_cast<int>(p.crtc->width), static_cast<int>(p.crtc->height));
-    };
-    Status status = RRSetConfigSuccess;
-    ErrorTrap applyTrap(dpy);
-    noteRequestSent(number, target);
-    XGrabServer(dpy);
-    const bool resize = newWidth != oldWidth || newHeight != oldHeight;
-    std::vector<const CrtcPlan*> touched;
-    for (const CrtcPlan& p : plans) {
-        if (changes(p))
-            touched.push_back(&p);
-    }
-    if (resize) {
-        for (const CrtcPlan* p : touched) {
-            if (status == RRSetConfigSuccess)
-                status = disableCrtc(dpy, res, p->crtc->id);
-        }
-        if (status == RRSetConfigSuccess) {
-            const int mmW = oldWidth > 0 ? static_cast<int>(std::lround(double(newWidth) * oldMmWidth / oldWidth)) : 0;
-            const int mmH = oldHeight > 0 ? static_cast<int>(std::lround(double(newHeight) * oldMmHeight / oldHeight)) : 0;
-            XRRSetScreenSize(dpy, root, newWidth, newHeight, mmW, mmH);
-        }
-    }
-    for (const CrtcPlan* p : touched) {
-        if (status == RRSetConfigSuccess)
-            status = setCrtc(dpy, res, *p->crtc, p->x, p->y, p->rotation);
-    }
-    XUngrabServer(dpy);
-    const int error = applyTrap.sync();
-
-    if (status == RRSetConfigSuccess && error == Success) {
-        qCInfo(lcDisplay, "X11: display %u (%s) rotated from %d to %d degrees", number,
-               qPrintable(display.connector), display.angle, target);
-        scheduleReadEvents();
-        return rotate_result::Ok;
-    }
-
-    // Put back what was there, so a refused turn leaves no monitor dark.
     {
-        ErrorTrap restoreTrap(dpy);
-        const Resources fresh(XRRGetScreenResourcesCurrent(dpy, root));
-        XRRScreenResources* now = fresh ? fresh.get() : res;
-        XGrabServer(dpy);
-        if (resize) {
-            for (const CrtcPlan* p : touched)
-                disableCrtc(dpy, now, p->crtc->id);
-            XRRSetScreenSize(dpy, root, oldWidth, oldHeight, oldMmWidth, oldMmHeight);
-        }
-        for (const CrtcPlan* p : touched)
-            setCrtc(dpy, now, *p->crtc, p->crtc->x, p->crtc->y, p->crtc->rotation);
-        XUngrabServer(dpy);
-        if (const int restoreError = restoreTrap.sync(); restoreError != Success)
-            qCWarning(lcDisplay, "X11: display %u (%s): could not fully restore the previous layout (X error %d)",
-                      number, qPrintable(display.connector), restoreError);
+        const std::lock_guard lock(m_displaysLock);
+        m_displays = displays;
     }
-    if (status == RRSetConfigInvalidConfigTime && firstTry) {
-        // Another client changed the configuration since our read: read it again. (X.Org
-        // checks this only for the RandR 1.0 request; other servers may for this one.)
-        *stale = true;
-        scheduleReadEvents();
-        return rotate_result::Refused;
-    }
-    qCWarning(lcDisplay, "X11: display %u (%s): rotation from %d to %d degrees refused (status %d, X error %d)",
-              number, qPrintable(display.connector), display.angle, target, int(status), error);
-    scheduleReadEvents();
-    return rotate_result::Refused;
+    emit screensChanged();
+}
+
+void X11DisplayBackend::onTurned(int result)
+{
+    if (!m_turnSent)
+        return; // the late answer to a turn that timed out
+    m_turnSent = false;
+    finishRotation(result);
+}
+
+std::optional<int> X11DisplayBackend::rotationTimedOut()
+{
+    m_turnSent = false;
+    return std::nullopt;
+}
+
+void X11DisplayBackend::probe()
+{
+    if (m_probing)
+        return;
+    m_probing = true;
+    QMetaObject::invokeMethod(m_connection, &X11RandrConnection::probe, Qt::QueuedConnection);
+}
+
+void X11DisplayBackend::onLost()
+{
+    // The turn under way, if any, is kept for later by the base.
+    m_probing = false;
+    m_turnSent = false;
+    connectionLost();
+}
+
+bool X11DisplayBackend::reconnect()
+{
+    QMetaObject::invokeMethod(m_connection, &X11RandrConnection::reconnect, Qt::QueuedConnection);
+    return true;
 }

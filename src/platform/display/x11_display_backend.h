@@ -1,23 +1,25 @@
-// Displays of an X11 session through RandR 1.2+ (libXrandr), on a connection of its own.
+// Displays of an X11 session through RandR 1.2+ (libXrandr), on a connection of its
+// own that runs on a thread of its own (X11RandrConnection), so a stopped X server
+// delays only the turn: the main thread never waits for the server.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
-#include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/display_backend.h"
 
-struct _XDisplay;
-class QSocketNotifier;
+class QThread;
+class X11RandrConnection;
 
 class X11DisplayBackend : public DisplayBackend {
     Q_OBJECT
 public:
-    // Connects to the X server (DISPLAY when the name is empty). Nothing when there
-    // is no server or it lacks RandR 1.2. Create it on the main thread: change
-    // events are read there.
+    // Connects to the X server (DISPLAY when the name is empty) and reads its outputs.
+    // Nothing when there is no server or it lacks RandR 1.2. Create it on the main
+    // thread.
     static std::unique_ptr<X11DisplayBackend> open(const QByteArray& displayName = QByteArray());
     ~X11DisplayBackend() override;
 
@@ -26,25 +28,27 @@ public:
     QList<DisplayInfo> screens() override;
 
 protected:
-    // Turns the monitor's CRTC; for a quarter turn the screen is resized and the other
-    // CRTCs moved so they stay side by side. A refused change is undone; a stale
-    // configuration time is read again and tried once more. Xlib waits for the
-    // server, so the result is known at once.
-    int startRotation(std::uint32_t number, int angle) override;
+    // Hands the turn to the connection's thread; its answer comes later.
+    int startRotation(std::uint32_t number, int target) override;
+    std::optional<int> rotationTimedOut() override;
+    // Asks the connection's thread for a sign of life; it waits behind the turn
+    // the server holds, so one question at a time is enough.
+    void probe() override;
+    bool reconnects() const override { return true; }
+    bool reconnect() override;
 
 private:
-    X11DisplayBackend(_XDisplay* display, int eventBase);
-    void readEvents();       // main thread
-    void scheduleReadEvents(); // when another call left events in Xlib's queue
-    void readDisplays();       // m_lock held
-    // One attempt, m_lock held; sets *stale when the server's configuration time moved on.
-    int rotateLocked(std::uint32_t number, int target, bool firstTry, bool* stale);
+    explicit X11DisplayBackend(std::unique_ptr<X11RandrConnection> connection);
+    void onDisplaysRead(const QList<DisplayInfo>& displays);
+    void onTurned(int result);
+    void onLost();
 
-    _XDisplay* m_display;
-    int m_eventBase;
-    std::mutex m_lock; // guards every use of m_display; one apply at a time
-    QSocketNotifier* m_notifier = nullptr;
-    std::atomic_bool m_readScheduled{false};
+    QThread* m_thread; // left running at exit when the server holds it
+    X11RandrConnection* m_connection; // lives on m_thread
+    bool m_turnSent = false; // a turn waits for its answer from the connection
+    bool m_probing = false;  // a probe waits for its answer: one is enough
     mutable std::mutex m_displaysLock;
     QList<DisplayInfo> m_displays;
+
+    friend class X11RandrConnection; // stamps the latency trace when a turn is sent
 };

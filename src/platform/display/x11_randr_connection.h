@@ -1,0 +1,79 @@
+// The X11 backend's own connection to the X server and its RandR calls. Xlib waits
+// for the server on every call, so after open() this object lives on a thread of
+// its own: a stopped server holds that thread, never the program's main thread.
+// Sends one configuration at a time and says applied, refused or lost; the backend
+// decides when to probe a server that does not answer and when to connect again.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <cstdint>
+#include <memory>
+
+#include "platform/display_backend.h"
+
+struct _XDisplay;
+class QSocketNotifier;
+
+class X11RandrConnection : public QObject {
+    Q_OBJECT
+public:
+    // Connects and reads the outputs, on the calling thread. Nothing when there is no
+    // server or it lacks RandR 1.2.
+    static std::unique_ptr<X11RandrConnection> open(const QByteArray& displayName);
+    ~X11RandrConnection() override;
+
+    // The outputs read by open(); later lists come as displaysRead().
+    QList<DisplayInfo> displays() const { return m_displays; }
+    QByteArray serverName() const { return m_serverName; }
+
+    // Connection's thread, from here on. Starts reading the server's events.
+    void watch();
+    // Turns the monitor's CRTC to the clockwise angle (a quarter turn, already
+    // checked); for a quarter turn the screen is resized and the other CRTCs moved
+    // so they stay side by side. A refused change is undone; a stale configuration
+    // time is read again and tried once more. Answers with turned(), or lost().
+    void turn(std::uint32_t number, int angle);
+    // Asks the server for a sign of life: answered(), or lost().
+    void probe();
+    // One attempt to connect again after lost(): connected() (displaysRead() first),
+    // connectFailed() when nobody listens, or lost() when it broke at once.
+    void reconnect();
+
+signals:
+    // The outputs as read now: after a RandR event, a turn or a reconnection.
+    void displaysRead(const QList<DisplayInfo>& displays);
+    // The answer to turn(): 0 applied, otherwise a rotate_result failure.
+    void turned(std::uint32_t number, int angle, int result);
+    // The server answered a probe.
+    void answered();
+    // The connection broke (the server went away); a turn under way is not made.
+    void lost();
+    void connected();
+    void connectFailed();
+
+private:
+    X11RandrConnection(_XDisplay* display, int eventBase, QByteArray displayName);
+    bool attach(_XDisplay* display, int eventBase); // takes a fresh connection in use
+    void detach();                                   // after the server went away
+    void readEvents();
+    void readDisplays();
+    bool readSnapshot(); // false when the connection broke meanwhile
+    bool broken() const;
+    int rotate(std::uint32_t number, int target);
+    // One attempt; sets *stale when the server's configuration time moved on.
+    int rotateOnce(std::uint32_t number, int target, bool firstTry, bool* stale);
+
+    QByteArray m_displayName;
+    QByteArray m_serverName;
+    _XDisplay* m_display = nullptr;
+    int m_eventBase = 0;
+    bool m_broken = false; // set from Xlib's I/O error exit handler
+    QSocketNotifier* m_notifier = nullptr;
+    QList<DisplayInfo> m_displays;
+    struct State;
+    std::unique_ptr<State> m_state;
+
+    friend void onConnectionBroken(_XDisplay*, void*);
+};

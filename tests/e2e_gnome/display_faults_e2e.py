@@ -1,0 +1,302 @@
+#!/usr/bin/python3
+"""Orvane end to end while its compositor fails: one table of faults, one compositor per run.
+
+Runs on a private session bus (tests/harness/session-bus.sh) and starts the
+compositor itself, so it can kill, restart, stop and continue it: mutter headless
+(gnome), kwin_wayland --virtual (kde), phoc headless (phoc) or Xephyr in Xvfb
+(xephyr). Each row starts a fresh compositor and a fresh Orvane with one simulated
+sensor linked to the first display:
+
+  restart  killed while the sensor streams, a new orientation reported while it is
+           gone, started again on the same socket;
+  stop     stopped (SIGSTOP) for 20 s while the sensor alternates between two
+           orientations, ending on a third, then continued;
+  refuse   a turn the compositor refuses (where one can be made to refuse);
+  disable  the sensor's monitor switched off while the sensor turns, then on.
+
+Each cell checks what applies of: the displays are kept while the service is gone;
+the status line says it is not answering; Orvane's state keeps answering (at least
+90 % of the calls within 250 ms during a stop); the latest orientation is applied
+within 3 s of the service's return with no new report (a monitor switched on again
+is turned at the sensor's next report of the same orientation, as any change of the
+display table is). A compositor that cannot do a row gives a skip with its reason.
+
+Usage: display_faults_e2e.py --compositor gnome|kde|phoc|xephyr --orvane PATH --sim PATH
+       [--rows restart,stop,refuse,disable] [--verbose]
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+import dbus
+
+from orvane_e2e import (Failure, Run, check, orvane_environment, sensor_id, stored_links, wait_for,
+                        wait_registered)
+from orvane_e2e.compositors import COMPOSITORS, TOOLS, Skip
+from orvane_e2e.streamer import Streamer
+
+CODE_ANGLE = {2: 90, 1: 180, 3: 270, 4: 0}
+RETURN_DEADLINE = 3.0     # the latest orientation applied this long after the service is back
+STATUS_DEADLINE = 0.25    # a state call answered within this during a stop ...
+STATUS_SHARE = 0.9        # ... this share of the time
+STOP_SECONDS = 20.0
+SERVICE_NAME = "com.kelvora.Orvane"
+STATE_PATH = "/com/kelvora/Orvane/State"
+STATE_INTERFACE = "com.kelvora.Orvane.State"
+
+
+class StatePoller:
+    """Calls Orvane's state view every 250 ms, as `orvane --status` does, timing each answer."""
+
+    def __init__(self):
+        self.times = []
+        self.displays = []
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        bus = dbus.SessionBus(private=True)
+        props = dbus.Interface(bus.get_object(SERVICE_NAME, STATE_PATH, introspect=False),
+                               "org.freedesktop.DBus.Properties")
+        while not self.done.is_set():
+            started = time.monotonic()
+            try:
+                answer = props.GetAll(STATE_INTERFACE, timeout=5)
+                self.displays.append(len(answer.get("Displays", [])))
+                self.times.append(time.monotonic() - started)
+            except dbus.DBusException:
+                self.times.append(float("inf"))
+            self.done.wait(max(0.0, 0.25 - (time.monotonic() - started)))
+
+    def stop(self):
+        self.done.set()
+        self.thread.join(10)
+
+    def check(self, displays, what):
+        check(self.times, "no state call was made %s" % what)
+        quick = sum(1 for t in self.times if t <= STATUS_DEADLINE)
+        slowest = max(self.times)
+        check(quick >= STATUS_SHARE * len(self.times),
+              "the state answered within %d ms in %d of %d calls %s (slowest %.2f s)"
+              % (STATUS_DEADLINE * 1000, quick, len(self.times), what, slowest))
+        check(all(n == displays for n in self.displays),
+              "the state listed %r displays %s, not %d" % (sorted(set(self.displays)), what, displays))
+
+
+def status_command(orvane_path, env):
+    """`orvane --status` answers (a separate process, given 5 s)."""
+    done = subprocess.run([orvane_path, "--status"], env=env, capture_output=True, text=True, timeout=30)
+    check(done.returncode == 0, "orvane --status failed (%d): %s" % (done.returncode, done.stderr.strip()))
+
+
+class Cell:
+    """One row on one compositor: a fresh compositor, Orvane and sensor."""
+
+    def __init__(self, args, compositor_class, row):
+        self.args = args
+        self.work = tempfile.mkdtemp(prefix="orvane-faults-")
+        os.chmod(self.work, 0o755)
+        self.compositor = compositor_class(self.work, row)
+        self.run = None
+        self.stream = None
+
+    def __enter__(self):
+        try:
+            return self.set_up()
+        except BaseException:
+            print("---- setting up failed ----\n" + self.dump())
+            self.__exit__(None, None, None)
+            raise
+
+    def set_up(self):
+        self.compositor.start()
+        self.run = Run(self.args)
+        self.sensor = self.run.add_sensor("0xA01", "ttyUSB0")
+        env = orvane_environment(self.run.config, self.run.sysfs.root, self.compositor.backend)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("DISPLAY", None)
+        env.update(self.compositor.env)
+        self.env = env
+        self.orvane = self.run.start_orvane(env)
+        wait_registered(self.orvane, self.sensor)
+        initial = self.compositor.angles()
+        displays = wait_for(lambda: len(self.run.displays(self.orvane)) == len(initial)
+                            and self.run.displays(self.orvane), "a display item per output")
+        self.count = len(displays)
+        self.number, self.connector = displays[0]
+        check(self.connector in initial, "the first display item names an output: %r" % displays)
+        wait_for(lambda: stored_links(self.run.config).get(sensor_id(self.sensor.uid)) == self.number,
+                 "the sensor linked to display %s" % self.number)
+        self.stream = Streamer(self.sensor, 0.25)
+        return self
+
+    def __exit__(self, *exc):
+        if self.stream:
+            self.stream.stop()
+        if self.run:
+            self.run.close()
+        self.compositor.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def dump(self):
+        return (self.run.dump() if self.run else "") + "\n---- compositor log (end) ----\n" + self.compositor.log()
+
+    def angle(self):
+        try:
+            return self.compositor.angles().get(self.connector)
+        except (dbus.DBusException, subprocess.SubprocessError, KeyError):
+            return None
+
+    def turn(self, code):
+        self.stream.set(code)
+        wait_for(lambda: self.angle() == CODE_ANGLE[code],
+                 "%s at %d degrees" % (self.connector, CODE_ANGLE[code]))
+
+    def gone_checks(self, mark):
+        wait_for(lambda: self.orvane.find(r'Status line shown: ".*not answering', mark),
+                 "the status line to say that the display service is not answering", timeout=10)
+        check(not self.orvane.find(r"Display %s is gone" % self.number, mark),
+              "a display service that is gone unplugs no display")
+
+    def returned(self, code, since, what):
+        """The latest orientation is applied within the deadline of `since`, no report sent meanwhile."""
+        angle = CODE_ANGLE[code]
+        wait_for(lambda: self.angle() == angle, "%s at %d degrees %s" % (self.connector, angle, what),
+                 timeout=RETURN_DEADLINE + 30)
+        took = time.monotonic() - since
+        check(took <= RETURN_DEADLINE, "%s reached %d degrees %.1f s after %s, later than %.0f s"
+              % (self.connector, angle, took, what, RETURN_DEADLINE))
+        check(self.orvane.proc.poll() is None, "Orvane still runs")
+
+
+def row_restart(cell):
+    cell.turn(2)
+    mark = cell.orvane.mark()
+    cell.compositor.kill()
+    cell.stream.set(1)  # the orientation while the service is gone: the latest
+    poller = StatePoller()
+    try:
+        cell.gone_checks(mark)
+        time.sleep(2)
+    finally:
+        poller.stop()
+    poller.check(cell.count, "while the compositor was gone")
+    cell.stream.stop()  # no report after this
+    cell.compositor.start()
+    cell.returned(1, time.monotonic(), "the compositor's restart")
+
+
+def row_stop(cell):
+    cell.turn(2)
+    mark = cell.orvane.mark()
+    cell.compositor.signal(signal.SIGSTOP)
+    poller = StatePoller()
+    try:
+        cell.stream.set(1, 2)
+        deadline = time.monotonic() + STOP_SECONDS
+        cell.gone_checks(mark)
+        status_command(cell.args.orvane, cell.env)
+        time.sleep(max(0.0, deadline - time.monotonic()))
+        cell.stream.set(3)  # the latest orientation
+        time.sleep(0.3)
+        cell.stream.stop()
+    finally:
+        poller.stop()
+        cell.compositor.signal(signal.SIGCONT)
+    since = time.monotonic()
+    poller.check(cell.count, "while the compositor was stopped")
+    cell.returned(3, since, "the compositor was continued")
+
+
+def row_refuse(cell):
+    refusal = cell.compositor.refusal
+    if isinstance(refusal, str):
+        raise Skip(refusal)
+    _index, code = refusal
+    mark = cell.orvane.mark()
+    cell.stream.set(code)
+    wait_for(lambda: cell.orvane.find(r"Rotation of display %s to %d degrees .*: result [1-9]"
+                                      % (cell.number, CODE_ANGLE[code]), mark), "the refused turn")
+    wait_for(lambda: cell.orvane.find(r'Status line shown: ".*%d' % CODE_ANGLE[code], mark),
+             "the status line to name the refused turn")
+    check(not cell.orvane.find(r'Status line shown: ".*not answering', mark),
+          "a refusal is not a display service that does not answer")
+    check(cell.angle() == 0, "a refused turn leaves %s as it was" % cell.connector)
+    cell.turn(1)  # the next turn is made
+
+
+def row_disable(cell):
+    if cell.compositor.disable_reason:
+        raise Skip(cell.compositor.disable_reason)
+    cell.turn(2)
+    mark = cell.orvane.mark()
+    cell.compositor.switch(cell.connector, False)
+    wait_for(lambda: cell.connector not in cell.compositor.angles(), "%s switched off" % cell.connector)
+    cell.stream.set(3)
+    poller = StatePoller()
+    try:
+        time.sleep(2)
+    finally:
+        poller.stop()
+    poller.check(cell.count - 1, "while the monitor was off")
+    check(cell.orvane.find(r"Display %s is gone" % cell.number, mark), "the display switched off is gone")
+    check(cell.orvane.proc.poll() is None, "Orvane still runs")
+    # Still streaming the same orientation: a changed display table is applied at the next report.
+    cell.compositor.switch(cell.connector, True)
+    cell.returned(3, time.monotonic(), "the monitor was switched on again")
+
+
+ROWS = {"restart": row_restart, "stop": row_stop, "refuse": row_refuse, "disable": row_disable}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--compositor", choices=tuple(COMPOSITORS), required=True)
+    parser.add_argument("--orvane", required=True)
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--rows", default=",".join(ROWS))
+    parser.add_argument("--verbose", action="store_true", help="print every log at the end")
+    args = parser.parse_args()
+    args.session = args.compositor
+    missing = [tool for tool in TOOLS[args.compositor] if shutil.which(tool) is None]
+    if missing:
+        print("%s is not installed; skipping" % ", ".join(missing))
+        return 77
+
+    results = []
+    for row in args.rows.split(","):
+        started = time.monotonic()
+        try:
+            with Cell(args, COMPOSITORS[args.compositor], row) as cell:
+                try:
+                    ROWS[row](cell)
+                    results.append((row, "PASS", ""))
+                    if args.verbose:
+                        print(cell.dump())
+                except Skip:
+                    raise
+                except (Failure, dbus.DBusException, KeyError, subprocess.SubprocessError) as error:
+                    results.append((row, "FAIL", "%s: %s" % (type(error).__name__, error)))
+                    print("---- %s / %s failed ----\n%s" % (args.compositor, row, cell.dump()))
+        except Skip as why:
+            results.append((row, "SKIP", str(why)))
+        except (Failure, dbus.DBusException, subprocess.SubprocessError) as error:
+            results.append((row, "FAIL", "setting up: %s: %s" % (type(error).__name__, error)))
+        print("%s / %s: %s in %.0f s %s" % (args.compositor, row, results[-1][1], time.monotonic() - started,
+                                            results[-1][2]), flush=True)
+    print("\nfault table on %s:" % args.compositor)
+    for row, state, why in results:
+        print("  %-8s %s%s" % (row, state, "  (" + why + ")" if why else ""))
+    return 1 if any(state == "FAIL" for _row, state, _why in results) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
