@@ -5,6 +5,7 @@
 #include "platform/display/display_log.h"
 #include "platform/display/rotate_result.h"
 #include "platform/display/x11_randr_connection.h"
+#include "platform/queued_call.h"
 
 std::unique_ptr<X11DisplayBackend> X11DisplayBackend::open(const QByteArray& displayName)
 {
@@ -33,7 +34,9 @@ X11DisplayBackend::X11DisplayBackend(std::unique_ptr<X11RandrConnection> connect
     // Nobody listens yet: the next attempt comes after a longer pause.
     connect(m_connection, &X11RandrConnection::connectFailed, this, [this] { connectionLost(); });
     m_thread->start();
-    QMetaObject::invokeMethod(m_connection, &X11RandrConnection::watch, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_connection, queued_call::ordered(m_connection, [connection = m_connection] { connection->watch(); }),
+        Qt::QueuedConnection);
 }
 
 X11DisplayBackend::~X11DisplayBackend()
@@ -63,7 +66,9 @@ int X11DisplayBackend::startRotation(std::uint32_t number, int target)
 {
     m_turnSent = true;
     QMetaObject::invokeMethod(
-        m_connection, [connection = m_connection, number, target] { connection->turn(number, target); },
+        m_connection,
+        queued_call::ordered(m_connection,
+                             [connection = m_connection, number, target] { connection->turn(number, target); }),
         Qt::QueuedConnection);
     return Pending;
 }
@@ -96,7 +101,9 @@ void X11DisplayBackend::probe()
     if (m_probing)
         return;
     m_probing = true;
-    QMetaObject::invokeMethod(m_connection, &X11RandrConnection::probe, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_connection, queued_call::ordered(m_connection, [connection = m_connection] { connection->probe(); }),
+        Qt::QueuedConnection);
 }
 
 void X11DisplayBackend::onLost()
@@ -109,6 +116,8 @@ void X11DisplayBackend::onLost()
 
 bool X11DisplayBackend::reconnect()
 {
-    QMetaObject::invokeMethod(m_connection, &X11RandrConnection::reconnect, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_connection, queued_call::ordered(m_connection, [connection = m_connection] { connection->reconnect(); }),
+        Qt::QueuedConnection);
     return true;
 }
