@@ -74,6 +74,16 @@ public:
                 found.append(entry.message);
         return found;
     }
+    // Only the debug messages of one category: the lines shown with --verbose alone.
+    QStringList debugOf(const char* category) const
+    {
+        const QMutexLocker lock(&m_lock);
+        QStringList found;
+        for (const Entry& entry : m_entries)
+            if (entry.level == Level::Debug && entry.category == QLatin1String(category))
+                found.append(entry.message);
+        return found;
+    }
     void print() const
     {
         std::fprintf(stderr, "---- program log ----\n");
