@@ -32,6 +32,11 @@ int notRunning(const QString& why) {
 } // namespace
 
 std::optional<QDBusConnection> runningOrvaneBus(QString& why) {
+    // Before the bus is first touched: Qt's table of registered types is then
+    // made before the D-Bus thread and outlives it at exit. Made after it, the
+    // table goes first, and a message that thread handles while the command ends
+    // prints "Trying to construct an instance of an invalid type".
+    StateViewService::registerTypes();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         why = QCoreApplication::translate("StatusCommand",

@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "ble/ble_dialog_hooks.h"
 #include "core/process_values.h"
@@ -113,10 +115,21 @@ protected:
         indicator.clear();
     }
 
+    // The links' threads end after the controller, and one that ends late
+    // reaches whichever controller is current then: the next test's, whose
+    // indicator it hides. So the next test starts only once they have ended.
     void stop()
     {
+        std::vector<std::weak_ptr<BLEConnection>> links;
+        if (controller && controller->bleManager())
+            for (const QString& identifier : {kSensorA, kSensorB, kSensorC})
+                if (const auto made = controller->bleManager()->connectionFor(identifier))
+                    links.push_back(made);
         controller.reset();
         process::setCurrentController(nullptr);
+        EXPECT_TRUE(waitUntil([&links] {
+            return std::all_of(links.begin(), links.end(), [](const auto& l) { return l.expired(); });
+        })) << "a BLE link thread did not end";
     }
 
     // Waits until every event the central reported so far has been handled on

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <algorithm>
+#include <vector>
 
 #include "core/process_values.h"
 #include "core/sensor_id.h"
@@ -62,7 +64,11 @@ protected:
         if (link)
             link->MyExit();
         link.reset();
-        EXPECT_TRUE(waitUntil([this] { return weakLink.expired(); })) << "a link thread did not end";
+        // Every link the test made, not only the fixture's: a thread still running
+        // would reach the controller below after it is gone.
+        EXPECT_TRUE(waitUntil([this] {
+            return std::all_of(madeLinks.begin(), madeLinks.end(), [](const auto& m) { return m.expired(); });
+        })) << "a link thread did not end";
         // The ended threads last touched the tables under this lock; taking it
         // orders their work before the controller goes (the expiry alone does not).
         { const std::lock_guard lock(controller->pBleListAccLock); }
@@ -72,9 +78,17 @@ protected:
             log.print();
     }
 
+    // Each link a test makes goes through here, so TearDown waits for its threads.
+    template <typename Link>
+    std::shared_ptr<Link> tracked(std::shared_ptr<Link> fresh)
+    {
+        madeLinks.emplace_back(fresh);
+        return fresh;
+    }
+
     std::shared_ptr<BLEConnection> makeLink()
     {
-        auto made = BLEConnection::create(&central, clock);
+        auto made = tracked(BLEConnection::create(&central, clock));
         made->setMyPeripheral(peripheral);
         made->setMBCharacteristic(BleCharacteristic{QStringLiteral("FFE1"), QStringLiteral("char0011"), 0x14});
         return made;
@@ -123,6 +137,7 @@ protected:
     std::unique_ptr<ViewController> controller;
     std::shared_ptr<BLEConnection> link;
     std::weak_ptr<BLEConnection> weakLink;
+    std::vector<std::weak_ptr<LinkCore>> madeLinks;
     int recordsCleared = 0; // each removal that leaves no attempt hides the indicator
 };
 
@@ -184,7 +199,7 @@ TEST_F(BleConnectionTest, FrameGoesOutAsOneWriteBehindTheStartByte)
 
 TEST_F(BleConnectionTest, PacketQueuedBeforeTheCharacteristicIsKnownIsDropped)
 {
-    const auto early = BLEConnection::create(&central, clock);
+    const auto early = tracked(BLEConnection::create(&central, clock));
     early->setMyPeripheral(peripheral);
     early->MyIni();
     early->sendData(QByteArray::fromHex("0a0b"));
@@ -244,7 +259,7 @@ TEST_F(BleConnectionTest, BleLinksReadTheInstanceCounterAndSerialLinksAdvanceIt)
     EXPECT_EQ(link->GetDeviceIntanceID(), before);
     EXPECT_EQ(second->GetDeviceIntanceID(), before);
 
-    const auto serial = CommClass::create(clock);
+    const auto serial = tracked(CommClass::create(clock));
     serial->MyIni();
     EXPECT_EQ(serial->GetDeviceIntanceID(), before);
     const auto third = makeLink();
