@@ -7,8 +7,9 @@
 #      root (ORVANE_PACKAGE_INSTALL=system: on this machine), validated and run
 #      in the demo.
 # Run it as yourself: scripts/bootstrap.sh asks sudo for apt only.
-# It starts with the translation check (scripts/check-translations.sh) and the
-# check that the build enforces the layers (scripts/check-layers.sh).
+# It starts with the translation check (scripts/check-translations.sh), the
+# layout check of every C++ file (scripts/check-format.sh) and the check that
+# the build enforces the layers (scripts/check-layers.sh).
 # Tests that need servers (D-Bus, mutter, Xvfb, sway) start them themselves.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +42,9 @@ run_ctest() {
 
 echo "== every visible text has its English and Chinese translation"
 bash scripts/check-translations.sh || status=1
+
+echo "== every C++ file laid out as .clang-format says"
+bash scripts/check-format.sh || status=1
 
 echo "== an include that runs up the layers fails the build"
 bash scripts/check-layers.sh || status=1

@@ -53,8 +53,8 @@ void BM_FeedReceivedBytes(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(stream.size()));
-    state.counters["frames"] = benchmark::Counter(double(counts.orientations + counts.reports),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["frames"] =
+        benchmark::Counter(double(counts.orientations + counts.reports), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FeedReceivedBytes)->Arg(1)->Arg(8)->Arg(64)->Arg(1024)->Arg(4096);
 

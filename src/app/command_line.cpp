@@ -23,14 +23,17 @@ void readControl(const QCommandLineParser& parser, const QList<const QCommandLin
 {
     const auto refuse = [&](const QString& why) {
         result.action = CommandLine::Action::Refused;
-        result.error = QCoreApplication::translate("CommandLine", "%1: %2 Try \"%1 --help\".").arg(program, why);
+        result.error =
+            QCoreApplication::translate("CommandLine", "%1: %2 Try \"%1 --help\".").arg(program, why);
     };
     int given = 0;
     for (const QCommandLineOption* option : options)
         given += parser.isSet(*option) ? 1 : 0;
     if (given > 1 || parser.values(*options[0]).size() + parser.values(*options[1]).size() +
-                             parser.values(*options[2]).size() > 1)
-        return refuse(QCoreApplication::translate("CommandLine", "Give one of --link, --mount and --identify, once."));
+                             parser.values(*options[2]).size() >
+                         1)
+        return refuse(
+            QCoreApplication::translate("CommandLine", "Give one of --link, --mount and --identify, once."));
     const QStringList rest = parser.positionalArguments();
     const auto number = [&](const QString& text, int& out) {
         bool ok = false;
@@ -40,21 +43,25 @@ void readControl(const QCommandLineParser& parser, const QList<const QCommandLin
     result.action = CommandLine::Action::Control;
     if (parser.isSet(*options[2])) {
         result.controlMethod = QStringLiteral("Identify");
-        if (!rest.isEmpty() || !number(parser.value(*options[2]), result.controlNumber) || result.controlNumber < 1)
+        if (!rest.isEmpty() || !number(parser.value(*options[2]), result.controlNumber) ||
+            result.controlNumber < 1)
             return refuse(QCoreApplication::translate("CommandLine", "--identify takes one display number."));
         return;
     }
     const bool isLink = parser.isSet(*options[0]);
     result.controlMethod = isLink ? QStringLiteral("Link") : QStringLiteral("SetMountingOffset");
     result.controlSensor = parser.value(isLink ? *options[0] : *options[1]);
-    if (rest.size() != 1 || !number(rest.first(), result.controlNumber) || (isLink && result.controlNumber < 1))
-        return refuse(isLink ? QCoreApplication::translate("CommandLine", "--link takes a sensor and a display number.")
-                             : QCoreApplication::translate("CommandLine", "--mount takes a sensor and degrees."));
+    if (rest.size() != 1 || !number(rest.first(), result.controlNumber) ||
+        (isLink && result.controlNumber < 1))
+        return refuse(
+            isLink ? QCoreApplication::translate("CommandLine", "--link takes a sensor and a display number.")
+                   : QCoreApplication::translate("CommandLine", "--mount takes a sensor and degrees."));
 }
 
 } // namespace
 
-CommandLine parseCommandLine(const QStringList& arguments) {
+CommandLine parseCommandLine(const QStringList& arguments)
+{
     QCommandLineParser parser;
     // "-platform" is one option, as Qt programs take it, not seven letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -67,16 +74,15 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QCoreApplication::translate("CommandLine", "Also write the debug lines to the log."));
     const QCommandLineOption status(
         QStringLiteral("status"),
-        QCoreApplication::translate(
-            "CommandLine", "Print the sensors and displays the running Orvane sees, and exit."));
+        QCoreApplication::translate("CommandLine",
+                                    "Print the sensors and displays the running Orvane sees, and exit."));
     const QCommandLineOption json(
         QStringLiteral("json"),
-        QCoreApplication::translate("CommandLine",
-                                    "With --status: print JSON instead of a table."));
+        QCoreApplication::translate("CommandLine", "With --status: print JSON instead of a table."));
     const QCommandLineOption link(
         QStringLiteral("link"),
-        QCoreApplication::translate("CommandLine",
-                                    "Link SENSOR to DISPLAY (the number its item shows) in the running Orvane."),
+        QCoreApplication::translate(
+            "CommandLine", "Link SENSOR to DISPLAY (the number its item shows) in the running Orvane."),
         QStringLiteral("SENSOR DISPLAY"));
     const QCommandLineOption mount(
         QStringLiteral("mount"),
@@ -86,7 +92,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QStringLiteral("SENSOR DEGREES"));
     const QCommandLineOption identify(
         QStringLiteral("identify"),
-        QCoreApplication::translate("CommandLine", "Show DISPLAY's number large on its monitor for 2 seconds."),
+        QCoreApplication::translate("CommandLine",
+                                    "Show DISPLAY's number large on its monitor for 2 seconds."),
         QStringLiteral("DISPLAY"));
     // Given by start at login only: not for the user, so not in the help.
     QCommandLineOption atLogin(QLatin1String(login_launcher::startedAtLoginOption));
@@ -131,14 +138,15 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         readControl(parser, {&link, &mount, &identify}, program, result);
     } else if (result.json) {
         result.action = CommandLine::Action::Refused;
-        result.error = QCoreApplication::translate(
-                           "CommandLine", "%1: --json goes with --status. Try \"%1 --help\".")
-                           .arg(program);
+        result.error =
+            QCoreApplication::translate("CommandLine", "%1: --json goes with --status. Try \"%1 --help\".")
+                .arg(program);
     }
     return result;
 }
 
-void applyLogVerbosity(bool verbose) {
+void applyLogVerbosity(bool verbose)
+{
     QLoggingCategory::setFilterRules(verbose ? QStringLiteral("orvane.*.debug=true")
                                              : QStringLiteral("orvane.*.debug=false"));
 }

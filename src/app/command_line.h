@@ -7,23 +7,23 @@
 
 struct CommandLine {
     enum class Action {
-        Run,     // start Orvane (file arguments are accepted and ignored)
-        Help,    // print the help and exit 0
+        Run, // start Orvane (file arguments are accepted and ignored)
+        Help, // print the help and exit 0
         Version, // print the version and exit 0
-        Status,  // print what a running Orvane sees
+        Status, // print what a running Orvane sees
         Control, // ask the running Orvane to link, mount or identify
         Refused, // a bad command line: print error and exit 2
     };
     Action action = Action::Run;
     bool verbose = false; // debug lines on
-    bool json = false;    // --status as JSON
+    bool json = false; // --status as JSON
     bool atLogin = false; // started at login (by the helper or Orvane's autostart entry)
-    QString error;        // for Refused: one line
-    QString helpText;     // for Help
+    QString error; // for Refused: one line
+    QString helpText; // for Help
     // For Control: the control interface's method and its arguments.
-    QString controlMethod;   // "Link", "SetMountingOffset" or "Identify"
-    QString controlSensor;   // Link, SetMountingOffset
-    int controlNumber = 0;   // the display (Link, Identify) or the degrees (SetMountingOffset)
+    QString controlMethod; // "Link", "SetMountingOffset" or "Identify"
+    QString controlSensor; // Link, SetMountingOffset
+    int controlNumber = 0; // the display (Link, Identify) or the degrees (SetMountingOffset)
 };
 
 // Reads the arguments (the program's name first). Needs no application object;

@@ -18,9 +18,9 @@ int runControlCommand(const CommandLine& cli)
         err << why << Qt::endl;
         return 1;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(SingleInstance::serviceName),
-                                                       QLatin1String(ControlService::objectPath),
-                                                       QLatin1String(ControlService::interfaceName), cli.controlMethod);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(SingleInstance::serviceName), QLatin1String(ControlService::objectPath),
+        QLatin1String(ControlService::interfaceName), cli.controlMethod);
     if (cli.controlMethod == QLatin1String("Link"))
         call << cli.controlSensor << uint(cli.controlNumber);
     else if (cli.controlMethod == QLatin1String("SetMountingOffset"))
@@ -30,6 +30,7 @@ int runControlCommand(const CommandLine& cli)
     const QDBusMessage reply = bus->call(call, QDBus::Block, 5000);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return 0;
-    err << QCoreApplication::translate("ControlCommand", "Orvane refused: %1").arg(reply.errorMessage()) << Qt::endl;
+    err << QCoreApplication::translate("ControlCommand", "Orvane refused: %1").arg(reply.errorMessage())
+        << Qt::endl;
     return 1;
 }

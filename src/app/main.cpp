@@ -66,21 +66,14 @@ int runWithoutWindow(int argc, char** argv)
     const CommandLine cli = parseCommandLine(QCoreApplication::arguments());
     QTextStream out(stdout);
     switch (cli.action) {
-    case CommandLine::Action::Help:
-        out << cli.helpText;
-        return 0;
-    case CommandLine::Action::Version:
-        out << "orvane " << ORVANE_VERSION << Qt::endl;
-        return 0;
-    case CommandLine::Action::Status:
-        return printRunningState(cli.json);
-    case CommandLine::Action::Control:
-        return runControlCommand(cli);
+    case CommandLine::Action::Help: out << cli.helpText; return 0;
+    case CommandLine::Action::Version: out << "orvane " << ORVANE_VERSION << Qt::endl; return 0;
+    case CommandLine::Action::Status: return printRunningState(cli.json);
+    case CommandLine::Action::Control: return runControlCommand(cli);
     case CommandLine::Action::Refused:
         QTextStream(stderr) << cli.error << Qt::endl;
         return kCommandLineRefused;
-    case CommandLine::Action::Run:
-        break;
+    case CommandLine::Action::Run: break;
     }
     return 0;
 }
@@ -164,7 +157,8 @@ int runWithWindow(const CommandLine& cli)
     reportDisplaysUnavailable(*display);
     StateViewService stateView(&controller, display.get());
     DisplayIdentifier identifier(&controller);
-    ControlService control(&controller, [&identifier](std::uint32_t number) { return identifier.identify(number); });
+    ControlService control(&controller,
+                           [&identifier](std::uint32_t number) { return identifier.identify(number); });
     if (singleInstance.ownsName()) {
         stateView.publish(QDBusConnection::sessionBus());
         control.publish(QDBusConnection::sessionBus());

@@ -17,21 +17,24 @@
 
 namespace {
 
-QList<QVariantMap> listOf(const QVariant& value) {
+QList<QVariantMap> listOf(const QVariant& value)
+{
     QList<QVariantMap> list;
     if (value.canConvert<QDBusArgument>())
         value.value<QDBusArgument>() >> list;
     return list;
 }
 
-int notRunning(const QString& why) {
+int notRunning(const QString& why)
+{
     QTextStream(stderr) << why << Qt::endl;
     return 1;
 }
 
 } // namespace
 
-std::optional<QDBusConnection> runningOrvaneBus(QString& why) {
+std::optional<QDBusConnection> runningOrvaneBus(QString& why)
+{
     // Before the bus is first touched: Qt's table of registered types is then
     // made before the D-Bus thread and outlives it at exit. Made after it, the
     // table goes first, and a message that thread handles while the command ends
@@ -45,15 +48,15 @@ std::optional<QDBusConnection> runningOrvaneBus(QString& why) {
         return std::nullopt;
     }
     const QString service = QLatin1String(SingleInstance::serviceName);
-    if (QDBusConnectionInterface* names = bus.interface();
-        names && !names->isServiceRegistered(service)) {
+    if (QDBusConnectionInterface* names = bus.interface(); names && !names->isServiceRegistered(service)) {
         why = QCoreApplication::translate("StatusCommand", "Orvane is not running.");
         return std::nullopt;
     }
     return bus;
 }
 
-int printRunningState(bool json) {
+int printRunningState(bool json)
+{
     StateViewService::registerTypes();
     QString why;
     const std::optional<QDBusConnection> running = runningOrvaneBus(why);
@@ -61,15 +64,14 @@ int printRunningState(bool json) {
         return notRunning(why);
     QDBusConnection bus = *running;
     const QString service = QLatin1String(SingleInstance::serviceName);
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        service, QLatin1String(StateViewService::objectPath),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QLatin1String(StateViewService::objectPath),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("GetAll"));
     call << QLatin1String(StateViewService::interfaceName);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return notRunning(
-            QCoreApplication::translate("StatusCommand", "Orvane runs but did not answer: %1")
-                .arg(reply.errorMessage()));
+        return notRunning(QCoreApplication::translate("StatusCommand", "Orvane runs but did not answer: %1")
+                              .arg(reply.errorMessage()));
     }
     QVariantMap properties;
     reply.arguments().constFirst().value<QDBusArgument>() >> properties;

@@ -27,15 +27,11 @@ WindowScreenshot::WindowScreenshot(QWidget* window, QString path)
     m_settle.start();
 }
 
-QString WindowScreenshot::pathFromEnvironment()
-{
-    return qEnvironmentVariable("ORVANE_SCREENSHOT");
-}
+QString WindowScreenshot::pathFromEnvironment() { return qEnvironmentVariable("ORVANE_SCREENSHOT"); }
 
 bool WindowScreenshot::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window &&
-        (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Show))
+    if (watched == m_window && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Show))
         m_settle.start();
     return QObject::eventFilter(watched, event);
 }
@@ -47,8 +43,7 @@ void WindowScreenshot::save()
     QSaveFile file(m_path);
     if (picture.isNull() || !file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") ||
         !file.commit()) {
-        qCWarning(lcScreenshot, "Could not save the window's picture to %s: %s",
-                  qPrintable(m_path),
+        qCWarning(lcScreenshot, "Could not save the window's picture to %s: %s", qPrintable(m_path),
                   picture.isNull() ? "the window has no picture" : qPrintable(file.errorString()));
         return;
     }

@@ -9,15 +9,15 @@ Q_DECLARE_LOGGING_CATEGORY(lcChrome)
 
 ApplicationHider::ApplicationHider(QWidget* mainWindow, QObject* parent)
     : QObject(parent), m_mainWindow(mainWindow)
-{
-}
+{}
 
 void ApplicationHider::hideApplication()
 {
     QList<QWidget*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         // Popups (menus, tooltips) close by themselves.
-        if (widget->isVisible() && !(widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip))
+        if (widget->isVisible() &&
+            !(widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip))
             windows.append(widget);
     }
     if (m_trayAvailable) {
@@ -61,8 +61,8 @@ bool ApplicationHider::eventFilter(QObject* watched, QEvent* event)
             m_minimiseOnExpose.removeAt(i);
             handle->removeEventFilter(this);
             // After this event: the platform finishes its own handling of the exposure first.
-            QMetaObject::invokeMethod(widget, [widget] { widget->showMinimized(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                widget, [widget] { widget->showMinimized(); }, Qt::QueuedConnection);
             break;
         }
     }

@@ -27,8 +27,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcChrome)
 
 namespace {
 
-MyNSTextFieldCell* makeLabel(QWidget* parent, const char* name, Qt::Alignment alignment,
-                             const QColor& colour, int pointSize)
+MyNSTextFieldCell* makeLabel(QWidget* parent, const char* name, Qt::Alignment alignment, const QColor& colour,
+                             int pointSize)
 {
     auto* label = new MyNSTextFieldCell(parent);
     label->setObjectName(QLatin1String(name));
@@ -46,9 +46,7 @@ MyNSTextFieldCell* makeLabel(QWidget* parent, const char* name, Qt::Alignment al
 } // namespace
 
 MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_controller(controller),
-      m_content(content),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_controller(controller), m_content(content),
       m_hider(new ApplicationHider(this, this))
 {
     ensureOrvaneResources();
@@ -69,12 +67,11 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
             &ApplicationHider::hideApplication);
 
     m_prodEdtionLabel = makeLabel(this, "prodEdtionLabel", Qt::AlignRight, QColor(200, 205, 212), 11);
-    m_disableSensorLabel =
-        makeLabel(this, "disableSensorLabel", Qt::AlignHCenter, QColor(255, 183, 77), 12);
+    m_disableSensorLabel = makeLabel(this, "disableSensorLabel", Qt::AlignHCenter, QColor(255, 183, 77), 12);
     m_disableSensorLabel->setText(tr("传感器已禁用"));
     m_disableSensorLabel->hide();
-    m_errorLabel = makeLabel(this, "errorLabel", Qt::AlignHCenter, QColor(255, 138, 128),
-                             kErrorLabelPointSize);
+    m_errorLabel =
+        makeLabel(this, "errorLabel", Qt::AlignHCenter, QColor(255, 138, 128), kErrorLabelPointSize);
     m_errorLabel->setWordWrap(true);
 
     m_howToFixBtn = new QPushButton(tr("如何解决"), this);
@@ -167,9 +164,9 @@ void MyCustomWindow::fitErrorLabelText()
     QFont font = m_errorLabel->font();
     for (int size = kErrorLabelPointSize; size >= kErrorLabelSmallestPointSize; --size) {
         font.setPointSize(size);
-        const QRect needed = QFontMetrics(font).boundingRect(
-            QRect(0, 0, room.width(), std::numeric_limits<int>::max() / 2),
-            int(Qt::AlignHCenter | Qt::TextWordWrap), text);
+        const QRect needed =
+            QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), std::numeric_limits<int>::max() / 2),
+                                            int(Qt::AlignHCenter | Qt::TextWordWrap), text);
         if (needed.height() <= room.height())
             break;
     }

@@ -55,10 +55,11 @@ QPushButton* MyCustomWindowButtonView::makeButton(const QString& image, int x, c
     // The light grey shows while the button is pressed in; otherwise only the image shows.
     QColor pressed = getColorFromRGB(229, 229, 229);
     pressed.setAlphaF(0.35f);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 6px; }"
-                                         "QPushButton:pressed { background-color: %1; }"
-                                         "QPushButton:focus { border: 1px solid #8ab4f8; }")
-                              .arg(pressed.name(QColor::HexArgb)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 6px; }"
+                       "QPushButton:pressed { background-color: %1; }"
+                       "QPushButton:focus { border: 1px solid #8ab4f8; }")
+            .arg(pressed.name(QColor::HexArgb)));
     return button;
 }
 

@@ -28,6 +28,6 @@ protected:
 private:
     DragThreshold m_drag;
     bool m_tracking = false;
-    QPointF m_prev;   // pointer, screen coordinates
+    QPointF m_prev; // pointer, screen coordinates
     QPointF m_origin; // the window's position as the loop tracks it
 };

@@ -3,10 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
-MyNSTextFieldCell::MyNSTextFieldCell(QWidget* parent) : QLabel(parent)
-{
-    setTextFormat(Qt::PlainText);
-}
+MyNSTextFieldCell::MyNSTextFieldCell(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
 QRectF MyNSTextFieldCell::adjustedFrameToVerticallyCenterText(const QRectF& r, double fontBoxHeight)
 {

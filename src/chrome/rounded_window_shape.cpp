@@ -25,8 +25,8 @@ QRegion roundedWindowShape(QSize size, qreal radius)
     const int w = size.width();
     const int h = size.height();
     const int corner = r + 1;
-    for (const QPoint origin : {QPoint(0, 0), QPoint(w - corner, 0), QPoint(0, h - corner),
-                                QPoint(w - corner, h - corner)}) {
+    for (const QPoint origin :
+         {QPoint(0, 0), QPoint(w - corner, 0), QPoint(0, h - corner), QPoint(w - corner, h - corner)}) {
         for (int y = origin.y(); y < origin.y() + corner; ++y)
             for (int x = origin.x(); x < origin.x() + corner; ++x)
                 if (qAlpha(coverage.pixel(x, y)) == 0)

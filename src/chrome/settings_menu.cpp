@@ -25,14 +25,20 @@ void addCommand(QMenu* menu, const QString& title, ViewController* controller, C
 
 void addSettingsMenuEntries(QMenu* menu, ViewController* controller)
 {
-    addCommand(menu, QCoreApplication::translate("SettingsMenu", "系统设置"), controller, &ViewController::SystemSettings_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "系统设置"), controller,
+               &ViewController::SystemSettings_cmd);
     menu->addSeparator();
-    addCommand(menu, QCoreApplication::translate("SettingsMenu", "如何使用"), controller, &ViewController::HowToUse_cmd);
-    addCommand(menu, QCoreApplication::translate("SettingsMenu", "在线客服"), controller, &ViewController::ServiceOnLine_cmd);
-    addCommand(menu, QCoreApplication::translate("SettingsMenu", "检查更新"), controller, &ViewController::VersionCheck_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "如何使用"), controller,
+               &ViewController::HowToUse_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "在线客服"), controller,
+               &ViewController::ServiceOnLine_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "检查更新"), controller,
+               &ViewController::VersionCheck_cmd);
     menu->addSeparator();
-    addCommand(menu, QCoreApplication::translate("SettingsMenu", "关于Zenta"), controller, &ViewController::AboutZenta_cmd);
-    addCommand(menu, QCoreApplication::translate("SettingsMenu", "退出系统"), controller, &ViewController::Exit_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "关于Zenta"), controller,
+               &ViewController::AboutZenta_cmd);
+    addCommand(menu, QCoreApplication::translate("SettingsMenu", "退出系统"), controller,
+               &ViewController::Exit_cmd);
 }
 
 QMenu* buildSettingsMenu(ViewController* controller, QWidget* parent)

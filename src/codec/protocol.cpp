@@ -48,8 +48,7 @@ std::uint16_t CalcCheckSum(const std::uint8_t* bytes, std::int32_t length)
     return static_cast<std::uint16_t>(~sum & 0xFFFFu);
 }
 
-std::int32_t MakeDeviceInfoRequest(std::uint8_t* destination, std::int32_t& capacity,
-                                   std::uint8_t sequence)
+std::int32_t MakeDeviceInfoRequest(std::uint8_t* destination, std::int32_t& capacity, std::uint8_t sequence)
 {
     if (destination == nullptr || capacity < kDeviceInfoRequestLength) {
         capacity = kDeviceInfoRequestLength;
@@ -129,8 +128,7 @@ std::int32_t FrameDispatch(DataComingProcess_Param_& context)
     }
 
     switch (f[2]) {
-    case kTypeDeviceInfo:
-        return DeviceInfoDecode(context);
+    case kTypeDeviceInfo: return DeviceInfoDecode(context);
     case kTypeLedInfo:
         if (context.onLedInfo)
             context.onLedInfo(context.owner, f[6], f[7], f[8], &f[9]);
@@ -144,8 +142,7 @@ std::int32_t FrameDispatch(DataComingProcess_Param_& context)
         if (context.onLedMode)
             context.onLedMode(context.owner, f[6], f[7]);
         return 1;
-    default:
-        return 2;
+    default: return 2;
     }
 }
 

@@ -68,8 +68,7 @@ struct RegDeviceParam {
 };
 
 std::uint16_t CalcCheckSum(const std::uint8_t* bytes, std::int32_t length);
-std::int32_t MakeDeviceInfoRequest(std::uint8_t* destination, std::int32_t& capacity,
-                                   std::uint8_t sequence);
+std::int32_t MakeDeviceInfoRequest(std::uint8_t* destination, std::int32_t& capacity, std::uint8_t sequence);
 
 // Results: 1 handled, 2 incomplete or unhandled type, 3 nothing to do or bad frame.
 //

@@ -14,8 +14,7 @@ public:
 
     // Queues fn on the target's thread, unless the target is gone. Work queued
     // before the target is destroyed is dropped with it.
-    template <typename Function>
-    void post(Function&& fn)
+    template <typename Function> void post(Function&& fn)
     {
         const std::lock_guard lock(m_lock);
         if (m_target)

@@ -18,13 +18,11 @@ namespace {
 double displayRowX(double w, int displayCount)
 {
     return std::trunc(
-        (w - (double(kDisplaySpacing) * displayCount - kDisplaySpacing) - kDisplayWidth * displayCount) * 0.5);
+        (w - (double(kDisplaySpacing) * displayCount - kDisplaySpacing) - kDisplayWidth * displayCount) *
+        0.5);
 }
 
-double displayRowWidth(int displayCount)
-{
-    return double(kDisplayPitch) * displayCount - kDisplaySpacing;
-}
+double displayRowWidth(int displayCount) { return double(kDisplayPitch) * displayCount - kDisplaySpacing; }
 
 } // namespace
 
@@ -81,7 +79,8 @@ ItemFrames layOutItems(double width, double height, int displayCount, int unlink
         for (int i = 0; i < displayCount; ++i) {
             const double x = x0 + double(kDisplayPitch) * i;
             frames.displays.append(QRectF(x, displayY, kDisplayWidth, kDisplayHeight));
-            frames.linkedSensors.append(QRectF(x + sensorDx, displayY + sensorDy, kSensorWidth, kSensorHeight));
+            frames.linkedSensors.append(
+                QRectF(x + sensorDx, displayY + sensorDy, kSensorWidth, kSensorHeight));
         }
     }
     return frames;
@@ -98,9 +97,6 @@ QRectF toTopLeft(const QRectF& rect, double viewHeight)
     return QRectF(rect.x(), viewHeight - rect.y() - rect.height(), rect.width(), rect.height());
 }
 
-QPointF flipPoint(QPointF point, double viewHeight)
-{
-    return QPointF(point.x(), viewHeight - point.y());
-}
+QPointF flipPoint(QPointF point, double viewHeight) { return QPointF(point.x(), viewHeight - point.y()); }
 
 } // namespace layout

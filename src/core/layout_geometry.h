@@ -17,11 +17,11 @@ inline constexpr double kSensorHeight = 69;
 // Spacing of the rows.
 inline constexpr int kDisplaySpacing = 20;
 inline constexpr int kDisplayPitch = 140;
-inline constexpr int kUnlinkedPitch = 43;  // unlinked sensors touch
-inline constexpr int kUnlinkedSlot = 53;   // the row is placed from the right using this per sensor
-inline constexpr int kTopBand = 77;        // left out of the vertical centring (title bar, labels)
-inline constexpr int kRowShift = 5;        // display row up, unlinked row down
-inline constexpr int kLinkedRaise = 13;    // a linked sensor above its display's centre
+inline constexpr int kUnlinkedPitch = 43; // unlinked sensors touch
+inline constexpr int kUnlinkedSlot = 53; // the row is placed from the right using this per sensor
+inline constexpr int kTopBand = 77; // left out of the vertical centring (title bar, labels)
+inline constexpr int kRowShift = 5; // display row up, unlinked row down
+inline constexpr int kLinkedRaise = 13; // a linked sensor above its display's centre
 // Room kept on each side of the display row when the view has to grow.
 inline constexpr int kRowMargin = 20;
 
@@ -34,10 +34,10 @@ inline constexpr QRectF kDisplayPicture{0, 0, 120, 120};
 inline constexpr QRectF kDisplayNumberStrip{0, 0, 120, 20};
 
 struct ItemFrames {
-    double width = 0;    // the width the frames were made for
+    double width = 0; // the width the frames were made for
     bool widened = false; // width is more than the view had
-    QList<QRectF> displays;       // in display-table order
-    QList<QRectF> linkedSensors;  // the frame of a sensor on displays[i]
+    QList<QRectF> displays; // in display-table order
+    QList<QRectF> linkedSensors; // the frame of a sensor on displays[i]
     QList<QRectF> unlinkedSensors; // in sensor-table order of the unlinked ones
 };
 

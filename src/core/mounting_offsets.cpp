@@ -27,7 +27,8 @@ QMap<QString, int>& cachedLocked()
             if (ok && isValidOffset(degrees) && degrees != 0)
                 offsets.insert(it.key(), degrees);
             else if (!ok || !isValidOffset(degrees))
-                qCWarning(lcMounting, "Stored mounting offset \"%s\" of sensor %s is no quarter turn; 0 is used",
+                qCWarning(lcMounting,
+                          "Stored mounting offset \"%s\" of sensor %s is no quarter turn; 0 is used",
                           qPrintable(it.value().left(16)), qPrintable(it.key().left(32)));
         }
         g_offsets = std::move(offsets);

@@ -10,10 +10,7 @@ std::int32_t orientationValueForCode(std::uint8_t code)
     return code;
 }
 
-std::int32_t angleForRotationIndex(std::int32_t index)
-{
-    return (index >= 1 && index <= 3) ? index * 90 : 0;
-}
+std::int32_t angleForRotationIndex(std::int32_t index) { return (index >= 1 && index <= 3) ? index * 90 : 0; }
 
 std::uint32_t rotationRequestOptions(std::int64_t angle)
 {

@@ -26,8 +26,8 @@ SensorCommandResult linkSensorToDisplay(ViewController& controller, const QStrin
         // Put down in the display's middle: the drop then links it as if dragged there.
         const QRectF frame = sensor->frame();
         const QPointF centre = (*d)->frame().center();
-        sensor->MoveWindow(QRectF(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2, frame.width(),
-                                  frame.height()));
+        sensor->MoveWindow(QRectF(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2,
+                                  frame.width(), frame.height()));
         qCDebug(lcStoredLinks, "Sensor %s put down on display %d without a drag", qPrintable(sensorId),
                 (*d)->showIndex + 1);
     }

@@ -12,10 +12,7 @@ QString sensorIdString(std::int64_t uid)
     return text;
 }
 
-QString displayIdString(std::uint32_t number)
-{
-    return QString::number(static_cast<std::int32_t>(number));
-}
+QString displayIdString(std::uint32_t number) { return QString::number(static_cast<std::int32_t>(number)); }
 
 std::int32_t leadingInt32(const QString& text)
 {

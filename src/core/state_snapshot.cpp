@@ -7,17 +7,20 @@
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 
-bool operator==(const SensorState& a, const SensorState& b) {
+bool operator==(const SensorState& a, const SensorState& b)
+{
     return a.id == b.id && a.connection == b.connection && a.orientation == b.orientation &&
            a.display == b.display && a.mounting == b.mounting;
 }
 
-bool operator==(const DisplayState& a, const DisplayState& b) {
-    return a.index == b.index && a.number == b.number && a.connector == b.connector &&
-           a.width == b.width && a.height == b.height && a.angle == b.angle && a.sensor == b.sensor;
+bool operator==(const DisplayState& a, const DisplayState& b)
+{
+    return a.index == b.index && a.number == b.number && a.connector == b.connector && a.width == b.width &&
+           a.height == b.height && a.angle == b.angle && a.sensor == b.sensor;
 }
 
-StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* backend) {
+StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* backend)
+{
     // The backend is asked first: it may make a bus call, which must not run under the lock.
     const QList<DisplayInfo> screens = backend ? backend->screens() : QList<DisplayInfo>{};
     StateSnapshot state;
@@ -41,8 +44,7 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
     for (const auto& item : controller.pSensorArray) {
         SensorState sensor;
         sensor.id = item->sensorIDStr;
-        sensor.connection =
-            item->connectionType == 2 ? QStringLiteral("ble") : QStringLiteral("serial");
+        sensor.connection = item->connectionType == 2 ? QStringLiteral("ble") : QStringLiteral("serial");
         if (item->orientaitonValue >= 1 && item->orientaitonValue <= 4)
             sensor.orientation = angleForRotationIndex(item->orientaitonValue - 1);
         if (item->linkedDisplay)

@@ -11,20 +11,20 @@ class DisplayBackend;
 class ViewController;
 
 struct SensorState {
-    QString id;           // the sensor ID string
-    QString connection;   // "serial" or "ble"
+    QString id; // the sensor ID string
+    QString connection; // "serial" or "ble"
     int orientation = -1; // clockwise angle the sensor reports; -1 before its first report
-    int display = 0;      // the linked display's place in the window (from 1); 0: unlinked
-    int mounting = 0;     // how it is mounted on its monitor, degrees clockwise
+    int display = 0; // the linked display's place in the window (from 1); 0: unlinked
+    int mounting = 0; // how it is mounted on its monitor, degrees clockwise
 };
 
 struct DisplayState {
-    int index = 0;            // place in the window, from 1
+    int index = 0; // place in the window, from 1
     std::uint32_t number = 0; // the display number (stable, from the monitor's identity)
     QString connector;
     int width = 0; // logical size
     int height = 0;
-    int angle = 0;  // current clockwise turn
+    int angle = 0; // current clockwise turn
     QString sensor; // the linked sensor's ID string; empty: none
 };
 

@@ -1,6 +1,7 @@
 #include "core/state_snapshot_maps.h"
 
-QList<QVariantMap> toVariantMaps(const QList<SensorState>& sensors) {
+QList<QVariantMap> toVariantMaps(const QList<SensorState>& sensors)
+{
     QList<QVariantMap> maps;
     for (const SensorState& s : sensors) {
         maps << QVariantMap{{QStringLiteral("id"), s.id},
@@ -12,19 +13,20 @@ QList<QVariantMap> toVariantMaps(const QList<SensorState>& sensors) {
     return maps;
 }
 
-QList<QVariantMap> toVariantMaps(const QList<DisplayState>& displays) {
+QList<QVariantMap> toVariantMaps(const QList<DisplayState>& displays)
+{
     QList<QVariantMap> maps;
     for (const DisplayState& d : displays) {
-        maps << QVariantMap{
-            {QStringLiteral("index"), d.index},         {QStringLiteral("number"), d.number},
-            {QStringLiteral("connector"), d.connector}, {QStringLiteral("width"), d.width},
-            {QStringLiteral("height"), d.height},       {QStringLiteral("angle"), d.angle},
-            {QStringLiteral("sensor"), d.sensor}};
+        maps << QVariantMap{{QStringLiteral("index"), d.index},         {QStringLiteral("number"), d.number},
+                            {QStringLiteral("connector"), d.connector}, {QStringLiteral("width"), d.width},
+                            {QStringLiteral("height"), d.height},       {QStringLiteral("angle"), d.angle},
+                            {QStringLiteral("sensor"), d.sensor}};
     }
     return maps;
 }
 
-QList<SensorState> sensorsFromVariantMaps(const QList<QVariantMap>& maps) {
+QList<SensorState> sensorsFromVariantMaps(const QList<QVariantMap>& maps)
+{
     QList<SensorState> sensors;
     for (const QVariantMap& m : maps) {
         SensorState s;
@@ -38,7 +40,8 @@ QList<SensorState> sensorsFromVariantMaps(const QList<QVariantMap>& maps) {
     return sensors;
 }
 
-QList<DisplayState> displaysFromVariantMaps(const QList<QVariantMap>& maps) {
+QList<DisplayState> displaysFromVariantMaps(const QList<QVariantMap>& maps)
+{
     QList<DisplayState> displays;
     for (const QVariantMap& m : maps) {
         DisplayState d;

@@ -8,12 +8,12 @@
 
 #include "core/state_snapshot_maps.h"
 
-
 namespace {
 
 // How many terminal columns a text takes: Chinese, Japanese and Korean
 // characters and the full-width forms take two.
-qsizetype terminalColumns(const QString& text) {
+qsizetype terminalColumns(const QString& text)
+{
     qsizetype columns = 0;
     for (const char32_t c : text.toUcs4()) {
         const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
@@ -26,7 +26,8 @@ qsizetype terminalColumns(const QString& text) {
 }
 
 // Columns padded to their widest cell, as a terminal shows them; the last column is not padded.
-QString table(const QStringList& header, const QList<QStringList>& rows) {
+QString table(const QStringList& header, const QList<QStringList>& rows)
+{
     QList<qsizetype> widths;
     for (const QString& cell : header)
         widths << terminalColumns(cell);
@@ -50,17 +51,14 @@ QString table(const QStringList& header, const QList<QStringList>& rows) {
     return out;
 }
 
-QString angleText(int angle) {
-    return QString::number(angle) + QChar(0x00B0);
-}
+QString angleText(int angle) { return QString::number(angle) + QChar(0x00B0); }
 
-QString tableText(const char* text) {
-    return QCoreApplication::translate("StateTable", text);
-}
+QString tableText(const char* text) { return QCoreApplication::translate("StateTable", text); }
 
 } // namespace
 
-QString formatStateTable(const StateSnapshot& state) {
+QString formatStateTable(const StateSnapshot& state)
+{
     QList<QStringList> displayRows;
     for (const DisplayState& d : state.displays) {
         displayRows << QStringList{QString::number(d.index),
@@ -77,39 +75,36 @@ QString formatStateTable(const StateSnapshot& state) {
             s.id, s.connection, s.orientation < 0 ? QStringLiteral("-") : angleText(s.orientation),
             s.display > 0 ? QString::number(s.display) : QStringLiteral("-"), angleText(s.mounting)};
     }
-    const QString none = QStringLiteral("  ") +
-                         tableText(QT_TRANSLATE_NOOP("StateTable", "(none)")) + QLatin1Char('\n');
+    const QString none =
+        QStringLiteral("  ") + tableText(QT_TRANSLATE_NOOP("StateTable", "(none)")) + QLatin1Char('\n');
     QString out = tableText(QT_TRANSLATE_NOOP("StateTable", "Displays")) + QLatin1Char('\n');
-    out += state.displays.isEmpty()
-               ? none
-               : table({tableText(QT_TRANSLATE_NOOP("StateTable", "Display")),
-                        tableText(QT_TRANSLATE_NOOP("StateTable", "Number")),
-                        tableText(QT_TRANSLATE_NOOP("StateTable", "Connector")),
-                        tableText(QT_TRANSLATE_NOOP("StateTable", "Size")),
-                        tableText(QT_TRANSLATE_NOOP("StateTable", "Angle")),
-                        tableText(QT_TRANSLATE_NOOP("StateTable", "Sensor"))},
-                       displayRows);
-    out += QLatin1Char('\n') + tableText(QT_TRANSLATE_NOOP("StateTable", "Sensors")) +
-           QLatin1Char('\n');
-    out += state.sensors.isEmpty()
-               ? none
-               : table({tableText(QT_TRANSLATE_NOOP("StateTable", "Sensor")),
-                        tableText(QT_TRANSLATE_NOOP("StateTable", "Connection")),
-                        tableText(QT_TRANSLATE_NOOP("StateTable", "Orientation")),
-                        tableText(QT_TRANSLATE_NOOP("StateTable", "Display")),
-                        tableText(QT_TRANSLATE_NOOP("StateTable", "Mounted"))},
-                       sensorRows);
+    out += state.displays.isEmpty() ? none
+                                    : table({tableText(QT_TRANSLATE_NOOP("StateTable", "Display")),
+                                             tableText(QT_TRANSLATE_NOOP("StateTable", "Number")),
+                                             tableText(QT_TRANSLATE_NOOP("StateTable", "Connector")),
+                                             tableText(QT_TRANSLATE_NOOP("StateTable", "Size")),
+                                             tableText(QT_TRANSLATE_NOOP("StateTable", "Angle")),
+                                             tableText(QT_TRANSLATE_NOOP("StateTable", "Sensor"))},
+                                            displayRows);
+    out += QLatin1Char('\n') + tableText(QT_TRANSLATE_NOOP("StateTable", "Sensors")) + QLatin1Char('\n');
+    out += state.sensors.isEmpty() ? none
+                                   : table({tableText(QT_TRANSLATE_NOOP("StateTable", "Sensor")),
+                                            tableText(QT_TRANSLATE_NOOP("StateTable", "Connection")),
+                                            tableText(QT_TRANSLATE_NOOP("StateTable", "Orientation")),
+                                            tableText(QT_TRANSLATE_NOOP("StateTable", "Display")),
+                                            tableText(QT_TRANSLATE_NOOP("StateTable", "Mounted"))},
+                                           sensorRows);
     return out;
 }
 
-QString formatStateJson(const StateSnapshot& state) {
+QString formatStateJson(const StateSnapshot& state)
+{
     QJsonArray sensors;
     for (const QVariantMap& m : toVariantMaps(state.sensors))
         sensors.append(QJsonObject::fromVariantMap(m));
     QJsonArray displays;
     for (const QVariantMap& m : toVariantMaps(state.displays))
         displays.append(QJsonObject::fromVariantMap(m));
-    const QJsonObject root{{QStringLiteral("sensors"), sensors},
-                           {QStringLiteral("displays"), displays}};
+    const QJsonObject root{{QStringLiteral("sensors"), sensors}, {QStringLiteral("displays"), displays}};
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }

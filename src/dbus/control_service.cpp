@@ -12,8 +12,7 @@ Q_LOGGING_CATEGORY(lcControl, "orvane.control")
 
 ControlService::ControlService(ViewController* controller, IdentifyDisplay identify, QObject* parent)
     : QObject(parent), m_controller(controller), m_identify(std::move(identify))
-{
-}
+{}
 
 bool ControlService::publish(QDBusConnection bus)
 {
@@ -35,7 +34,8 @@ bool ControlService::callerAllowed()
     const QDBusReply<uint> uid = names ? names->serviceUid(sender) : QDBusReply<uint>();
     if (uid.isValid() && uid.value() == uint(::getuid()))
         return true;
-    qCWarning(lcControl, "Control call %s from %s refused: %s", qPrintable(message().member()), qPrintable(sender),
+    qCWarning(lcControl, "Control call %s from %s refused: %s", qPrintable(message().member()),
+              qPrintable(sender),
               uid.isValid() ? qPrintable(QStringLiteral("it runs as user %1").arg(uid.value()))
                             : "the bus does not say who it is");
     sendErrorReply(QLatin1String(errorAccessDenied),
@@ -47,7 +47,8 @@ bool ControlService::resolveDisplay(uint shown, std::uint32_t& number)
 {
     const auto found = displayNumberForShownNumber(*m_controller, int(std::min<uint>(shown, INT32_MAX)));
     if (!found) {
-        sendErrorReply(QLatin1String(errorUnknownDisplay), QStringLiteral("There is no display %1.").arg(shown));
+        sendErrorReply(QLatin1String(errorUnknownDisplay),
+                       QStringLiteral("There is no display %1.").arg(shown));
         return false;
     }
     number = *found;
@@ -66,10 +67,12 @@ void ControlService::Link(const QString& sensor, uint display)
         qCInfo(lcControl, "Sensor %s linked to display %u on request", qPrintable(sensor), display);
         return;
     case SensorCommandResult::UnknownDisplay:
-        sendErrorReply(QLatin1String(errorUnknownDisplay), QStringLiteral("There is no display %1.").arg(display));
+        sendErrorReply(QLatin1String(errorUnknownDisplay),
+                       QStringLiteral("There is no display %1.").arg(display));
         return;
     default:
-        sendErrorReply(QLatin1String(errorUnknownSensor), QStringLiteral("There is no sensor %1.").arg(sensor));
+        sendErrorReply(QLatin1String(errorUnknownSensor),
+                       QStringLiteral("There is no sensor %1.").arg(sensor));
         return;
     }
 }
@@ -79,14 +82,14 @@ void ControlService::SetMountingOffset(const QString& sensor, int degrees)
     if (!callerAllowed())
         return;
     switch (setSensorMountingOffset(*m_controller, sensor, degrees)) {
-    case SensorCommandResult::Done:
-        return;
+    case SensorCommandResult::Done: return;
     case SensorCommandResult::BadAngle:
         sendErrorReply(QLatin1String(errorBadAngle),
                        QStringLiteral("%1 is not 0, 90, 180 or 270 degrees.").arg(degrees));
         return;
     default:
-        sendErrorReply(QLatin1String(errorUnknownSensor), QStringLiteral("There is no sensor %1.").arg(sensor));
+        sendErrorReply(QLatin1String(errorUnknownSensor),
+                       QStringLiteral("There is no sensor %1.").arg(sensor));
         return;
     }
 }

@@ -13,10 +13,7 @@
 
 Q_LOGGING_CATEGORY(lcInstance, "orvane.instance")
 
-SingleInstance::SingleInstance(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent), m_bus(bus)
-{
-}
+SingleInstance::SingleInstance(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {}
 
 bool SingleInstance::registerName()
 {
@@ -57,9 +54,8 @@ SingleInstance::Role SingleInstance::claim()
         return Role::Second;
     }
 
-    QDBusMessage call = QDBusMessage::createMethodCall(name, QLatin1String(objectPath),
-                                                       QLatin1String(serviceName),
-                                                       QStringLiteral("Activate"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        name, QLatin1String(objectPath), QLatin1String(serviceName), QStringLiteral("Activate"));
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ErrorMessage) {
         qCInfo(lcInstance, "Orvane already runs; asked it to come forward");
@@ -70,8 +66,8 @@ SingleInstance::Role SingleInstance::claim()
     if (bus && !bus->isServiceRegistered(name)) {
         if (registerName())
             return Role::First;
-        qCWarning(lcInstance, "Could not register %s (%s); running without the one-copy check",
-                  serviceName, qUtf8Printable(m_bus.lastError().message()));
+        qCWarning(lcInstance, "Could not register %s (%s); running without the one-copy check", serviceName,
+                  qUtf8Printable(m_bus.lastError().message()));
         return Role::First;
     }
     qCWarning(lcInstance, "Orvane already runs but did not answer (%s: %s)",
@@ -93,22 +89,24 @@ SingleInstance::Role SingleInstance::claimLockFile()
     // Held for the whole run; the lock of a copy that died is taken over (its process is gone).
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) {
-        qCInfo(lcInstance, "No session bus (%s): one copy is kept by the lock file %s",
-               qUtf8Printable(why), qUtf8Printable(path));
+        qCInfo(lcInstance, "No session bus (%s): one copy is kept by the lock file %s", qUtf8Printable(why),
+               qUtf8Printable(path));
         return Role::First;
     }
     if (m_lock->error() == QLockFile::LockFailedError) {
         qint64 pid = 0;
         QString host, program;
         m_lock->getLockInfo(&pid, &host, &program);
-        qCInfo(lcInstance, "Orvane already runs (process %lld holds %s); with no session bus it "
-                           "cannot be asked to come forward, so this copy leaves",
+        qCInfo(lcInstance,
+               "Orvane already runs (process %lld holds %s); with no session bus it "
+               "cannot be asked to come forward, so this copy leaves",
                static_cast<long long>(pid), qUtf8Printable(path));
         m_lock.reset();
         return Role::Second;
     }
-    qCWarning(lcInstance, "No session bus (%s) and the lock file %s cannot be made: running without "
-                          "the one-copy check",
+    qCWarning(lcInstance,
+              "No session bus (%s) and the lock file %s cannot be made: running without "
+              "the one-copy check",
               qUtf8Printable(why), qUtf8Printable(path));
     m_lock.reset();
     return Role::First;
@@ -140,6 +138,7 @@ QString SingleInstance::unreachableText() const
     QString holder = holderDescription();
     if (holder.isEmpty())
         holder = tr("未知进程");
-    return tr("另一个程序（%1）占用了会话总线上的名称 %2，但没有应答。Orvane 无法启动：请关闭该程序，然后再次启动 Orvane。")
+    return tr("另一个程序（%1）占用了会话总线上的名称 %2，但没有应答。Orvane "
+              "无法启动：请关闭该程序，然后再次启动 Orvane。")
         .arg(holder, QLatin1String(serviceName));
 }

@@ -18,8 +18,8 @@ public:
     static constexpr const char* objectPath = "/com/kelvora/Orvane";
 
     enum class Role {
-        First,       // this process runs Orvane
-        Second,      // another Orvane runs and was asked to come forward
+        First, // this process runs Orvane
+        Second, // another Orvane runs and was asked to come forward
         Unreachable, // another Orvane holds the name but did not answer
     };
 

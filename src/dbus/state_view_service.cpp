@@ -12,9 +12,9 @@
 
 Q_LOGGING_CATEGORY(lcStateView, "orvane.state")
 
-StateViewService::StateViewService(ViewController* controller, DisplayBackend* backend,
-                                   QObject* parent)
-    : QObject(parent), m_controller(controller), m_backend(backend) {
+StateViewService::StateViewService(ViewController* controller, DisplayBackend* backend, QObject* parent)
+    : QObject(parent), m_controller(controller), m_backend(backend)
+{
     registerTypes();
     // Every change of the tables ends in a redraw; the backend reports turned monitors.
     connect(controller, &ViewController::redrawRequested, this, &StateViewService::scheduleChanged);
@@ -22,7 +22,8 @@ StateViewService::StateViewService(ViewController* controller, DisplayBackend* b
         connect(backend, &DisplayBackend::screensChanged, this, &StateViewService::scheduleChanged);
 }
 
-void StateViewService::registerTypes() {
+void StateViewService::registerTypes()
+{
     static const bool done = [] {
         qDBusRegisterMetaType<QList<QVariantMap>>();
         return true;
@@ -30,7 +31,8 @@ void StateViewService::registerTypes() {
     (void)done;
 }
 
-bool StateViewService::publish(QDBusConnection bus) {
+bool StateViewService::publish(QDBusConnection bus)
+{
     if (!bus.registerObject(QLatin1String(objectPath), this,
                             QDBusConnection::ExportScriptableSignals |
                                 QDBusConnection::ExportAllProperties)) {
@@ -42,12 +44,14 @@ bool StateViewService::publish(QDBusConnection bus) {
     return true;
 }
 
-QList<QVariantMap> StateViewService::sensors() const {
+QList<QVariantMap> StateViewService::sensors() const
+{
     m_readSinceChanged = true;
     return toVariantMaps(takeStateSnapshot(*m_controller, nullptr).sensors);
 }
 
-QList<QVariantMap> StateViewService::displays() const {
+QList<QVariantMap> StateViewService::displays() const
+{
     m_readSinceChanged = true;
     return toVariantMaps(takeStateSnapshot(*m_controller, m_backend).displays);
 }
@@ -55,7 +59,8 @@ QList<QVariantMap> StateViewService::displays() const {
 // A burst of changes (a registration redraws several times) gives one signal,
 // and one signal stands for every change until the view is read again: with
 // nobody reading, a sensor's reports put nothing on the bus.
-void StateViewService::scheduleChanged() {
+void StateViewService::scheduleChanged()
+{
     if (m_changedPending || !m_readSinceChanged)
         return;
     m_changedPending = true;

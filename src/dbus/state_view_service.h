@@ -21,8 +21,7 @@ public:
     static constexpr const char* objectPath = "/com/kelvora/Orvane/State";
 
     // backend may be null (then displays carry no connector, size or angle).
-    StateViewService(ViewController* controller, DisplayBackend* backend,
-                     QObject* parent = nullptr);
+    StateViewService(ViewController* controller, DisplayBackend* backend, QObject* parent = nullptr);
 
     // Exports the interface on bus; false (logged) when the bus refuses.
     bool publish(QDBusConnection bus);

@@ -11,28 +11,24 @@
 Q_LOGGING_CATEGORY(lcHelper, "orvane.helper")
 
 AppDelegate::AppDelegate(const QDBusConnection& bus, QString helperPath, QObject* parent)
-    : QObject(parent),
-      mainAppIdentifier(QLatin1String(login_launcher::mainAppIdentifier)),
-      m_bus(bus),
+    : QObject(parent), mainAppIdentifier(QLatin1String(login_launcher::mainAppIdentifier)), m_bus(bus),
       m_helperPath(std::move(helperPath))
-{
-}
+{}
 
 AppDelegate::~AppDelegate()
 {
     if (m_listening)
         m_bus.disconnect(mainAppIdentifier, QLatin1String(login_launcher::path),
-                         QLatin1String(login_launcher::interface),
-                         QLatin1String(login_launcher::name), this, SLOT(killLauncher(QString)));
+                         QLatin1String(login_launcher::interface), QLatin1String(login_launcher::name), this,
+                         SLOT(killLauncher(QString)));
 }
 
 bool AppDelegate::listenForKillLauncher()
 {
     // Only the owner of Orvane's name may end the helper, whoever else is on the bus.
     m_listening = m_bus.connect(mainAppIdentifier, QLatin1String(login_launcher::path),
-                                QLatin1String(login_launcher::interface),
-                                QLatin1String(login_launcher::name), this,
-                                SLOT(killLauncher(QString)));
+                                QLatin1String(login_launcher::interface), QLatin1String(login_launcher::name),
+                                this, SLOT(killLauncher(QString)));
     if (!m_listening)
         qCWarning(lcHelper, "Could not listen for %s on the session bus: %s", login_launcher::name,
                   qUtf8Printable(m_bus.lastError().message()));
@@ -69,8 +65,8 @@ void AppDelegate::applicationDidFinishLaunching()
     launch.setArguments({QLatin1String(login_launcher::startedAtLoginArgument)});
     qint64 pid = 0;
     if (!launch.startDetached(&pid)) {
-        qCWarning(lcHelper, "Could not start Orvane %s (%s); the login helper quits",
-                  qUtf8Printable(*orvane), qUtf8Printable(launch.errorString()));
+        qCWarning(lcHelper, "Could not start Orvane %s (%s); the login helper quits", qUtf8Printable(*orvane),
+                  qUtf8Printable(launch.errorString()));
         QCoreApplication::exit(1);
         return;
     }
@@ -87,16 +83,14 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::waitFor(qint64 pid)
 {
     const int limitMs = waitLimitMs();
-    qCInfo(lcHelper, "Waiting for Orvane's %s (at most %d s)", login_launcher::name,
-           (limitMs + 999) / 1000);
+    qCInfo(lcHelper, "Waiting for Orvane's %s (at most %d s)", login_launcher::name, (limitMs + 999) / 1000);
     // An Orvane that ended at once (no display, say) never sends it.
     m_giveUp.setSingleShot(true);
     connect(&m_giveUp, &QTimer::timeout, this, [this, pid, limitMs] {
         qCWarning(lcHelper,
                   "Orvane (process %lld) did not take %s within %d s of its start; the login "
                   "helper quits",
-                  static_cast<long long>(pid), qUtf8Printable(mainAppIdentifier),
-                  (limitMs + 999) / 1000);
+                  static_cast<long long>(pid), qUtf8Printable(mainAppIdentifier), (limitMs + 999) / 1000);
         QCoreApplication::exit(1);
     });
     m_giveUp.start(limitMs);

@@ -12,11 +12,9 @@ constexpr LinkCore::Kind kBleLink{kConnectionBle, /*advancesInstanceCounter=*/fa
 
 BLEConnection::BLEConnection(BleCentral* central, std::shared_ptr<LinkClock> clock)
     : LinkCore(kBleLink, std::move(clock)), m_central(central)
-{
-}
+{}
 
-std::shared_ptr<BLEConnection> BLEConnection::create(BleCentral* central,
-                                                     std::shared_ptr<LinkClock> clock)
+std::shared_ptr<BLEConnection> BLEConnection::create(BleCentral* central, std::shared_ptr<LinkClock> clock)
 {
     return std::make_shared<BLEConnection>(central, std::move(clock));
 }

@@ -20,8 +20,7 @@
 class BLEConnection final : public LinkCore {
 public:
     explicit BLEConnection(BleCentral* central, std::shared_ptr<LinkClock> clock = {});
-    static std::shared_ptr<BLEConnection> create(BleCentral* central,
-                                                 std::shared_ptr<LinkClock> clock = {});
+    static std::shared_ptr<BLEConnection> create(BleCentral* central, std::shared_ptr<LinkClock> clock = {});
 
     // The peripheral's identifier; empty before the central has set it.
     QString GetBleUUID() const;
@@ -33,10 +32,7 @@ public:
     BlePeripheralPtr myPeripheral() const { return m_myPeripheral.load(); }
     void setMyPeripheral(const BlePeripheralPtr& peripheral) { m_myPeripheral.store(peripheral); }
     // Null until the central has found the data characteristic.
-    std::shared_ptr<const BleCharacteristic> mBCharacteristic() const
-    {
-        return m_mBCharacteristic.load();
-    }
+    std::shared_ptr<const BleCharacteristic> mBCharacteristic() const { return m_mBCharacteristic.load(); }
     void setMBCharacteristic(const BleCharacteristic& characteristic);
 
 private:

@@ -36,8 +36,7 @@ bool isSavedSensor(const QString& identifier)
 
 BLEManager::BLEManager(BleCentral* central, std::shared_ptr<LinkClock> linkClock)
     : m_central(central), m_linkClock(std::move(linkClock))
-{
-}
+{}
 
 BLEManager::~BLEManager()
 {
@@ -100,7 +99,8 @@ bool BLEManager::iniBLE()
     // Queued before the thread starts: its start orders the call after
     // everything written here, for ThreadSanitizer too.
     BleCentral* central = m_central;
-    QMetaObject::invokeMethod(central, [central] { central->start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        central, [central] { central->start(); }, Qt::QueuedConnection);
     m_queue->start();
     qCInfo(lcBleCentral, "BLE central started on \"centralQueue\"");
     return true;
@@ -112,47 +112,51 @@ void BLEManager::connectSignals()
     // operations runs after the current one, never inside it.
     QObject* r = m_receiver.get();
     const auto queued = Qt::QueuedConnection;
-    QObject::connect(m_central, &BleCentral::stateUpdated, r,
-                     [this](int state) { centralManagerDidUpdateState(state); }, queued);
-    QObject::connect(m_central, &BleCentral::peripheralDiscovered, r,
-                     [this](const BlePeripheralPtr& p) { didDiscoverPeripheral(p); }, queued);
-    QObject::connect(m_central, &BleCentral::peripheralConnected, r,
-                     [this](const BlePeripheralPtr& p) { didConnectPeripheral(p); }, queued);
+    QObject::connect(
+        m_central, &BleCentral::stateUpdated, r, [this](int state) { centralManagerDidUpdateState(state); },
+        queued);
+    QObject::connect(
+        m_central, &BleCentral::peripheralDiscovered, r,
+        [this](const BlePeripheralPtr& p) { didDiscoverPeripheral(p); }, queued);
+    QObject::connect(
+        m_central, &BleCentral::peripheralConnected, r,
+        [this](const BlePeripheralPtr& p) { didConnectPeripheral(p); }, queued);
     QObject::connect(
         m_central, &BleCentral::peripheralFailedToConnect, r,
-        [this](const BlePeripheralPtr& p, const QString& e) { didFailToConnectPeripheral(p, e); },
-        queued);
+        [this](const BlePeripheralPtr& p, const QString& e) { didFailToConnectPeripheral(p, e); }, queued);
     QObject::connect(
         m_central, &BleCentral::peripheralDisconnected, r,
-        [this](const BlePeripheralPtr& p, const QString& e) { didDisconnectPeripheral(p, e); },
+        [this](const BlePeripheralPtr& p, const QString& e) { didDisconnectPeripheral(p, e); }, queued);
+    QObject::connect(
+        m_central, &BleCentral::peripheralAlreadyConnected, r,
+        [this](const BlePeripheralPtr& p) { adoptConnectedPeripheral(p); }, queued);
+    QObject::connect(
+        m_central, &BleCentral::servicesDiscovered, r,
+        [this](const BlePeripheralPtr& p, const QList<BleService>& services, const QString& e) {
+            didDiscoverServices(p, services, e);
+        },
         queued);
-    QObject::connect(m_central, &BleCentral::peripheralAlreadyConnected, r,
-                     [this](const BlePeripheralPtr& p) { adoptConnectedPeripheral(p); }, queued);
-    QObject::connect(m_central, &BleCentral::servicesDiscovered, r,
-                     [this](const BlePeripheralPtr& p, const QList<BleService>& services,
-                            const QString& e) { didDiscoverServices(p, services, e); },
-                     queued);
-    QObject::connect(m_central, &BleCentral::characteristicsDiscovered, r,
-                     [this](const BlePeripheralPtr& p, const BleService& service,
-                            const QList<BleCharacteristic>& characteristics, const QString&) {
-                         didDiscoverCharacteristics(p, service, characteristics);
-                     },
-                     queued);
-    QObject::connect(m_central, &BleCentral::notificationStateUpdated, r,
-                     [this](const BlePeripheralPtr&, const BleCharacteristic& c, const QString&) {
-                         didUpdateNotificationState(c);
-                     },
-                     queued);
-    QObject::connect(m_central, &BleCentral::valueUpdated, r,
-                     [this](const BlePeripheralPtr& p, const BleCharacteristic&,
-                            const QByteArray& value,
-                            const QString& e) { didUpdateValue(p, value, e); },
-                     queued);
-    QObject::connect(m_central, &BleCentral::valueWritten, r,
-                     [this](const BlePeripheralPtr&, const BleCharacteristic&, const QString& e) {
-                         didWriteValue(e);
-                     },
-                     queued);
+    QObject::connect(
+        m_central, &BleCentral::characteristicsDiscovered, r,
+        [this](const BlePeripheralPtr& p, const BleService& service,
+               const QList<BleCharacteristic>& characteristics,
+               const QString&) { didDiscoverCharacteristics(p, service, characteristics); },
+        queued);
+    QObject::connect(
+        m_central, &BleCentral::notificationStateUpdated, r,
+        [this](const BlePeripheralPtr&, const BleCharacteristic& c, const QString&) {
+            didUpdateNotificationState(c);
+        },
+        queued);
+    QObject::connect(
+        m_central, &BleCentral::valueUpdated, r,
+        [this](const BlePeripheralPtr& p, const BleCharacteristic&, const QByteArray& value,
+               const QString& e) { didUpdateValue(p, value, e); },
+        queued);
+    QObject::connect(
+        m_central, &BleCentral::valueWritten, r,
+        [this](const BlePeripheralPtr&, const BleCharacteristic&, const QString& e) { didWriteValue(e); },
+        queued);
 }
 
 void BLEManager::centralManagerDidUpdateState(int state)
@@ -239,11 +243,10 @@ void BLEManager::didConnectPeripheral(const BlePeripheralPtr& peripheral)
     m_central->discoverServices(peripheral);
 }
 
-void BLEManager::didFailToConnectPeripheral(const BlePeripheralPtr& peripheral,
-                                            const QString& error)
+void BLEManager::didFailToConnectPeripheral(const BlePeripheralPtr& peripheral, const QString& error)
 {
-    qCWarning(lcBleCentral, "Connecting to BLE sensor %s failed: %s",
-              qPrintable(peripheral->identifier()), qPrintable(error));
+    qCWarning(lcBleCentral, "Connecting to BLE sensor %s failed: %s", qPrintable(peripheral->identifier()),
+              qPrintable(error));
     if (SensorEvents* controller = process::sensorEvents())
         controller->removeBLEConnectingRecord(peripheral);
 }
@@ -257,8 +260,8 @@ void BLEManager::didDisconnectPeripheral(const BlePeripheralPtr& peripheral, con
         link->MyExit();
 }
 
-void BLEManager::didDiscoverServices(const BlePeripheralPtr& peripheral,
-                                     const QList<BleService>& services, const QString& error)
+void BLEManager::didDiscoverServices(const BlePeripheralPtr& peripheral, const QList<BleService>& services,
+                                     const QString& error)
 {
     if (!error.isEmpty()) {
         qCWarning(lcBleCentral, "Services of BLE sensor %s not found: %s",
@@ -272,17 +275,15 @@ void BLEManager::didDiscoverServices(const BlePeripheralPtr& peripheral,
             return;
         }
     }
-    qCWarning(lcBleCentral, "BLE sensor %s has no data service %s",
-              qPrintable(peripheral->identifier()), kDataServiceUuid);
+    qCWarning(lcBleCentral, "BLE sensor %s has no data service %s", qPrintable(peripheral->identifier()),
+              kDataServiceUuid);
 }
 
-void BLEManager::didDiscoverCharacteristics(const BlePeripheralPtr& peripheral,
-                                            const BleService&,
+void BLEManager::didDiscoverCharacteristics(const BlePeripheralPtr& peripheral, const BleService&,
                                             const QList<BleCharacteristic>& characteristics)
 {
     for (const BleCharacteristic& characteristic : characteristics) {
-        qCDebug(lcBleCentral, "characteristic.properties：%i",
-               static_cast<int>(characteristic.properties));
+        qCDebug(lcBleCentral, "characteristic.properties：%i", static_cast<int>(characteristic.properties));
         if (characteristic.uuid != QLatin1String(kDataCharacteristicUuid))
             continue;
         if (const std::shared_ptr<BLEConnection> link = connectionFor(peripheral->identifier()))

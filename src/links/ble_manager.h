@@ -67,8 +67,7 @@ private:
     void didDiscoverCharacteristics(const BlePeripheralPtr& peripheral, const BleService& service,
                                     const QList<BleCharacteristic>& characteristics);
     void didUpdateNotificationState(const BleCharacteristic& characteristic);
-    void didUpdateValue(const BlePeripheralPtr& peripheral, const QByteArray& value,
-                        const QString& error);
+    void didUpdateValue(const BlePeripheralPtr& peripheral, const QByteArray& value, const QString& error);
     void didWriteValue(const QString& error);
     // Makes or restarts the peripheral's link and records it.
     std::shared_ptr<BLEConnection> linkForConnecting(const BlePeripheralPtr& peripheral);

@@ -68,10 +68,9 @@ void CommClass::windowPassed(std::uint64_t elapsedMs)
         port = m_serialPort;
         timedOut = m_timedOutHandler;
     }
-    qCInfo(lcLink).nospace().noquote()
-        << linkName() << ": no device information from "
-        << (port ? port->name() : QStringLiteral("(no port)")) << " after " << elapsedMs
-        << " ms; closing the port";
+    qCInfo(lcLink).nospace().noquote() << linkName() << ": no device information from "
+                                       << (port ? port->name() : QStringLiteral("(no port)")) << " after "
+                                       << elapsedMs << " ms; closing the port";
     if (port)
         port->close();
     if (timedOut)

@@ -19,7 +19,9 @@ public:
     void wake() override
     {
         // Taking the mutex orders this wake after a sleeper's look at its flag.
-        { const std::lock_guard guard(m_mutex); }
+        {
+            const std::lock_guard guard(m_mutex);
+        }
         m_wake.notify_all();
     }
 

@@ -18,8 +18,7 @@ void onLedMode(void*, std::uint8_t, std::uint8_t) {}
 LinkCore::LinkCore(const Kind& kind, std::shared_ptr<LinkClock> clock)
     : m_kind(kind), m_pReceiveProcess_Param(std::make_unique<DataComingProcess_Param_>()),
       m_clock(clock ? std::move(clock) : makeSteadyLinkClock())
-{
-}
+{}
 
 LinkCore::~LinkCore()
 {
@@ -67,10 +66,7 @@ bool LinkCore::needsMyIni() const
     return !deviceInfoGetOK() && m_clock->now() - begingTimte.load() > kDeviceInfoTimeoutMs;
 }
 
-void LinkCore::CacheRecvData(const QByteArray& data)
-{
-    link_frames::feed(*m_pReceiveProcess_Param, data);
-}
+void LinkCore::CacheRecvData(const QByteArray& data) { link_frames::feed(*m_pReceiveProcess_Param, data); }
 
 void LinkCore::GetDeviceInfoRequest()
 {
@@ -90,8 +86,7 @@ void LinkCore::onOrientation(void* owner, std::uint8_t code)
 {
     const LinkCore* link = static_cast<LinkCore*>(owner);
     if (SensorEvents* controller = process::sensorEvents())
-        controller->ScreenOrientationMessageHandler(code, link->GetUid(),
-                                                    link->m_kind.connectionType);
+        controller->ScreenOrientationMessageHandler(code, link->GetUid(), link->m_kind.connectionType);
 }
 
 void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
@@ -99,9 +94,8 @@ void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
     LinkCore* link = static_cast<LinkCore*>(owner);
     link->setDeviceInfoGetOK(true);
     qCInfo(link->logCategory()).nospace().noquote()
-        << link->linkName() << ": device information received, uid 0x" << Qt::hex
-        << link->GetUid() << Qt::dec << ", edition " << link->GetEdtion() << ", functions 0x"
-        << Qt::hex << link->GetFunctions();
+        << link->linkName() << ": device information received, uid 0x" << Qt::hex << link->GetUid() << Qt::dec
+        << ", edition " << link->GetEdtion() << ", functions 0x" << Qt::hex << link->GetFunctions();
     SensorEvents* controller = process::sensorEvents();
     if (!controller)
         return;
@@ -116,8 +110,7 @@ void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
     link->sensorRegistered();
 }
 
-template <typename Body>
-void LinkCore::startOwningThread(std::thread& thread, const char* name, Body body)
+template <typename Body> void LinkCore::startOwningThread(std::thread& thread, const char* name, Body body)
 {
     if (thread.joinable())
         return;
@@ -125,8 +118,7 @@ void LinkCore::startOwningThread(std::thread& thread, const char* name, Body bod
     // frees a running link.
     const std::shared_ptr<LinkCore> self = weak_from_this().lock();
     if (!self) {
-        qCWarning(logCategory(), "Link not made with make_shared; its %s thread is not started",
-                  name);
+        qCWarning(logCategory(), "Link not made with make_shared; its %s thread is not started", name);
         return;
     }
     thread = std::thread([self, body = std::move(body)] { body(*self); });
@@ -136,8 +128,7 @@ void LinkCore::startControlThread()
 {
     m_stopFlg.store(false);
     const std::uint32_t run = m_run.load();
-    startOwningThread(m_myControlThread, "control",
-                      [run](LinkCore& link) { link.myControlThread(run); });
+    startOwningThread(m_myControlThread, "control", [run](LinkCore& link) { link.myControlThread(run); });
 }
 
 void LinkCore::startSendThread()

@@ -31,7 +31,7 @@ public:
     struct Kind {
         std::uint8_t connectionType; // reported with every orientation and registration
         bool advancesInstanceCounter; // a serial link does; a BLE link only reads it
-        bool takesLedReports;         // taken and ignored, rather than left to the codec to drop
+        bool takesLedReports; // taken and ignored, rather than left to the codec to drop
     };
 
     virtual ~LinkCore();
@@ -94,8 +94,7 @@ private:
     void myControlThread(std::uint32_t run);
     void sendThread(std::uint32_t run);
     bool stoppedFor(std::uint32_t run) const { return m_stopFlg.load() || m_run.load() != run; }
-    template <typename Body>
-    void startOwningThread(std::thread& thread, const char* name, Body body);
+    template <typename Body> void startOwningThread(std::thread& thread, const char* name, Body body);
 
     const Kind m_kind;
     std::unique_ptr<DataComingProcess_Param_> m_pReceiveProcess_Param;

@@ -27,8 +27,7 @@ public:
 
     // Waits for a packet (or a wake) and takes the oldest, unless stopped()
     // says the send thread is to end.
-    template <typename Stopped>
-    std::optional<QByteArray> waitAndTake(Stopped stopped)
+    template <typename Stopped> std::optional<QByteArray> waitAndTake(Stopped stopped)
     {
         sendDataLock.lockWhenCondition(1);
         std::optional<QByteArray> packet;

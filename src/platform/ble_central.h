@@ -68,14 +68,12 @@ public:
     virtual void connectPeripheral(const BlePeripheralPtr& peripheral) = 0;
     virtual void cancelPeripheralConnection(const BlePeripheralPtr& peripheral) = 0;
     virtual void discoverServices(const BlePeripheralPtr& peripheral) = 0;
-    virtual void discoverCharacteristics(const BlePeripheralPtr& peripheral,
-                                         const BleService& service) = 0;
-    virtual void setNotifyValue(const BlePeripheralPtr& peripheral,
-                                const BleCharacteristic& characteristic, bool enabled) = 0;
+    virtual void discoverCharacteristics(const BlePeripheralPtr& peripheral, const BleService& service) = 0;
+    virtual void setNotifyValue(const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic,
+                                bool enabled) = 0;
     // One write without response of the whole packet. Any thread.
     virtual void writeWithoutResponse(const BlePeripheralPtr& peripheral,
-                                      const BleCharacteristic& characteristic,
-                                      const QByteArray& bytes) = 0;
+                                      const BleCharacteristic& characteristic, const QByteArray& bytes) = 0;
 
 signals:
     void stateUpdated(int state);
@@ -93,10 +91,9 @@ signals:
     void servicesDiscovered(const BlePeripheralPtr& peripheral, const QList<BleService>& services,
                             const QString& error);
     void characteristicsDiscovered(const BlePeripheralPtr& peripheral, const BleService& service,
-                                   const QList<BleCharacteristic>& characteristics,
-                                   const QString& error);
-    void notificationStateUpdated(const BlePeripheralPtr& peripheral,
-                                  const BleCharacteristic& characteristic, const QString& error);
+                                   const QList<BleCharacteristic>& characteristics, const QString& error);
+    void notificationStateUpdated(const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic,
+                                  const QString& error);
     void valueUpdated(const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic,
                       const QByteArray& value, const QString& error);
     void valueWritten(const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic,

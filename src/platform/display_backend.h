@@ -33,12 +33,12 @@
 
 struct DisplayInfo {
     std::uint32_t number = 0; // stable 32-bit value from the monitor's EDID identity
-    QString connector;        // e.g. "Meta-0", "HDMI-1"
+    QString connector; // e.g. "Meta-0", "HDMI-1"
     QString vendor;
     QString product;
     QString serial;
     QRect geometry; // logical position and size
-    int angle = 0;  // current clockwise turn of the monitor: 0, 90, 180, 270
+    int angle = 0; // current clockwise turn of the monitor: 0, 90, 180, 270
     bool primary = false;
 };
 
@@ -47,10 +47,10 @@ struct DisplayInfo {
 class BackendTimers {
 public:
     enum class Kind {
-        Apply,     // the apply in flight gets no more time
-        Probe,     // ask a service that does not answer again
+        Apply, // the apply in flight gets no more time
+        Probe, // ask a service that does not answer again
         Reconnect, // try the lost connection again
-        Connect,   // a connection attempt gets no more time
+        Connect, // a connection attempt gets no more time
     };
     virtual ~BackendTimers() = default;
     virtual void start(Kind kind, int ms) = 0;
@@ -68,15 +68,15 @@ public:
     enum class ServiceState {
         Answering,
         NotAnswering, // there, but an apply or a call got no answer in time
-        Gone,         // the connection or the service's name is lost
+        Gone, // the connection or the service's name is lost
     };
 
     // How long each step of the life may take (milliseconds).
     struct Timing {
-        int applyTimeoutMs = 1000;   // an apply in flight, before the service counts as not answering
-        int probeIntervalMs = 500;   // asking a service that does not answer again
-        int reconnectFirstMs = 200;  // the first reconnect attempt after a loss ...
-        int reconnectMaxMs = 1600;   // ... doubling up to this
+        int applyTimeoutMs = 1000; // an apply in flight, before the service counts as not answering
+        int probeIntervalMs = 500; // asking a service that does not answer again
+        int reconnectFirstMs = 200; // the first reconnect attempt after a loss ...
+        int reconnectMaxMs = 1600; // ... doubling up to this
         int connectTimeoutMs = 3000; // one reconnect attempt, until its displays are read
     };
 
@@ -189,7 +189,7 @@ private:
     Timing m_timing;
     std::unique_ptr<BackendTimers> m_timers;
     std::optional<Turn> m_inFlight;
-    std::vector<Turn> m_waiting;           // at most one per display, oldest first
+    std::vector<Turn> m_waiting; // at most one per display, oldest first
     std::map<std::uint32_t, int> m_unmade; // display -> latest angle, for when the service answers again
     std::atomic<ServiceState> m_state{ServiceState::Answering};
     std::atomic_bool m_changeQueued{false};

@@ -16,8 +16,7 @@
 
 namespace queued_call {
 
-template <typename F>
-class Ordered {
+template <typename F> class Ordered {
 public:
     Ordered(QThread* target, F f) : m_target(target), m_f(std::move(f)) { release(); }
     Ordered(Ordered&& other) noexcept : m_target(other.m_target), m_f(std::move(other.m_f)) { release(); }
@@ -50,8 +49,7 @@ private:
 };
 
 // f, to be queued to context's thread (QMetaObject::invokeMethod, Qt::QueuedConnection).
-template <typename F>
-Ordered<F> ordered(const QObject* context, F f)
+template <typename F> Ordered<F> ordered(const QObject* context, F f)
 {
     return Ordered<F>(context->thread(), std::move(f));
 }

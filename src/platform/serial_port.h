@@ -14,7 +14,7 @@ public:
     using QObject::QObject;
     ~SerialPort() override = default;
 
-    virtual QString name() const = 0;       // "usbserial-ttyUSB0", "ttyS0"
+    virtual QString name() const = 0; // "usbserial-ttyUSB0", "ttyS0"
     virtual QString devicePath() const = 0; // "/dev/ttyUSB0"
     virtual bool isOpen() const = 0;
     // Open, close and write belong to the thread that owns the port; write and

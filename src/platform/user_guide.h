@@ -10,6 +10,6 @@
 // to do. Opened for the codes that the maker's help page does not know.
 inline QString statusMessagesPagePath()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath()
-                           + QStringLiteral("/../share/orvane/status-messages.html"));
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../share/orvane/status-messages.html"));
 }

@@ -35,9 +35,8 @@ Q_LOGGING_CATEGORY(lcSettings, "orvane.settings.key")
         warnedFor = trimmed;
     }
     // The value is a secret: say what is wrong with it, never what it is.
-    qCWarning(lcSettings).nospace()
-        << "Setting \"" << DeviceKey.name << "\" is not 32 hexadecimal digits (" << trimmed.size()
-        << " characters); using the default device key";
+    qCWarning(lcSettings).nospace() << "Setting \"" << DeviceKey.name << "\" is not 32 hexadecimal digits ("
+                                    << trimmed.size() << " characters); using the default device key";
     return defaultDeviceKey();
 }
 

@@ -11,8 +11,7 @@ namespace login_helper {
 
 QString entryPath()
 {
-    return QDir(autostartFolderPath())
-        .filePath(QLatin1String(identifier) + QStringLiteral(".desktop"));
+    return QDir(autostartFolderPath()).filePath(QLatin1String(identifier) + QStringLiteral(".desktop"));
 }
 
 bool setEnabled(const QString& helperPath, bool enable)
@@ -20,8 +19,7 @@ bool setEnabled(const QString& helperPath, bool enable)
     const QString path = entryPath();
     if (!enable) {
         if (QFileInfo::exists(path) && !QFile::remove(path))
-            qCWarning(lcAutostart, "Could not remove the login helper's entry %s",
-                      qUtf8Printable(path));
+            qCWarning(lcAutostart, "Could not remove the login helper's entry %s", qUtf8Printable(path));
         return !QFileInfo::exists(path);
     }
 
@@ -44,8 +42,8 @@ bool setEnabled(const QString& helperPath, bool enable)
     entry.tryExec = helper.absoluteFilePath();
     QString error;
     if (!desktop_entry::write(path, entry, &error)) {
-        qCWarning(lcAutostart, "Could not write the login helper's entry %s: %s",
-                  qUtf8Printable(path), qUtf8Printable(error));
+        qCWarning(lcAutostart, "Could not write the login helper's entry %s: %s", qUtf8Printable(path),
+                  qUtf8Printable(error));
         return false;
     }
     qCInfo(lcAutostart, "Wrote the login helper's entry %s", qUtf8Printable(path));

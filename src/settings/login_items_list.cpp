@@ -98,8 +98,8 @@ bool LoginItemsList::removeItem(const Item& item)
 {
     QFile file(item.filePath);
     if (!file.remove()) {
-        qCWarning(lcAutostart, "Could not remove the autostart entry %s: %s",
-                  qUtf8Printable(item.filePath), qUtf8Printable(file.errorString()));
+        qCWarning(lcAutostart, "Could not remove the autostart entry %s: %s", qUtf8Printable(item.filePath),
+                  qUtf8Printable(file.errorString()));
         return false;
     }
     qCInfo(lcAutostart, "Removed the autostart entry %s", qUtf8Printable(item.filePath));

@@ -14,7 +14,7 @@ QString autostartFolderPath();
 class LoginItemsList {
 public:
     struct Item {
-        QString filePath;    // the desktop entry
+        QString filePath; // the desktop entry
         QString programPath; // the absolute path of the program its Exec runs
     };
 

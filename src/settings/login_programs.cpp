@@ -15,7 +15,4 @@ LoginPrograms LoginPrograms::forOrvaneAt(const QString& orvanePath)
             QDir::cleanPath(tree.filePath(QStringLiteral("libexec/orvane/orvane-helper")))};
 }
 
-LoginPrograms LoginPrograms::ofThisProgram()
-{
-    return forOrvaneAt(QCoreApplication::applicationFilePath());
-}
+LoginPrograms LoginPrograms::ofThisProgram() { return forOrvaneAt(QCoreApplication::applicationFilePath()); }

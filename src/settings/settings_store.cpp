@@ -22,8 +22,8 @@ Q_LOGGING_CATEGORY(lcStore, "orvane.settings")
 struct Memory {
     std::mutex lock;
     QMap<QString, QVariant> unsaved; // values the file does not hold yet
-    QString accessMessage;           // set while the file cannot be used
-    QString damageMessage;           // set once a damaged file was found
+    QString accessMessage; // set while the file cannot be used
+    QString damageMessage; // set once a damaged file was found
 };
 
 Memory& memory()
@@ -94,8 +94,8 @@ QSet<QString> foreignSections(const QString& path)
     QSet<QString> sections;
     for (const QString& line : linesOf(path).value_or(QStringList())) {
         const QString trimmed = line.trimmed();
-        if (trimmed.size() > 2 && trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')) &&
-            trimmed != QLatin1String("[General]"))
+        if (trimmed.size() > 2 && trimmed.startsWith(QLatin1Char('[')) &&
+            trimmed.endsWith(QLatin1Char(']')) && trimmed != QLatin1String("[General]"))
             sections.insert(trimmed.mid(1, trimmed.size() - 2));
     }
     return sections;
@@ -112,12 +112,14 @@ Reason whyUnusable(const QString& path)
 {
     const QFileInfo file(path);
     if (file.isDir())
-        return {QStringLiteral("it is a folder"), QCoreApplication::translate("SettingsStore", "它是一个文件夹")};
+        return {QStringLiteral("it is a folder"),
+                QCoreApplication::translate("SettingsStore", "它是一个文件夹")};
     for (QFileInfo up(file.absolutePath());; up = QFileInfo(up.absolutePath())) {
         if (up.exists()) {
             if (!up.isDir())
                 return {QStringLiteral("%1 is a file, not a folder").arg(up.filePath()),
-                        QCoreApplication::translate("SettingsStore", "%1 是一个文件，而不是文件夹").arg(up.filePath())};
+                        QCoreApplication::translate("SettingsStore", "%1 是一个文件，而不是文件夹")
+                            .arg(up.filePath())};
             break;
         }
         if (up.isRoot())
@@ -133,7 +135,8 @@ Reason whyUnusable(const QString& path)
     probe.remove();
     if (!written)
         return {reason, reason};
-    return {QStringLiteral("it cannot be written"), QCoreApplication::translate("SettingsStore", "无法写入该文件")};
+    return {QStringLiteral("it cannot be written"),
+            QCoreApplication::translate("SettingsStore", "无法写入该文件")};
 }
 
 void publish(int code, const QString& message)
@@ -153,8 +156,10 @@ void reportUnusable(Memory& m, const QString& path)
     qCWarning(lcStore).nospace().noquote()
         << "Settings file " << path << " cannot be used (" << reason.logged
         << "); settings are kept in memory and written again once it can be";
-    m.accessMessage = QCoreApplication::translate("SettingsStore", "无法保存设置文件 %1（%2）。设置暂存于内存中，可以写入后会重新保存。")
-                          .arg(path, reason.shown);
+    m.accessMessage =
+        QCoreApplication::translate("SettingsStore",
+                                    "无法保存设置文件 %1（%2）。设置暂存于内存中，可以写入后会重新保存。")
+            .arg(path, reason.shown);
     publish(error_code::SettingsUnavailable, m.accessMessage);
 }
 
@@ -163,8 +168,8 @@ void reportUsable(Memory& m, const QString& path)
 {
     if (m.accessMessage.isEmpty())
         return;
-    qCInfo(lcStore).nospace().noquote() << "Settings file " << path
-                              << " can be written again; every setting kept in memory was written";
+    qCInfo(lcStore).nospace().noquote()
+        << "Settings file " << path << " can be written again; every setting kept in memory was written";
     m.accessMessage.clear();
     publish(error_code::SettingsUnavailable, QString());
 }
@@ -213,7 +218,9 @@ std::unique_ptr<QSettings> replaceDamaged(Memory& m, std::unique_ptr<QSettings> 
         << "Settings file " << path << " is damaged; kept the " << kept.size()
         << " settings that could be read" << (setAside ? " and set the damaged file aside as " : "")
         << (setAside ? aside : QString()) << "; it is written anew";
-    m.damageMessage = QCoreApplication::translate("SettingsStore", "设置文件 %1 已损坏。能读取的设置已保留，损坏的文件另存为 %2。").arg(path, aside);
+    m.damageMessage = QCoreApplication::translate(
+                          "SettingsStore", "设置文件 %1 已损坏。能读取的设置已保留，损坏的文件另存为 %2。")
+                          .arg(path, aside);
     publish(error_code::SettingsDamaged, m.damageMessage);
     return openFile();
 }

@@ -9,13 +9,13 @@
 // Codes other parts report. Code 7 (no sensor) is derived, never stored.
 namespace error_code {
 inline constexpr int NoSensor = 7;
-inline constexpr int SerialPermission = 101;  // a sensor port could not be opened: no access
+inline constexpr int SerialPermission = 101; // a sensor port could not be opened: no access
 inline constexpr int DisplaysUnavailable = 102; // no display backend for this session
-inline constexpr int DisplayNotTurned = 103;    // neither way could turn a display
-inline constexpr int NoUsableDisplay = 104;     // the display service lists no display that is on
+inline constexpr int DisplayNotTurned = 103; // neither way could turn a display
+inline constexpr int NoUsableDisplay = 104; // the display service lists no display that is on
 inline constexpr int DisplayServiceNotAnswering = 105; // the display service is gone or does not answer
 inline constexpr int SettingsUnavailable = 110; // the settings file cannot be written or read
-inline constexpr int SettingsDamaged = 111;     // the settings file was damaged; what could be read is kept
+inline constexpr int SettingsDamaged = 111; // the settings file was damaged; what could be read is kept
 
 // Every code Orvane shows, and whether the maker's help page knows it; the
 // others are Linux's own, explained by the user guide's status messages.
@@ -25,9 +25,14 @@ struct Known {
 };
 // Only "no sensor" is a code of the maker's; every other one is Orvane's own on Linux.
 inline constexpr Known kAll[] = {
-    {NoSensor, true},           {SerialPermission, false},  {DisplaysUnavailable, false},
-    {DisplayNotTurned, false},  {NoUsableDisplay, false},   {DisplayServiceNotAnswering, false},
-    {SettingsUnavailable, false}, {SettingsDamaged, false},
+    {NoSensor, true},
+    {SerialPermission, false},
+    {DisplaysUnavailable, false},
+    {DisplayNotTurned, false},
+    {NoUsableDisplay, false},
+    {DisplayServiceNotAnswering, false},
+    {SettingsUnavailable, false},
+    {SettingsDamaged, false},
 };
 
 // False only for a code that the user guide explains and the maker's page does not.

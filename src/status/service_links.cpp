@@ -17,14 +17,14 @@ QString howToUseUrl(const QString& host)
 
 QString versionCheckUrl(const QString& host, const QString& version)
 {
-    return servicePage(host) + QStringLiteral("?service_code=3000") + QStringLiteral("&os=2&version=")
-        + version;
+    return servicePage(host) + QStringLiteral("?service_code=3000") + QStringLiteral("&os=2&version=") +
+           version;
 }
 
 QString aboutUrl(const QString& host, const QString& version, int edition)
 {
-    return servicePage(host) + QStringLiteral("?service_code=1000") + QStringLiteral("&os=2&version=")
-        + version + QStringLiteral("&model=") + QString::number(edition);
+    return servicePage(host) + QStringLiteral("?service_code=1000") + QStringLiteral("&os=2&version=") +
+           version + QStringLiteral("&model=") + QString::number(edition);
 }
 
 QString helpUrl(const QString& host, const QString& errorCodeQuery)

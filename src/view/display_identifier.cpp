@@ -64,8 +64,7 @@ private:
 
 DisplayIdentifier::DisplayIdentifier(ViewController* controller, QObject* parent)
     : QObject(parent), m_controller(controller)
-{
-}
+{}
 
 DisplayIdentifier::~DisplayIdentifier()
 {
@@ -122,8 +121,8 @@ bool DisplayIdentifier::identify(std::uint32_t displayNumber)
     // Full screen is how a Wayland client asks for one output; X11 takes the geometry too.
     window->showFullScreen();
     const QRect at = screen->geometry();
-    qCInfo(lcIdentify, "Display %d (ID %u) identified on monitor %s at %d,%d %dx%d", shownNumber, displayNumber,
-           qPrintable(screen->name()), at.x(), at.y(), at.width(), at.height());
+    qCInfo(lcIdentify, "Display %d (ID %u) identified on monitor %s at %d,%d %dx%d", shownNumber,
+           displayNumber, qPrintable(screen->name()), at.x(), at.y(), at.width(), at.height());
     QTimer::singleShot(shownMs, window, &QWidget::close);
     return true;
 }

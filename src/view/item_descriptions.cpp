@@ -7,17 +7,28 @@ namespace item_descriptions {
 QString describeDisplay(const DisplayFacts& facts)
 {
     if (facts.sensorId.isEmpty())
-        return QCoreApplication::translate("ItemDescriptions", "Display %1, turned %2°, no sensor").arg(facts.number).arg(facts.angle);
-    return QCoreApplication::translate("ItemDescriptions", "Display %1, turned %2°, sensor %3").arg(facts.number).arg(facts.angle).arg(facts.sensorId);
+        return QCoreApplication::translate("ItemDescriptions", "Display %1, turned %2°, no sensor")
+            .arg(facts.number)
+            .arg(facts.angle);
+    return QCoreApplication::translate("ItemDescriptions", "Display %1, turned %2°, sensor %3")
+        .arg(facts.number)
+        .arg(facts.angle)
+        .arg(facts.sensorId);
 }
 
 QString describeSensor(const SensorFacts& facts)
 {
-    const QString connection = facts.bluetooth ? QCoreApplication::translate("ItemDescriptions", "Bluetooth") : QCoreApplication::translate("ItemDescriptions", "USB");
-    const QString place = facts.displayNumber > 0 ? QCoreApplication::translate("ItemDescriptions", "on display %1").arg(facts.displayNumber)
-                                                  : QCoreApplication::translate("ItemDescriptions", "on no display");
-    const QString report = facts.angle >= 0 ? QCoreApplication::translate("ItemDescriptions", "reports %1°").arg(facts.angle) : QCoreApplication::translate("ItemDescriptions", "no report yet");
-    return QCoreApplication::translate("ItemDescriptions", "Sensor %1, %2, %3, %4").arg(facts.sensorId, connection, place, report);
+    const QString connection = facts.bluetooth ? QCoreApplication::translate("ItemDescriptions", "Bluetooth")
+                                               : QCoreApplication::translate("ItemDescriptions", "USB");
+    const QString place =
+        facts.displayNumber > 0
+            ? QCoreApplication::translate("ItemDescriptions", "on display %1").arg(facts.displayNumber)
+            : QCoreApplication::translate("ItemDescriptions", "on no display");
+    const QString report =
+        facts.angle >= 0 ? QCoreApplication::translate("ItemDescriptions", "reports %1°").arg(facts.angle)
+                         : QCoreApplication::translate("ItemDescriptions", "no report yet");
+    return QCoreApplication::translate("ItemDescriptions", "Sensor %1, %2, %3, %4")
+        .arg(facts.sensorId, connection, place, report);
 }
 
 } // namespace item_descriptions

@@ -7,16 +7,16 @@
 namespace item_descriptions {
 
 struct DisplayFacts {
-    int number = 0;      // as shown on the item, from 1
-    int angle = 0;       // its current turn, degrees
-    QString sensorId;    // empty: no sensor linked
+    int number = 0; // as shown on the item, from 1
+    int angle = 0; // its current turn, degrees
+    QString sensorId; // empty: no sensor linked
 };
 
 struct SensorFacts {
     QString sensorId;
     bool bluetooth = false;
     int displayNumber = 0; // 0: on no display
-    int angle = -1;        // its last report, degrees; -1: none yet
+    int angle = -1; // its last report, degrees; -1: none yet
 };
 
 QString describeDisplay(const DisplayFacts& facts);

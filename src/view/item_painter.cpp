@@ -16,10 +16,7 @@ Q_LOGGING_CATEGORY(lcViewPaint, "orvane.view.paint")
 
 // The images live in a static library: register them before the first look-up
 // (outside any namespace, as Q_INIT_RESOURCE needs).
-static void registerImageResources()
-{
-    Q_INIT_RESOURCE(orvane);
-}
+static void registerImageResources() { Q_INIT_RESOURCE(orvane); }
 
 namespace item_painter {
 
@@ -153,9 +150,9 @@ QPixmap namedImage(const QString& name)
 void installFontFallbacks()
 {
     static const bool installed = [] {
-        QFont::insertSubstitutions(QStringLiteral("Verdana"),
-                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"),
-                                    QStringLiteral("Noto Sans")});
+        QFont::insertSubstitutions(
+            QStringLiteral("Verdana"),
+            {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")});
         return true;
     }();
     Q_UNUSED(installed);
@@ -184,7 +181,9 @@ QColor getColorFromRGB(unsigned char r, unsigned char g, unsigned char b)
 QRect paintedArea(const QRectF& frame, double viewHeight)
 {
     constexpr int kMargin = 4;
-    return layout::toTopLeft(frame, viewHeight).toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    return layout::toTopLeft(frame, viewHeight)
+        .toAlignedRect()
+        .adjusted(-kMargin, -kMargin, kMargin, kMargin);
 }
 
 QPixmap backgroundFor(QSize size, qreal devicePixelRatio, qreal cornerRadius)
@@ -214,8 +213,8 @@ void paintDisplayItem(QPainter& painter, const DisplayLook& display, double view
         text += QStringLiteral("(!)");
         colour = Qt::red;
     }
-    drawTextInItem(painter, text, numberFont(), colour, display.frame,
-                   layout::kDisplayNumberStrip, viewHeight);
+    drawTextInItem(painter, text, numberFont(), colour, display.frame, layout::kDisplayNumberStrip,
+                   viewHeight);
 }
 
 namespace {
@@ -227,8 +226,8 @@ void paintMountingMark(QPainter& painter, const SensorLook& sensor, double viewH
     font.setPixelSize(9);
     const QString text = QStringLiteral("\u21bb%1").arg(sensor.mountingOffset);
     const QFontMetricsF metrics(font);
-    const QRectF mark(item.left() + 1, item.bottom() - metrics.height() - 1, metrics.horizontalAdvance(text) + 4,
-                      metrics.height());
+    const QRectF mark(item.left() + 1, item.bottom() - metrics.height() - 1,
+                      metrics.horizontalAdvance(text) + 4, metrics.height());
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(20, 24, 30, 200));

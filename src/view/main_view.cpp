@@ -27,8 +27,7 @@ constexpr int kFrameIntervalMs = 16;
 constexpr int kHoverMs = 800;
 } // namespace
 
-MainView::MainView(ViewController* controller, QWidget* parent)
-    : QWidget(parent), m_controller(controller)
+MainView::MainView(ViewController* controller, QWidget* parent) : QWidget(parent), m_controller(controller)
 {
     item_painter::installFontFallbacks();
     installMainViewAccessibility();

@@ -40,9 +40,9 @@ public:
 
     // The items as a screen reader reads them: displays, then sensors.
     struct AccessibleItem {
-        QString key;  // see ItemNavigation
+        QString key; // see ItemNavigation
         QString name;
-        QRect rect;   // widget coordinates
+        QRect rect; // widget coordinates
         bool selected = false; // the carried sensor and the display it would go to
     };
     QList<AccessibleItem> accessibleItems() const;
@@ -116,10 +116,10 @@ private:
     ViewController* m_controller;
     QPointF m_dragOrigin; // the dragged item's origin, view coordinates
     bool m_firstFramePainted = false;
-    Scene m_painted;      // what the last paint showed
-    QRegion m_dirty;      // to repaint at the next frame
-    QTimer m_frameTimer;  // holds repaints back to one per frame interval
-    std::optional<Scene> m_sceneForPaint;  // taken just before a paint done at once
+    Scene m_painted; // what the last paint showed
+    QRegion m_dirty; // to repaint at the next frame
+    QTimer m_frameTimer; // holds repaints back to one per frame interval
+    std::optional<Scene> m_sceneForPaint; // taken just before a paint done at once
     bool m_painting = false;
     QElapsedTimer m_sinceRepaint;
     QPixmap m_background; // scaled to the view's size once

@@ -76,15 +76,9 @@ QString MainViewAccessible::text(QAccessible::Text t) const
     return QAccessibleWidget::text(t);
 }
 
-bool ViewItemAccessible::isValid() const
-{
-    return m_view && m_view->accessibleItem(m_key).has_value();
-}
+bool ViewItemAccessible::isValid() const { return m_view && m_view->accessibleItem(m_key).has_value(); }
 
-QWindow* ViewItemAccessible::window() const
-{
-    return m_view ? m_view->window()->windowHandle() : nullptr;
-}
+QWindow* ViewItemAccessible::window() const { return m_view ? m_view->window()->windowHandle() : nullptr; }
 
 QAccessibleInterface* ViewItemAccessible::parent() const
 {
@@ -221,7 +215,7 @@ void MainView::announceChanges(const Scene& before, const Scene& after)
         for (auto it = m_accessibleIds.begin(); it != m_accessibleIds.end();) {
             const QString id = ItemNavigation::idOf(it->first);
             const bool kept = ItemNavigation::isSensorKey(it->first) ? after.sensorKeys.contains(id)
-                                                                      : after.displayKeys.contains(it->first);
+                                                                     : after.displayKeys.contains(it->first);
             if (kept) {
                 ++it;
             } else {

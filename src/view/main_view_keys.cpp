@@ -25,7 +25,8 @@ bool MainView::linkSensorToDisplay(const QString& sensorId, std::uint32_t displa
 {
     const SensorCommandResult result = ::linkSensorToDisplay(*m_controller, sensorId, displayNumber);
     if (result != SensorCommandResult::Done)
-        qCInfo(lcMainView, "Sensor %s cannot be linked to display %u: %s", qPrintable(sensorId), displayNumber,
+        qCInfo(lcMainView, "Sensor %s cannot be linked to display %u: %s", qPrintable(sensorId),
+               displayNumber,
                result == SensorCommandResult::UnknownSensor ? "no such sensor" : "no such display");
     return result == SensorCommandResult::Done;
 }
@@ -44,13 +45,9 @@ void MainView::keyPressEvent(QKeyEvent* event)
     const bool carried = m_navigation.carrying();
     switch (event->key()) {
     case Qt::Key_Left:
-    case Qt::Key_Up:
-        m_navigation.step(-1);
-        break;
+    case Qt::Key_Up: m_navigation.step(-1); break;
     case Qt::Key_Right:
-    case Qt::Key_Down:
-        m_navigation.step(+1);
-        break;
+    case Qt::Key_Down: m_navigation.step(+1); break;
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -91,9 +88,7 @@ void MainView::keyPressEvent(QKeyEvent* event)
         }
         emit identifyRequested(displayNumberOf(m_navigation.focused()));
         break;
-    default:
-        QWidget::keyPressEvent(event);
-        return;
+    default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
     if (m_navigation.focused() != before || m_navigation.carrying() != carried) {
@@ -158,7 +153,8 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
         }
     } else {
         const std::uint32_t number = displayNumberOf(key);
-        menu.addAction(tr("Show its number on the monitor"), this, [this, number] { emit identifyRequested(number); });
+        menu.addAction(tr("Show its number on the monitor"), this,
+                       [this, number] { emit identifyRequested(number); });
     }
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard
                           ? mapToGlobal(focusRingRect(key).center())

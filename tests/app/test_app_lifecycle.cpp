@@ -59,9 +59,8 @@ void AppLifecycleTest::startsWithFileArgumentsAndQuitsCleanly()
         QFAIL(what);
     };
     const auto read = [&] { return !(log += QString::fromUtf8(orvane.readAll())).isEmpty(); };
-    QTRY_VERIFY_WITH_TIMEOUT(read() && (log.contains("main window shown") ||
-                                        orvane.state() != QProcess::Running),
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        read() && (log.contains("main window shown") || orvane.state() != QProcess::Running), 60000);
     if (orvane.state() != QProcess::Running)
         return fail("Orvane ended before its window was shown");
 

@@ -14,11 +14,11 @@ struct Run {
 };
 
 // No display, no session bus, no platform plugin chosen: a window would fail.
-QProcessEnvironment bareEnvironment(const QTemporaryDir& home) {
+QProcessEnvironment bareEnvironment(const QTemporaryDir& home)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
-          "QT_LOGGING_RULES", "LANGUAGE", "LC_MESSAGES"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
+                             "QT_LOGGING_RULES", "LANGUAGE", "LC_MESSAGES"})
         env.remove(QString::fromLatin1(name));
     env.insert("LC_ALL", "C.UTF-8");
     env.insert("XDG_CONFIG_HOME", home.path());
@@ -29,7 +29,8 @@ QProcessEnvironment bareEnvironment(const QTemporaryDir& home) {
     return env;
 }
 
-Run runOrvane(const QStringList& arguments, const QProcessEnvironment& env) {
+Run runOrvane(const QStringList& arguments, const QProcessEnvironment& env)
+{
     QProcess orvane;
     orvane.setProcessEnvironment(env);
     orvane.start(ORVANE_BIN, arguments);
@@ -55,7 +56,8 @@ private slots:
     void verboseTurnsOnTheDebugLines();
 };
 
-void CommandLineTest::answersWithoutADisplay_data() {
+void CommandLineTest::answersWithoutADisplay_data()
+{
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stdoutHas");
@@ -73,7 +75,8 @@ void CommandLineTest::answersWithoutADisplay_data() {
     QTest::newRow("--status, no Orvane") << QStringList{"--status"} << 1 << ""
                                          << "Orvane is not running";
     QTest::newRow("--help lists the control commands")
-        << QStringList{"--help"} << 0 << "--mount <SENSOR DEGREES>" << "";
+        << QStringList{"--help"} << 0 << "--mount <SENSOR DEGREES>"
+        << "";
     QTest::newRow("--link without its display") << QStringList{"--link", "1a00"} << 2 << ""
                                                 << "--link takes a sensor and a display number";
     QTest::newRow("--identify of no number") << QStringList{"--identify", "two"} << 2 << ""
@@ -84,7 +87,8 @@ void CommandLineTest::answersWithoutADisplay_data() {
                                            << "Orvane is not running";
 }
 
-void CommandLineTest::answersWithoutADisplay() {
+void CommandLineTest::answersWithoutADisplay()
+{
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, stdoutHas);
@@ -101,13 +105,15 @@ void CommandLineTest::answersWithoutADisplay() {
         QCOMPARE(run.err.trimmed().count(QLatin1Char('\n')), 0);
 }
 
-void CommandLineTest::verboseTurnsOnTheDebugLines_data() {
+void CommandLineTest::verboseTurnsOnTheDebugLines_data()
+{
     QTest::addColumn<bool>("verbose");
     QTest::newRow("default") << false;
     QTest::newRow("--verbose") << true;
 }
 
-void CommandLineTest::verboseTurnsOnTheDebugLines() {
+void CommandLineTest::verboseTurnsOnTheDebugLines()
+{
     QFETCH(bool, verbose);
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -120,8 +126,8 @@ void CommandLineTest::verboseTurnsOnTheDebugLines() {
     orvane.start(ORVANE_BIN, verbose ? QStringList{"--verbose", "file.pdf"} : QStringList{});
     QVERIFY2(orvane.waitForStarted(10000), qPrintable(orvane.errorString()));
     QString log;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (log += QString::fromUtf8(orvane.readAll()), log.contains("main window shown")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((log += QString::fromUtf8(orvane.readAll()), log.contains("main window shown")),
+                             20000);
     ::kill(static_cast<pid_t>(orvane.processId()), SIGTERM);
     QVERIFY(orvane.waitForFinished(10000));
     log += QString::fromUtf8(orvane.readAll());

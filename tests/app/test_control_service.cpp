@@ -26,19 +26,21 @@ private slots:
         const QString socket = m_dir.filePath(QStringLiteral("bus"));
         QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("<busconfig><type>session</type><listen>unix:path=%1</listen>"
-                                    "<auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
-                                    "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow own=\"*\"/>"
-                                    "</policy></busconfig>")
-                         .arg(socket)
-                         .toUtf8());
+        config.write(
+            QStringLiteral("<busconfig><type>session</type><listen>unix:path=%1</listen>"
+                           "<auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
+                           "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow own=\"*\"/>"
+                           "</policy></busconfig>")
+                .arg(socket)
+                .toUtf8());
         config.close();
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
         QVERIFY(m_daemon.waitForStarted());
         QTRY_VERIFY(QFile::exists(socket));
         m_address = QStringLiteral("unix:path=") + socket;
-        m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, QStringLiteral("control")));
+        m_bus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(m_address, QStringLiteral("control")));
         QVERIFY(m_bus->isConnected());
         m_controller = std::make_unique<ViewController>(ViewController::Platform{});
         m_service = std::make_unique<ControlService>(m_controller.get(), [](std::uint32_t) { return false; });
@@ -59,13 +61,14 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QVariantList>("arguments");
         QTest::addColumn<QString>("error");
-        QTest::newRow("link to no display") << "Link" << QVariantList{QStringLiteral("a1"), 1u}
-                                            << ControlService::errorUnknownDisplay;
+        QTest::newRow("link to no display")
+            << "Link" << QVariantList{QStringLiteral("a1"), 1u} << ControlService::errorUnknownDisplay;
         QTest::newRow("a bad angle") << "SetMountingOffset" << QVariantList{QStringLiteral("a1"), 45}
                                      << ControlService::errorBadAngle;
         QTest::newRow("mount no sensor") << "SetMountingOffset" << QVariantList{QStringLiteral("a1"), 90}
                                          << ControlService::errorUnknownSensor;
-        QTest::newRow("identify no display") << "Identify" << QVariantList{2u} << ControlService::errorUnknownDisplay;
+        QTest::newRow("identify no display")
+            << "Identify" << QVariantList{2u} << ControlService::errorUnknownDisplay;
     }
     void errorsForWhatIsNotThere()
     {
@@ -74,9 +77,9 @@ private slots:
         QFETCH(QString, error);
         // A call from this user, over a second connection as a script makes it.
         QDBusConnection client = QDBusConnection::connectToBus(m_address, QStringLiteral("client"));
-        QDBusMessage call = QDBusMessage::createMethodCall(m_bus->baseService(),
-                                                           QLatin1String(ControlService::objectPath),
-                                                           QLatin1String(ControlService::interfaceName), method);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(m_bus->baseService(), QLatin1String(ControlService::objectPath),
+                                           QLatin1String(ControlService::interfaceName), method);
         call.setArguments(arguments);
         QDBusPendingCall pending = client.asyncCall(call, 5000);
         QTRY_VERIFY(pending.isFinished());
@@ -93,7 +96,8 @@ private slots:
                      {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                       QStringLiteral("--clear-groups"), QStringLiteral("dbus-send"),
                       QStringLiteral("--bus=") + m_address, QStringLiteral("--print-reply"),
-                      QStringLiteral("--dest=") + m_bus->baseService(), QLatin1String(ControlService::objectPath),
+                      QStringLiteral("--dest=") + m_bus->baseService(),
+                      QLatin1String(ControlService::objectPath),
                       QStringLiteral("com.kelvora.Orvane.Control.Identify"), QStringLiteral("uint32:1")});
         QVERIFY(client.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 10000);

@@ -43,7 +43,8 @@ TEST_F(AutoConnectTest, HostileNamesStayInsideTheirLogLines)
     ASSERT_EQ(central.countStartingWith("connect "), 2);
 
     QStringList lines;
-    for (const char* category : {"orvane.ble.list", "orvane.ble.connect", "orvane.ble.link", "orvane.ble.central"})
+    for (const char* category :
+         {"orvane.ble.list", "orvane.ble.connect", "orvane.ble.link", "orvane.ble.central"})
         lines += log.of(category);
     int named = 0;
     for (const QString& line : lines) {

@@ -42,8 +42,8 @@ TEST_F(BleManagerTest, OnlyNamesBeginningWithZentaAreReported)
     const struct {
         const char* name;
         bool reported;
-    } cases[] = {{"Zenta", true},  {"Zenta-7F2", true}, {"zenta", false},
-                 {"ZENTA 1", false}, {"xZenta", false}, {" Zenta", false}, {"", false}};
+    } cases[] = {{"Zenta", true},   {"Zenta-7F2", true}, {"zenta", false}, {"ZENTA 1", false},
+                 {"xZenta", false}, {" Zenta", false},   {"", false}};
     QStringList expected;
     int n = 0;
     for (const auto& c : cases) {
@@ -238,13 +238,13 @@ TEST_F(BleManagerTest, SensorConnectedAfterAFailedAttemptIsAskedAndRegistered)
     constexpr std::int64_t kUid = 0x0B1E;
     const struct {
         const char* name;
-        std::uint64_t failsAtMs;     // the connect's failure reaches Orvane
+        std::uint64_t failsAtMs; // the connect's failure reaches Orvane
         const char* error;
-        bool bluezGone;              // the radio is gone until the next advertisement
+        bool bluezGone; // the radio is gone until the next advertisement
         std::uint64_t advertisesAtMs;
     } cases[] = {
-        {"BlueZ's connect time-out", 20000, "org.bluez.Error.Failed: le-connection-abort-by-local",
-         false, 30000},
+        {"BlueZ's connect time-out", 20000, "org.bluez.Error.Failed: le-connection-abort-by-local", false,
+         30000},
         {"bluetoothd gone with the connect pending, back 25 s later", 5000,
          "org.freedesktop.DBus.Error.NoReply: Message recipient disconnected from message bus "
          "without replying",
@@ -287,9 +287,8 @@ TEST_F(BleManagerTest, SensorConnectedAfterAFailedAttemptIsAskedAndRegistered)
         const BleCharacteristic data{QStringLiteral("FFE1"), QStringLiteral("char0011"), 0x14};
         central.onOwnThread([this, p, data] {
             emit central.peripheralConnected(p);
-            emit central.servicesDiscovered(p, {BleService{QStringLiteral("FFE0"),
-                                                           QStringLiteral("service0010")}},
-                                            {});
+            emit central.servicesDiscovered(
+                p, {BleService{QStringLiteral("FFE0"), QStringLiteral("service0010")}}, {});
             emit central.characteristicsDiscovered(
                 p, BleService{QStringLiteral("FFE0"), QStringLiteral("service0010")}, {data}, {});
         });
@@ -344,8 +343,8 @@ TEST_F(BleManagerTest, WithoutACentralThereIsNoBle)
     ViewController plain{ViewController::Platform{}};
     plain.viewDidLoad();
     EXPECT_EQ(plain.bleManager(), nullptr);
-    EXPECT_EQ(log.of("orvane.core").count(QStringLiteral(
-                  "No Bluetooth LE central: BLE sensors are not looked for")),
+    EXPECT_EQ(log.of("orvane.core")
+                  .count(QStringLiteral("No Bluetooth LE central: BLE sensors are not looked for")),
               1);
 }
 

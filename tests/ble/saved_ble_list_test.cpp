@@ -32,7 +32,8 @@ TEST(SavedBleListText, Reading)
         {"empty", "", {}},
         {"blanks and line ends only", " \r\n\t \n", {}},
         {"blanks and line ends before the text and line ends after it are dropped",
-         "\n U1=N1\r\n", {"U1|N1"}},
+         "\n U1=N1\r\n",
+         {"U1|N1"}},
         // The last name ends the text: its blanks are the name's own.
         {"blanks at the end of the last name are kept", "U1=N1 #U2=N2  \n", {"U1|N1 ", "U2|N2  "}},
         {"two items in order", "U1=N1#U2=N2", {"U1|N1", "U2|N2"}},
@@ -64,9 +65,9 @@ TEST(SavedBleListText, Writing)
         {"empty list", {}, ""},
         {"one item", {{"U1", "N1", false}}, "U1=N1"},
         {"two items in order, connected flag not stored",
-         {{"U1", "N1", true}, {"U2", "N2", false}}, "U1=N1#U2=N2"},
-        {"\"#\" and \"=\" in a name are written as \"_\"", {{"U1", "Ze#n=ta", false}},
-         "U1=Ze_n_ta"},
+         {{"U1", "N1", true}, {"U2", "N2", false}},
+         "U1=N1#U2=N2"},
+        {"\"#\" and \"=\" in a name are written as \"_\"", {{"U1", "Ze#n=ta", false}}, "U1=Ze_n_ta"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,8 +80,7 @@ using SavedBleListTest = BleControllerTest;
 TEST_F(SavedBleListTest, StoredUnderItsKeyAndReadBackAppended)
 {
     ViewController::SetSavedBleDeviceList({{kSensorA, "Zenta 1", true}, {kSensorB, "Zenta 2", false}});
-    EXPECT_EQ(settings::readString(settings::BLEDeviceList),
-              kSensorA + "=Zenta 1#" + kSensorB + "=Zenta 2");
+    EXPECT_EQ(settings::readString(settings::BLEDeviceList), kSensorA + "=Zenta 1#" + kSensorB + "=Zenta 2");
 
     BLEDeviceItemList list{{"U0", "kept", true}};
     ViewController::GetSavedBleDeviceList(list);
@@ -98,8 +98,7 @@ TEST_F(SavedBleListTest, AddAppendsUnlessTheIdentifierIsStored)
     ViewController::addBleDevice(kSensorA, "Zenta 1");
     ViewController::addBleDevice(kSensorB, "Zenta 2");
     ViewController::addBleDevice(kSensorA, "Zenta renamed");
-    EXPECT_EQ(settings::readString(settings::BLEDeviceList),
-              kSensorA + "=Zenta 1#" + kSensorB + "=Zenta 2");
+    EXPECT_EQ(settings::readString(settings::BLEDeviceList), kSensorA + "=Zenta 1#" + kSensorB + "=Zenta 2");
 }
 
 TEST_F(SavedBleListTest, HostileNamePlantsNoEntry)

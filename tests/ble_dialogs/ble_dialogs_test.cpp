@@ -70,10 +70,7 @@ class BleDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_config.use());
-    }
+    void initTestCase() { QVERIFY(m_config.use()); }
 
     void cleanup()
     {
@@ -142,10 +139,12 @@ private slots:
         m_central->advertise(peripheral(kC, "Zenta-3"));
         QTRY_COMPARE(add->bleDeviceTableView()->model()->rowCount(), 1);
         QAbstractItemModel* addModel = add->bleDeviceTableView()->model();
-        QCOMPARE(addModel->headerData(0, Qt::Horizontal, BleDeviceTableModel::kColumnIdentifierRole).toString(),
-                 QStringLiteral("bleIconImage"));
-        QCOMPARE(addModel->headerData(1, Qt::Horizontal, BleDeviceTableModel::kColumnIdentifierRole).toString(),
-                 QStringLiteral("bleDeviceName"));
+        QCOMPARE(
+            addModel->headerData(0, Qt::Horizontal, BleDeviceTableModel::kColumnIdentifierRole).toString(),
+            QStringLiteral("bleIconImage"));
+        QCOMPARE(
+            addModel->headerData(1, Qt::Horizontal, BleDeviceTableModel::kColumnIdentifierRole).toString(),
+            QStringLiteral("bleDeviceName"));
         QCOMPARE(imageOf(addModel->index(0, 0).data(Qt::DecorationRole)), resourceAt25(":/bleicon.png"));
         QCOMPARE(addModel->index(0, 1).data().toString(), QStringLiteral("Zenta-3"));
         QCOMPARE(add->bleDeviceTableView()->rowHeight(0), 67);
@@ -314,7 +313,8 @@ private slots:
     {
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("no Bluetooth service") << 0 << QStringLiteral("蓝牙服务未运行，请启动电脑的蓝牙服务。");
+        QTest::newRow("no Bluetooth service")
+            << 0 << QStringLiteral("蓝牙服务未运行，请启动电脑的蓝牙服务。");
         QTest::newRow("powered off") << 4 << QStringLiteral("蓝牙已关闭，请打开电脑的蓝牙。");
     }
 
@@ -423,7 +423,8 @@ private slots:
                                  << QStringLiteral("OK")
                                  << QStringLiteral("The Bluetooth service is not running. Start this "
                                                    "computer's Bluetooth service.");
-        QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China) << QStringLiteral("蓝牙设备管理")
+        QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China)
+                                 << QStringLiteral("蓝牙设备管理")
                                  << QStringLiteral("请先选择蓝牙项再点击删除。") << QStringLiteral("确定")
                                  << QStringLiteral("蓝牙服务未运行，请启动电脑的蓝牙服务。");
     }

@@ -28,13 +28,15 @@ constexpr auto kSensor = "AA:BB:CC:DD:EE:01";
 QStringList g_messages;
 QMutex g_messagesMutex;
 
-void collectMessages(QtMsgType, const QMessageLogContext& context, const QString& message) {
+void collectMessages(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
     QMutexLocker lock(&g_messagesMutex);
     g_messages << QStringLiteral("%1: %2").arg(QString::fromLatin1(context.category), message);
     fprintf(stderr, "%s: %s\n", context.category, qPrintable(message));
 }
 
-bool logged(const QString& part) {
+bool logged(const QString& part)
+{
     QMutexLocker lock(&g_messagesMutex);
     for (const QString& message : g_messages)
         if (message.contains(part))
@@ -43,7 +45,8 @@ bool logged(const QString& part) {
 }
 
 // The sum of the counts in the log lines that say how many notifications were dropped.
-qsizetype droppedInLog() {
+qsizetype droppedInLog()
+{
     static const QRegularExpression dropped(QStringLiteral("(\\d+) notifications? of .* dropped"));
     QMutexLocker lock(&g_messagesMutex);
     qsizetype sum = 0;
@@ -55,15 +58,14 @@ qsizetype droppedInLog() {
     return sum;
 }
 
-QString hexOf(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toHex());
-}
+QString hexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex()); }
 
 // Records the central's events as lines, and starts scanning at power-on as
 // Orvane's BLE manager does.
 class Recorder : public QObject {
 public:
-    explicit Recorder(BluezCentral* central) : m_central(central) {
+    explicit Recorder(BluezCentral* central) : m_central(central)
+    {
         connect(central, &BleCentral::stateUpdated, this, [this](int state) {
             add(QStringLiteral("state %1").arg(state));
             if (state == BleCentral::kPoweredOn) {
@@ -71,11 +73,10 @@ public:
                 QMetaObject::invokeMethod(c, [c] { c->scanForPeripherals(); });
             }
         });
-        connect(central, &BleCentral::peripheralDiscovered, this,
-                [this](const BlePeripheralPtr& p) {
-                    remember(p);
-                    add(QStringLiteral("discovered %1 \"%2\"").arg(p->identifier(), p->name()));
-                });
+        connect(central, &BleCentral::peripheralDiscovered, this, [this](const BlePeripheralPtr& p) {
+            remember(p);
+            add(QStringLiteral("discovered %1 \"%2\"").arg(p->identifier(), p->name()));
+        });
         connect(central, &BleCentral::peripheralConnected, this, [this](const BlePeripheralPtr& p) {
             add(QStringLiteral("connected %1").arg(p->identifier()));
         });
@@ -87,14 +88,12 @@ public:
                 [this](const BlePeripheralPtr& p, const QString&) {
                     add(QStringLiteral("disconnected %1").arg(p->identifier()));
                 });
-        connect(central, &BleCentral::peripheralAlreadyConnected, this,
-                [this](const BlePeripheralPtr& p) {
-                    remember(p);
-                    add(QStringLiteral("already %1").arg(p->identifier()));
-                });
+        connect(central, &BleCentral::peripheralAlreadyConnected, this, [this](const BlePeripheralPtr& p) {
+            remember(p);
+            add(QStringLiteral("already %1").arg(p->identifier()));
+        });
         connect(central, &BleCentral::servicesDiscovered, this,
-                [this](const BlePeripheralPtr&, const QList<BleService>& services,
-                       const QString& error) {
+                [this](const BlePeripheralPtr&, const QList<BleService>& services, const QString& error) {
                     QStringList uuids;
                     for (const BleService& service : services)
                         uuids << service.uuid;
@@ -126,16 +125,15 @@ public:
     }
 
     int count(const QString& line) const { return static_cast<int>(lines.count(line)); }
-    int countPrefix(const QString& prefix) const {
+    int countPrefix(const QString& prefix) const
+    {
         int n = 0;
         for (const QString& line : lines)
             n += line.startsWith(prefix) ? 1 : 0;
         return n;
     }
     bool has(const QString& line) const { return lines.contains(line); }
-    BlePeripheralPtr peripheral(const QString& address) const {
-        return m_peripherals.value(address);
-    }
+    BlePeripheralPtr peripheral(const QString& address) const { return m_peripherals.value(address); }
 
     QStringList lines;
     QList<BleService> services_;
@@ -151,7 +149,8 @@ private:
     QHash<QString, BlePeripheralPtr> m_peripherals;
 };
 
-QByteArray deviceInfoRequestPacket() {
+QByteArray deviceInfoRequestPacket()
+{
     std::uint8_t frame[128];
     std::int32_t capacity = sizeof frame;
     const std::int32_t length = MakeDeviceInfoRequest(frame, capacity, 0);
@@ -178,7 +177,8 @@ private:
         std::unique_ptr<QObject> onCentralThread; // a test's object living beside the central
 
         ~Setup() { reset(); }
-        void reset() {
+        void reset()
+        {
             if (thread) {
                 thread->quit();
                 thread->wait();
@@ -192,11 +192,13 @@ private:
         }
     };
 
-    template <typename F> static void onCentral(Setup& s, F f) {
+    template <typename F> static void onCentral(Setup& s, F f)
+    {
         QMetaObject::invokeMethod(s.central.get(), f, Qt::BlockingQueuedConnection);
     }
 
-    Setup& start(const QStringList& fakeArguments = {}) {
+    Setup& start(const QStringList& fakeArguments = {})
+    {
         m_setup.reset();
         Setup& s = m_setup;
         qRegisterMetaType<BlePeripheralPtr>();
@@ -209,8 +211,8 @@ private:
             return s;
         s.fake = std::make_unique<FakeBluezProcess>(s.bus->address(), fakeArguments);
         static int count = 0;
-        s.central = std::make_unique<BluezCentral>(QDBusConnection::connectToBus(
-            s.bus->address(), QStringLiteral("central-%1").arg(++count)));
+        s.central = std::make_unique<BluezCentral>(
+            QDBusConnection::connectToBus(s.bus->address(), QStringLiteral("central-%1").arg(++count)));
         s.recorder = std::make_unique<Recorder>(s.central.get());
         s.thread = std::make_unique<QThread>();
         s.thread->setObjectName(QStringLiteral("centralQueue"));
@@ -222,13 +224,13 @@ private:
     }
 
     // Connects the sensor and reads its services and characteristics of FFE0.
-    void connectAndDiscover(Setup& s, const QString& address) {
+    void connectAndDiscover(Setup& s, const QString& address)
+    {
         const BlePeripheralPtr p = s.recorder->peripheral(address);
         QVERIFY(p);
         const int connectedBefore = s.recorder->count(QStringLiteral("connected ") + address);
         onCentral(s, [&] { s.central->connectPeripheral(p); });
-        QTRY_COMPARE(s.recorder->count(QStringLiteral("connected ") + address),
-                     connectedBefore + 1);
+        QTRY_COMPARE(s.recorder->count(QStringLiteral("connected ") + address), connectedBefore + 1);
         const int servicesBefore = s.recorder->countPrefix(QStringLiteral("services "));
         onCentral(s, [&] { s.central->discoverServices(p); });
         QTRY_COMPARE(s.recorder->countPrefix(QStringLiteral("services ")), servicesBefore + 1);
@@ -243,26 +245,27 @@ private:
     }
 
     // count advertisements, once the central discovers.
-    void advertise(Setup& s, const QString& address, int count) {
-        QTRY_VERIFY(
-            !s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).isEmpty());
+    void advertise(Setup& s, const QString& address, int count)
+    {
+        QTRY_VERIFY(!s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).isEmpty());
         const QDBusMessage reply = s.fake->control(QStringLiteral("Advertise"), {address, count});
         QCOMPARE(reply.arguments().value(0).toInt(), count);
     }
 
-    int knownDevices(Setup& s) {
+    int knownDevices(Setup& s)
+    {
         int count = -1;
         onCentral(s, [&] { count = s.central->knownDeviceCount(); });
         return count;
     }
 
     // Calls BlueZ on the double's bus as another client would.
-    QDBusMessage callBluez(Setup& s, const QString& path, const QString& interface,
-                           const QString& method, const QVariantList& arguments = {}) {
-        QDBusConnection bus =
-            QDBusConnection::connectToBus(s.bus->address(), QStringLiteral("other-client"));
-        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), path,
-                                                              interface, method);
+    QDBusMessage callBluez(Setup& s, const QString& path, const QString& interface, const QString& method,
+                           const QVariantList& arguments = {})
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(s.bus->address(), QStringLiteral("other-client"));
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), path, interface, method);
         message.setArguments(arguments);
         return bus.call(message);
     }
@@ -270,21 +273,23 @@ private:
     Setup m_setup;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         qInstallMessageHandler(collectMessages);
         qputenv("QT_LOGGING_RULES", "orvane.ble.bluez.debug=true");
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         if (QTest::currentTestFailed() && m_setup.fake)
-            fprintf(stderr, "---- the BlueZ double's log ----\n%s\n",
-                    qPrintable(m_setup.fake->log()));
+            fprintf(stderr, "---- the BlueZ double's log ----\n%s\n", qPrintable(m_setup.fake->log()));
         m_setup.reset();
         QMutexLocker lock(&g_messagesMutex);
         g_messages.clear();
     }
 
-    void uuidAndFlagMapping_data() {
+    void uuidAndFlagMapping_data()
+    {
         QTest::addColumn<QString>("uuid");
         QTest::addColumn<QString>("central");
         QTest::newRow("base 16-bit") << "0000ffe0-0000-1000-8000-00805f9b34fb"
@@ -296,24 +301,24 @@ private slots:
         QTest::newRow("vendor") << "6e400001-b5a3-f393-e0a9-e50e24dcca9e"
                                 << "6E400001-B5A3-F393-E0A9-E50E24DCCA9E";
     }
-    void uuidAndFlagMapping() {
+    void uuidAndFlagMapping()
+    {
         QFETCH(QString, uuid);
         QFETCH(QString, central);
         QCOMPARE(bluezUuidToCentral(uuid), central);
         QCOMPARE(bluezFlagsToProperties({QStringLiteral("broadcast"), QStringLiteral("read"),
-                                         QStringLiteral("write-without-response"),
-                                         QStringLiteral("write"), QStringLiteral("notify"),
-                                         QStringLiteral("indicate"),
+                                         QStringLiteral("write-without-response"), QStringLiteral("write"),
+                                         QStringLiteral("notify"), QStringLiteral("indicate"),
                                          QStringLiteral("authenticated-signed-writes"),
                                          QStringLiteral("extended-properties")}),
                  0xFFu);
-        QCOMPARE(bluezFlagsToProperties({QStringLiteral("encrypt-read"), QStringLiteral("notify")}),
-                 0x10u);
+        QCOMPARE(bluezFlagsToProperties({QStringLiteral("encrypt-read"), QStringLiteral("notify")}), 0x10u);
     }
 
     // BlueZ absent at start, then there; its adapter off and on, gone and back;
     // BlueZ gone. Each return to power sets the filter and starts discovery.
-    void powerFollowsBluezAndAdapter() {
+    void powerFollowsBluezAndAdapter()
+    {
         Setup& s = start({QStringLiteral("--no-bluez")});
         QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
         QTRY_VERIFY(s.recorder->has(QStringLiteral("state 0")));
@@ -321,8 +326,7 @@ private slots:
 
         s.fake->control(QStringLiteral("ClaimBluez"));
         QTRY_VERIFY(s.recorder->has(QStringLiteral("state 5")));
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
         const QList<QJsonObject> filters =
             s.fake->events(QStringLiteral("call"), QStringLiteral("SetDiscoveryFilter"));
         QCOMPARE(filters.size(), 1);
@@ -335,17 +339,14 @@ private slots:
         QTRY_VERIFY(s.recorder->has(QStringLiteral("state 4")));
         s.fake->control(QStringLiteral("SetPowered"), {true});
         QTRY_COMPARE(s.recorder->count(QStringLiteral("state 5")), 2);
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 2);
-        QCOMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("SetDiscoveryFilter")).size(), 2);
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 2);
+        QCOMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("SetDiscoveryFilter")).size(), 2);
 
         s.fake->control(QStringLiteral("RemoveAdapter"), {QStringLiteral("hci0")});
         QTRY_VERIFY(s.recorder->has(QStringLiteral("state 2")));
         s.fake->control(QStringLiteral("AddAdapter"), {QStringLiteral("hci0")});
         QTRY_COMPARE(s.recorder->count(QStringLiteral("state 5")), 3);
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 3);
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 3);
 
         s.fake->control(QStringLiteral("ReleaseBluez"));
         QTRY_COMPARE(s.recorder->count(QStringLiteral("state 0")), 2);
@@ -353,34 +354,32 @@ private slots:
     }
 
     // Every advertisement is reported; the name is Name, never Alias.
-    void advertisementsAndNames() {
+    void advertisementsAndNames()
+    {
         Setup& s = start();
         QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
-        s.fake->control(
-            QStringLiteral("AddDevice"),
-            {QString::fromLatin1(kSensor), QStringLiteral("Zenta-1"), QStringLiteral("Alias")});
-        s.fake->control(QStringLiteral("AddDevice"), {QStringLiteral("AA:BB:CC:DD:EE:02"),
-                                                      QString(), QStringLiteral("Zenta-alias")});
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        s.fake->control(QStringLiteral("AddDevice"),
+                        {QString::fromLatin1(kSensor), QStringLiteral("Zenta-1"), QStringLiteral("Alias")});
+        s.fake->control(QStringLiteral("AddDevice"),
+                        {QStringLiteral("AA:BB:CC:DD:EE:02"), QString(), QStringLiteral("Zenta-alias")});
         // The adapter may report Discovering a moment after the reply.
         advertise(s, QString::fromLatin1(kSensor), 10);
-        QTRY_COMPARE(s.recorder->count(QStringLiteral("discovered AA:BB:CC:DD:EE:01 \"Zenta-1\"")),
-                     10);
+        QTRY_COMPARE(s.recorder->count(QStringLiteral("discovered AA:BB:CC:DD:EE:01 \"Zenta-1\"")), 10);
         s.fake->control(QStringLiteral("Advertise"), {QStringLiteral("AA:BB:CC:DD:EE:02"), 2});
         QTRY_COMPARE(s.recorder->count(QStringLiteral("discovered AA:BB:CC:DD:EE:02 \"\"")), 2);
         QCOMPARE(s.recorder->count(QStringLiteral("discovered AA:BB:CC:DD:EE:01 \"Zenta-1\"")), 10);
 
         // A flood is reported in full and leaves the central as it was.
         advertise(s, QString::fromLatin1(kSensor), 2000);
-        QTRY_COMPARE(s.recorder->count(QStringLiteral("discovered AA:BB:CC:DD:EE:01 \"Zenta-1\"")),
-                     2010);
+        QTRY_COMPARE(s.recorder->count(QStringLiteral("discovered AA:BB:CC:DD:EE:01 \"Zenta-1\"")), 2010);
         QCOMPARE(s.central->state(), 5);
     }
 
     // A device BlueZ knew before the central started counts from its next
     // advertisement, not from the list of known objects.
-    void knownDeviceCountsFromNextAdvertisement() {
+    void knownDeviceCountsFromNextAdvertisement()
+    {
         const QString address = QString::fromLatin1(kSensor);
         Setup& s = start({QStringLiteral("--sensor"), address + QStringLiteral("=Zenta-K"),
                           QStringLiteral("--known"), address});
@@ -393,11 +392,11 @@ private slots:
     }
 
     // Connect, services in object-path order, characteristics with their bits.
-    void connectServicesAndCharacteristics() {
+    void connectServicesAndCharacteristics()
+    {
         Setup& s = start();
         QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
         s.fake->control(QStringLiteral("AddDevice"),
                         {QString::fromLatin1(kSensor), QStringLiteral("Zenta-G"), QString()});
         const char* layout = R"([
@@ -415,25 +414,24 @@ private slots:
         advertise(s, QString::fromLatin1(kSensor), 1);
         QTRY_VERIFY(s.recorder->peripheral(QString::fromLatin1(kSensor)));
         connectAndDiscover(s, QString::fromLatin1(kSensor));
+        QVERIFY(s.recorder->has(QStringLiteral("services 1801,6E400001-B5A3-F393-E0A9-E50E24DCCA9E,FFE0")));
         QVERIFY(s.recorder->has(
-            QStringLiteral("services 1801,6E400001-B5A3-F393-E0A9-E50E24DCCA9E,FFE0")));
-        QVERIFY(s.recorder->has(QStringLiteral(
-            "characteristics AAAA=0x02,FFE1=0x16,6E400003-B5A3-F393-E0A9-E50E24DCCA9E=0xe9")));
+            QStringLiteral("characteristics AAAA=0x02,FFE1=0x16,6E400003-B5A3-F393-E0A9-E50E24DCCA9E=0xe9")));
         // The order of events: connected before services before characteristics.
         const qsizetype connected =
             s.recorder->lines.indexOf(QStringLiteral("connected ") + QLatin1String(kSensor));
         QVERIFY(connected >= 0);
-        QVERIFY(s.recorder->lines.indexOf(QStringLiteral(
-                    "services 1801,6E400001-B5A3-F393-E0A9-E50E24DCCA9E,FFE0")) > connected);
+        QVERIFY(s.recorder->lines.indexOf(
+                    QStringLiteral("services 1801,6E400001-B5A3-F393-E0A9-E50E24DCCA9E,FFE0")) > connected);
     }
 
     // The simulated sensor's bytes arrive as notifications of at most 20
     // bytes; a write from another thread reaches it as one command.
-    void notificationsAndWrites() {
+    void notificationsAndWrites()
+    {
         Setup& s = start();
         QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
         s.fake->control(QStringLiteral("AddSensor"),
                         {QString::fromLatin1(kSensor), QStringLiteral("Zenta-S"), QStringList{}});
         advertise(s, QString::fromLatin1(kSensor), 1);
@@ -460,19 +458,18 @@ private slots:
         // Two reports in one write leave the air in pieces of at most 20 bytes.
         s.fake->control(QStringLiteral("SimCommand"),
                         {QString::fromLatin1(kSensor), QStringLiteral("double")});
-        s.fake->control(QStringLiteral("SimCommand"),
-                        {QString::fromLatin1(kSensor), QStringLiteral("info")});
+        s.fake->control(QStringLiteral("SimCommand"), {QString::fromLatin1(kSensor), QStringLiteral("info")});
         QTRY_COMPARE(s.recorder->received.size(), 3 * report.size());
         QCOMPARE(s.recorder->received, report + report + report);
         QCOMPARE(s.recorder->maxNotification, 20);
     }
 
     // Two connects at once: BlueZ refuses the second, the first connects.
-    void connectFailureReported() {
+    void connectFailureReported()
+    {
         Setup& s = start();
         QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
         s.fake->control(QStringLiteral("AddSensor"),
                         {QString::fromLatin1(kSensor), QStringLiteral("Zenta-F"), QStringList{}});
         s.fake->control(QStringLiteral("SetDelays"), {0.5, 0.05, 0.2});
@@ -488,12 +485,11 @@ private slots:
         // A refused connect of another kind, then a new attempt that works.
         onCentral(s, [&] { s.central->cancelPeripheralConnection(p); });
         QTRY_VERIFY(s.recorder->has(QStringLiteral("disconnected AA:BB:CC:DD:EE:01")));
-        s.fake->control(QStringLiteral("FailNext"),
-                        {QStringLiteral("Connect"), QStringLiteral("Failed"),
-                         QStringLiteral("le-connection-abort-by-local")});
+        s.fake->control(QStringLiteral("FailNext"), {QStringLiteral("Connect"), QStringLiteral("Failed"),
+                                                     QStringLiteral("le-connection-abort-by-local")});
         onCentral(s, [&] { s.central->connectPeripheral(p); });
-        QTRY_VERIFY(s.recorder->has(QStringLiteral(
-            "failed AA:BB:CC:DD:EE:01 org.bluez.Error.Failed: le-connection-abort-by-local")));
+        QTRY_VERIFY(s.recorder->has(
+            QStringLiteral("failed AA:BB:CC:DD:EE:01 org.bluez.Error.Failed: le-connection-abort-by-local")));
         onCentral(s, [&] { s.central->connectPeripheral(p); });
         QTRY_COMPARE(s.recorder->count(QStringLiteral("connected AA:BB:CC:DD:EE:01")), 2);
     }
@@ -501,21 +497,20 @@ private slots:
     // The link dropped by the peripheral and cancelled by Orvane, with the
     // GATT objects kept (BlueZ's default) and removed (Cache = no); after each
     // the sensor connects again and its notifications flow.
-    void disconnectAndReconnect_data() {
+    void disconnectAndReconnect_data()
+    {
         QTest::addColumn<bool>("cache");
         QTest::newRow("GATT objects kept") << true;
         QTest::newRow("Cache = no") << false;
     }
-    void disconnectAndReconnect() {
+    void disconnectAndReconnect()
+    {
         QFETCH(bool, cache);
-        Setup& s = start(
-            {QStringLiteral("--cache"), cache ? QStringLiteral("yes") : QStringLiteral("no")});
+        Setup& s = start({QStringLiteral("--cache"), cache ? QStringLiteral("yes") : QStringLiteral("no")});
         QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
         const QString address = QString::fromLatin1(kSensor);
-        s.fake->control(QStringLiteral("AddSensor"),
-                        {address, QStringLiteral("Zenta-D"), QStringList{}});
+        s.fake->control(QStringLiteral("AddSensor"), {address, QStringLiteral("Zenta-D"), QStringList{}});
         for (int round = 0; round < 3; ++round) {
             const int drops = s.recorder->count(QStringLiteral("disconnected ") + address);
             advertise(s, address, 1);
@@ -541,12 +536,14 @@ private slots:
     // BlueZ holds the sensor connected before the central starts: the owner
     // reads its services at once, or connects it first; either way its
     // disconnect is reported.
-    void alreadyConnectedAtStart_data() {
+    void alreadyConnectedAtStart_data()
+    {
         QTest::addColumn<bool>("connectFirst");
         QTest::newRow("services at once") << false;
         QTest::newRow("connected first") << true;
     }
-    void alreadyConnectedAtStart() {
+    void alreadyConnectedAtStart()
+    {
         QFETCH(bool, connectFirst);
         const QString address = QString::fromLatin1(kSensor);
         Setup& s = start({QStringLiteral("--sensor"), address + QStringLiteral("=Zenta-A"),
@@ -561,8 +558,7 @@ private slots:
         } else {
             onCentral(s, [&] { s.central->discoverServices(p); });
             QTRY_VERIFY(s.recorder->has(QStringLiteral("services 1801,FFE0")));
-            onCentral(s,
-                      [&] { s.central->discoverCharacteristics(p, s.recorder->services_.last()); });
+            onCentral(s, [&] { s.central->discoverCharacteristics(p, s.recorder->services_.last()); });
             QTRY_VERIFY(!s.recorder->characteristics_.isEmpty());
         }
         QCOMPARE(s.recorder->characteristics_.first().uuid, QStringLiteral("FFE1"));
@@ -573,23 +569,20 @@ private slots:
     // Devices BlueZ removes are forgotten (phones with random addresses come
     // and go all day); one that a link needs is kept, and is the same
     // peripheral when it comes back.
-    void removedDevicesForgottenUnlessLinked() {
+    void removedDevicesForgottenUnlessLinked()
+    {
         Setup& s = start();
         QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
         const QString address = QString::fromLatin1(kSensor);
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
-        s.fake->control(QStringLiteral("AddSensor"),
-                        {address, QStringLiteral("Zenta-R"), QStringList{}});
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        s.fake->control(QStringLiteral("AddSensor"), {address, QStringLiteral("Zenta-R"), QStringList{}});
         advertise(s, address, 1);
         QTRY_VERIFY(s.recorder->peripheral(address));
         connectAndDiscover(s, address);
         const BlePeripheralPtr sensor = s.recorder->peripheral(address);
 
-        QCOMPARE(s.fake->control(QStringLiteral("Churn"), {1000}).arguments().value(0).toInt(),
-                 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(s.recorder->countPrefix(QStringLiteral("discovered C2:")), 1000,
-                                  30000);
+        QCOMPARE(s.fake->control(QStringLiteral("Churn"), {1000}).arguments().value(0).toInt(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.recorder->countPrefix(QStringLiteral("discovered C2:")), 1000, 30000);
         QTRY_COMPARE(knownDevices(s), 1);
 
         const QString device = QStringLiteral("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_01");
@@ -610,11 +603,11 @@ private slots:
     // it: not its value before that or after it is switched off, not another
     // characteristic of the sensor, not another device's (BlueZ broadcasts
     // every client's reads to all).
-    void valuesOnlyFromTheSubscribedCharacteristic() {
+    void valuesOnlyFromTheSubscribedCharacteristic()
+    {
         Setup& s = start();
         QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
         const QString address = QString::fromLatin1(kSensor);
         const QString other = QStringLiteral("AA:BB:CC:DD:EE:02");
         for (const QString& a : {other, address}) {
@@ -665,14 +658,13 @@ private slots:
     // A flood of notifications while Orvane falls behind: what waits stays
     // bounded, the oldest are dropped and counted in the log, nothing else is
     // lost, and the newest arrive in order.
-    void notificationFloodBounded() {
+    void notificationFloodBounded()
+    {
         Setup& s = start();
         QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
         const QString address = QString::fromLatin1(kSensor);
-        s.fake->control(QStringLiteral("AddSensor"),
-                        {address, QStringLiteral("Zenta-N"), QStringList{}});
+        s.fake->control(QStringLiteral("AddSensor"), {address, QStringLiteral("Zenta-N"), QStringList{}});
         advertise(s, address, 1);
         QTRY_VERIFY(s.recorder->peripheral(address));
         connectAndDiscover(s, address);
@@ -716,7 +708,8 @@ private slots:
 
     // Failed methods and signals BlueZ would never send are logged and change
     // nothing else.
-    void oddRepliesSurvived() {
+    void oddRepliesSurvived()
+    {
         Setup& s = start({QStringLiteral("--unpowered")});
         QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
         QTRY_VERIFY(s.recorder->has(QStringLiteral("state 4")));
@@ -726,30 +719,26 @@ private slots:
         s.fake->control(QStringLiteral("SetPowered"), {true});
         QTRY_VERIFY(logged(QStringLiteral("SetDiscoveryFilter on /org/bluez/hci0 failed: "
                                           "org.bluez.Error.NotReady: Resource Not Ready")));
-        QTRY_COMPARE(
-            s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
 
         const QString address = QString::fromLatin1(kSensor);
-        s.fake->control(QStringLiteral("AddSensor"),
-                        {address, QStringLiteral("Zenta-O"), QStringList{}});
+        s.fake->control(QStringLiteral("AddSensor"), {address, QStringLiteral("Zenta-O"), QStringList{}});
         advertise(s, address, 1);
         QTRY_VERIFY(s.recorder->peripheral(address));
         connectAndDiscover(s, address);
         const QString device = QStringLiteral("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_01");
         const QStringList lines = s.recorder->lines;
+        s.fake->control(QStringLiteral("EmitOdd"),
+                        {QStringLiteral("property-type"), QStringLiteral("/org/bluez/hci0#adapter.Powered")});
+        s.fake->control(QStringLiteral("EmitOdd"),
+                        {QStringLiteral("property-type"), device + QStringLiteral("#device.Connected")});
         s.fake->control(
             QStringLiteral("EmitOdd"),
-            {QStringLiteral("property-type"), QStringLiteral("/org/bluez/hci0#adapter.Powered")});
-        s.fake->control(QStringLiteral("EmitOdd"), {QStringLiteral("property-type"),
-                                                    device + QStringLiteral("#device.Connected")});
-        s.fake->control(QStringLiteral("EmitOdd"),
-                        {QStringLiteral("property-type"),
-                         device + QStringLiteral("/service000c/char000d#char.Value")});
+            {QStringLiteral("property-type"), device + QStringLiteral("/service000c/char000d#char.Value")});
         s.fake->control(QStringLiteral("EmitOdd"), {QStringLiteral("signature"), device});
         s.fake->control(QStringLiteral("EmitOdd"), {QStringLiteral("interfaces-added"), device});
         QTRY_VERIFY(logged(QStringLiteral("InterfacesAdded with signature \"os\" ignored")));
-        QVERIFY(
-            logged(QStringLiteral("org.bluez.Adapter1.Powered of /org/bluez/hci0 is a QString")));
+        QVERIFY(logged(QStringLiteral("org.bluez.Adapter1.Powered of /org/bluez/hci0 is a QString")));
         QVERIFY(logged(QStringLiteral("org.bluez.Device1.Connected of ") + device));
         QVERIFY(logged(QStringLiteral("org.bluez.GattCharacteristic1.Value of ")));
         QVERIFY(logged(QStringLiteral("PropertiesChanged on ") + device +
@@ -758,9 +747,8 @@ private slots:
         QCOMPARE(s.central->state(), 5);
 
         // A failing StartNotify is reported, and the sensor still works.
-        s.fake->control(
-            QStringLiteral("FailNext"),
-            {QStringLiteral("StartNotify"), QStringLiteral("Failed"), QStringLiteral("odd")});
+        s.fake->control(QStringLiteral("FailNext"),
+                        {QStringLiteral("StartNotify"), QStringLiteral("Failed"), QStringLiteral("odd")});
         const BlePeripheralPtr p = s.recorder->peripheral(address);
         const BleCharacteristic ffe1 = s.recorder->characteristics_.first();
         onCentral(s, [&] { s.central->setNotifyValue(p, ffe1, true); });

@@ -34,8 +34,7 @@ QStringList entryTitles(const QMenu* menu)
 void sendMouse(QWidget* target, QEvent::Type type, QPointF globalPos, Qt::MouseButton button,
                Qt::MouseButtons buttons)
 {
-    QMouseEvent event(type, target->mapFromGlobal(globalPos), globalPos, button, buttons,
-                      Qt::NoModifier);
+    QMouseEvent event(type, target->mapFromGlobal(globalPos), globalPos, button, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -83,8 +82,7 @@ private slots:
         MyCustomWindowButtonView* group = bar->buttonView();
         QCOMPARE(group->geometry(), QRect(0, 5, 124, 30));
         QVERIFY(!group->maxButton());
-        const QList<QPushButton*> buttons{group->closeButton(), group->miniButton(),
-                                          group->settingsButton()};
+        const QList<QPushButton*> buttons{group->closeButton(), group->miniButton(), group->settingsButton()};
         const QList<int> xs{10, 35, 70};
         for (int i = 0; i < buttons.size(); ++i) {
             QCOMPARE(buttons[i]->geometry(), QRect(xs[i], 0, 30, 30));
@@ -121,8 +119,8 @@ private slots:
     void settingsMenuIsBuiltAfreshEachTime()
     {
         QPushButton* settingsButton = m_window->toolBar()->buttonView()->settingsButton();
-        const QStringList expected{"系统设置", "---", "如何使用", "在线客服", "检查更新",
-                                   "---",     "关于Zenta", "退出系统"};
+        const QStringList expected{"系统设置", "---", "如何使用",  "在线客服",
+                                   "检查更新", "---", "关于Zenta", "退出系统"};
         QList<QMenu*> menus;
         for (int click = 0; click < 2; ++click) {
             QTest::mouseClick(settingsButton, Qt::LeftButton);
@@ -193,10 +191,12 @@ private slots:
 
         const MyNSTextFieldCell* label = m_window->errorLabel();
         const QRect room = label->contentsRect();
-        const QRect needed = QFontMetrics(label->font()).boundingRect(
-            room, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), label->text());
-        QVERIFY2(needed.height() <= room.height(),
-                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(needed.height()).arg(room.height())));
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(room, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), label->text());
+        QVERIFY2(
+            needed.height() <= room.height(),
+            qPrintable(QStringLiteral("%1 px of text in %2 px").arg(needed.height()).arg(room.height())));
         // Under the display row (whose bottom is 106 up from the window's bottom) and inside the window.
         QVERIFY(label->geometry().top() >= m_window->height() - 106);
         QVERIFY(label->geometry().bottom() < m_window->height());
@@ -208,13 +208,15 @@ private slots:
 
         // A long one that comes while the window is hidden is fitted when it shows.
         m_window->hide();
-        labels.errorText = QStringLiteral("尚未发现Zenta\r\n") + QString(QStringLiteral("Displays cannot be turned. ")).repeated(12);
+        labels.errorText = QStringLiteral("尚未发现Zenta\r\n") +
+                           QString(QStringLiteral("Displays cannot be turned. ")).repeated(12);
         emit m_controller->statusLabelsChanged(labels);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QVERIFY(label->font().pointSize() < MyCustomWindow::kErrorLabelPointSize);
-        const QRect shownNeeded = QFontMetrics(label->font()).boundingRect(
-            room, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), label->text());
+        const QRect shownNeeded =
+            QFontMetrics(label->font())
+                .boundingRect(room, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), label->text());
         QVERIFY(shownNeeded.height() <= room.height());
     }
 
@@ -266,8 +268,8 @@ private slots:
         m_window->hider()->setTrayAvailable(true);
         OrvaneTrayIcon tray(m_controller.get(), m_window->hider());
         const QStringList titles = entryTitles(tray.menu());
-        QCOMPARE(titles.mid(2), (QStringList{"系统设置", "---", "如何使用", "在线客服", "检查更新",
-                                             "---", "关于Zenta", "退出系统"}));
+        QCOMPARE(titles.mid(2), (QStringList{"系统设置", "---", "如何使用", "在线客服", "检查更新", "---",
+                                             "关于Zenta", "退出系统"}));
         QCOMPARE(titles.at(1), QStringLiteral("---"));
 
         QAction* toggle = tray.menu()->actions().at(0);

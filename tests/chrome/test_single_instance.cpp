@@ -47,8 +47,8 @@ private slots:
     // ended by SIGTERM, as no one clicks it).
     void silentHolderIsNotDoubled()
     {
-        QDBusConnection holder = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                               QStringLiteral("silent-holder"));
+        QDBusConnection holder =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("silent-holder"));
         QVERIFY(holder.registerService(QLatin1String(SingleInstance::serviceName)));
 
         const auto [status, output] = runOrvane({}, QStringLiteral("Told the user: "));

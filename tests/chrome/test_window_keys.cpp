@@ -21,7 +21,8 @@ class WindowKeysTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(m_config.use()); }
 
-    void init() {
+    void init()
+    {
         m_controller = std::make_unique<ViewController>(ViewController::Platform{});
         auto* content = new QWidget;
         content->setFixedSize(600, 400);
@@ -31,17 +32,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_window.reset();
         m_controller.reset();
     }
 
-    void tabReachesTheTitleBarButtons() {
+    void tabReachesTheTitleBarButtons()
+    {
         MyCustomWindowButtonView* buttons = m_window->toolBar()->buttonView();
         QSet<QWidget*> reached;
         for (int i = 0; i < 10; ++i) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
-                                                        : m_window.get(),
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(),
                             Qt::Key_Tab);
             reached.insert(QApplication::focusWidget());
         }
@@ -58,10 +60,11 @@ private slots:
     }
 
     // A button that Tab reaches shows that it has the focus.
-    void focusedButtonsShowTheirFocus() {
+    void focusedButtonsShowTheirFocus()
+    {
         MyCustomWindowButtonView* buttons = m_window->toolBar()->buttonView();
-        for (QPushButton* button : {buttons->closeButton(), buttons->miniButton(),
-                                    buttons->settingsButton(), m_window->bleSettingButton()}) {
+        for (QPushButton* button : {buttons->closeButton(), buttons->miniButton(), buttons->settingsButton(),
+                                    m_window->bleSettingButton()}) {
             m_window->setFocus(Qt::OtherFocusReason);
             QVERIFY(!button->hasFocus());
             const QImage unfocused = button->grab().toImage();
@@ -71,7 +74,8 @@ private slots:
         }
     }
 
-    void closingHidesToTheTray() {
+    void closingHidesToTheTray()
+    {
         m_window->hider()->setTrayAvailable(true);
         QVERIFY(!m_window->close()); // refused: hidden instead
         QVERIFY(!m_window->isVisible());

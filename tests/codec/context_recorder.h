@@ -33,8 +33,7 @@ struct ContextRecorder {
         };
         context.onDeviceInfo = [](void* owner, std::uint8_t firstByte) {
             ContextRecorder& r = self(owner);
-            r.deviceInfos.push_back(
-                {firstByte, r.context.uid, r.context.edition, r.context.moduleFunctions});
+            r.deviceInfos.push_back({firstByte, r.context.uid, r.context.edition, r.context.moduleFunctions});
         };
         if (withLedCallbacks) {
             context.onLedInfo = [](void* owner, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,

@@ -105,8 +105,8 @@ TEST(DeviceInfoDecode, EditionCodings)
         {0x02, 0x00, 0x10, 0x00, 1, 0x000}, // older coding needs first byte 1
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "header " << int(c.first) << " " << int(c.second)
-                                        << ", p[8] " << int(c.p8));
+        SCOPED_TRACE(testing::Message()
+                     << "header " << int(c.first) << " " << int(c.second) << ", p[8] " << int(c.p8));
         ContextRecorder r;
         r.context.key = kTestKey;
         const Bytes plain = {0x5E, 1, 0, 0, 0, 0, 0, 0, c.p8, c.p9, 0xAB, 0xCD};
@@ -146,8 +146,7 @@ TEST(DeviceInfoDecode, ShortReportIsDroppedAndKeepsTheEarlierIdentity)
 {
     ContextRecorder r;
     r.context.key = kTestKey;
-    const Bytes full = reportFrame(0x01, 0x01, {0, 0x34, 0x12, 0, 0, 0, 0, 0, 0x61, 0x23, 0, 0},
-                                   kTestKey);
+    const Bytes full = reportFrame(0x01, 0x01, {0, 0x34, 0x12, 0, 0, 0, 0, 0, 0x61, 0x23, 0, 0}, kTestKey);
     ASSERT_EQ(r.feed(full), 1);
     ASSERT_EQ(r.context.uid, 0x1234);
 
@@ -185,8 +184,8 @@ TEST(SensorFrames, DeviceInfoReportRoundTripsThroughTheCodec)
     for (const Case c : {Case{0, true}, Case{6, true}, Case{7, true}, Case{8, true}, Case{4, true},
                          Case{15, true}, Case{1, false}, Case{7, false}}) {
         SCOPED_TRACE(testing::Message() << "edition " << int(c.edition) << (c.older ? " older" : ""));
-        const auto frame = MakeDeviceInfoReportFrame({0x00ABCDEF012345, c.edition, 0x9A5, c.older, 9},
-                                                     kTestKey);
+        const auto frame =
+            MakeDeviceInfoReportFrame({0x00ABCDEF012345, c.edition, 0x9A5, c.older, 9}, kTestKey);
         ASSERT_TRUE(frame);
         ContextRecorder r;
         r.context.key = kTestKey;
@@ -195,8 +194,7 @@ TEST(SensorFrames, DeviceInfoReportRoundTripsThroughTheCodec)
         EXPECT_EQ(r.context.edition, c.edition);
         EXPECT_EQ(r.context.moduleFunctions, 0x9A5);
     }
-    EXPECT_FALSE(MakeDeviceInfoReportFrame({1, 2, 0, true, 0}, kTestKey))
-        << "edition 2 has no older coding";
+    EXPECT_FALSE(MakeDeviceInfoReportFrame({1, 2, 0, true, 0}, kTestKey)) << "edition 2 has no older coding";
 }
 
 } // namespace

@@ -24,10 +24,9 @@ TEST(ParseDeviceKey, Table)
     const Case cases[] = {
         {"5A656E7461536E73724B657931323334", kDefaultWords},
         {"5a656e7461536e73724b657931323334", kDefaultWords},
-        {"000102030405060708090A0B0C0D0E0F",
-         DeviceKey{0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F}},
+        {"000102030405060708090A0B0C0D0E0F", DeviceKey{0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F}},
         {"", std::nullopt},
-        {"5A656E7461536E73724B65793132333", std::nullopt},   // 31 digits
+        {"5A656E7461536E73724B65793132333", std::nullopt}, // 31 digits
         {"5A656E7461536E73724B6579313233344", std::nullopt}, // 33 digits
         {"5A656E7461536E73724B65793132333G", std::nullopt},
         {"0x5A656E7461536E73724B6579313233", std::nullopt},

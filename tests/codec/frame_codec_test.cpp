@@ -44,8 +44,7 @@ TEST(CalcCheckSum, Table)
         {"words are big-endian", {0x12, 0x34}, 0xEDCB},
     };
     for (const ChecksumCase& c : cases)
-        EXPECT_EQ(CalcCheckSum(c.bytes.data(), static_cast<std::int32_t>(c.bytes.size())),
-                  c.expected)
+        EXPECT_EQ(CalcCheckSum(c.bytes.data(), static_cast<std::int32_t>(c.bytes.size())), c.expected)
             << c.name;
 }
 
@@ -212,8 +211,8 @@ TEST(FeedReceivedBytes, LongChunkIsProcessedInPiecesWithNothingLost)
 
 TEST(FrameDispatch, LedReportsReachTheirCallbacksOrNothing)
 {
-    const Bytes ledInfo = MakeReportFrame(0x01, 0x01, kTypeLedInfo,
-                                          {0x11, 0x22, 0x33, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const Bytes ledInfo =
+        MakeReportFrame(0x01, 0x01, kTypeLedInfo, {0x11, 0x22, 0x33, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     const Bytes ledMode = MakeReportFrame(0x01, 0x01, kTypeLedMode, {0x44, 0x01});
 
     ContextRecorder serial;

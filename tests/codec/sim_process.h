@@ -176,8 +176,7 @@ private:
     static bool waitReadable(int fd, Clock::time_point deadline)
     {
         while (true) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 return false;
             pollfd p{fd, POLLIN, 0};

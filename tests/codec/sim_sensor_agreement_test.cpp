@@ -33,9 +33,7 @@ DeviceKey applicationDefaultKey()
 bool readInto(SimProcess& sim, ContextRecorder& r, auto done)
 {
     return sim.readUntil(
-        [&](const std::uint8_t* bytes, std::size_t length) {
-            FeedReceivedBytes(r.context, bytes, length);
-        },
+        [&](const std::uint8_t* bytes, std::size_t length) { FeedReceivedBytes(r.context, bytes, length); },
         done);
 }
 
@@ -64,9 +62,15 @@ TEST(SimSensorAgreement, AnswersTheRequestWithTheIdentityItWasGiven)
     const IdentityCase cases[] = {
         {{"--uid", "0x0A01", "--edition", "6", "--functions", "0x123"}, defaultKey, 0x0A01, 6, 0x123},
         {{"--uid", "0x0A01", "--edition", "6", "--functions", "0x123", "--old-coding"},
-         defaultKey, 0x0A01, 6, 0x123},
-        {{"--uid", "0x00F1E2D3C4B5A697", "--edition", "8", "--old-coding"}, defaultKey,
-         0x00F1E2D3C4B5A697, 8, 0},
+         defaultKey,
+         0x0A01,
+         6,
+         0x123},
+        {{"--uid", "0x00F1E2D3C4B5A697", "--edition", "8", "--old-coding"},
+         defaultKey,
+         0x00F1E2D3C4B5A697,
+         8,
+         0},
         {{"--uid", "42", "--edition", "2", "--functions", "0xFFF"}, defaultKey, 42, 2, 0xFFF},
         {{"--uid", "7", "--edition", "7", "--key", otherKeyHex}, *ParseDeviceKey(otherKeyHex), 7, 7, 0},
     };

@@ -35,8 +35,7 @@ protected:
         platform.fallbackDisplay = withFallback ? &fallback : nullptr;
         controller = std::make_unique<ViewController>(platform);
         controller->viewDidLoad();
-        QObject::connect(controller.get(), &ViewController::redrawRequested,
-                         [this] { ++redraws; });
+        QObject::connect(controller.get(), &ViewController::redrawRequested, [this] { ++redraws; });
         drain();
         redraws = 0;
     }
@@ -49,8 +48,8 @@ protected:
     }
 
     static RegDeviceParam sensor(std::int64_t uid, std::uint32_t instance = 1,
-                                 std::int32_t connection = kConnectionSerial,
-                                 std::uint8_t edition = 0, std::uint16_t functions = 0)
+                                 std::int32_t connection = kConnectionSerial, std::uint8_t edition = 0,
+                                 std::uint16_t functions = 0)
     {
         RegDeviceParam p;
         p.uid = uid;
@@ -69,10 +68,7 @@ protected:
 
     static QString stored() { return settings::readString(settings::SensorDisplayMapList); }
     static void store(const QString& text) { settings::write(settings::SensorDisplayMapList, text); }
-    static void setSensorsDisabled(bool on)
-    {
-        process::globalParams()->setDisableSensor(on);
-    }
+    static void setSensorsDisabled(bool on) { process::globalParams()->setDisableSensor(on); }
 
     std::shared_ptr<MySensorItem> sensorItem(std::int64_t uid)
     {

@@ -17,9 +17,8 @@ TEST(OrientationTable, CodeToValueToAngleToOptions)
         std::uint32_t options;
     };
     const Case cases[] = {
-        {1, 3, 180, 0x00600400u}, {2, 2, 90, 0x00300400u}, {3, 4, 270, 0x00500400u},
-        {4, 1, 0, 0x00000400u},   {0, 0, 0, 0x00000400u},  {5, 5, 0, 0x00000400u},
-        {255, 255, 0, 0x00000400u},
+        {1, 3, 180, 0x00600400u}, {2, 2, 90, 0x00300400u}, {3, 4, 270, 0x00500400u},   {4, 1, 0, 0x00000400u},
+        {0, 0, 0, 0x00000400u},   {5, 5, 0, 0x00000400u},  {255, 255, 0, 0x00000400u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << int{c.code});
@@ -34,7 +33,10 @@ TEST(OrientationTable, CodeToValueToAngleToOptions)
 TEST(OrientationTable, OptionsForUnusualAngles)
 {
     const std::pair<std::int64_t, std::uint32_t> cases[] = {
-        {360, 0x00000400u}, {450, 0x00300400u}, {45, 0x00000400u}, {-90, 0x00500400u},
+        {360, 0x00000400u},
+        {450, 0x00300400u},
+        {45, 0x00000400u},
+        {-90, 0x00500400u},
     };
     for (const auto& [angle, options] : cases)
         EXPECT_EQ(rotationRequestOptions(angle), options) << angle;
@@ -61,9 +63,17 @@ TEST(DisplayId, WrittenSignedAndReadBack)
     EXPECT_EQ(displayIdString(0xFFFFFFFFu), "-1");
 
     const std::pair<const char*, std::int32_t> reads[] = {
-        {"42", 42},          {"  -17", -17},  {"+5", 5},     {"12abc", 12}, {"abc", 0},
-        {"", 0},             {"-", 0},        {"99999999999", 2147483647},
-        {"-99999999999", -2147483648LL},      {"\t\n3", 3},  {"- 3", 0},
+        {"42", 42},
+        {"  -17", -17},
+        {"+5", 5},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483648LL},
+        {"\t\n3", 3},
+        {"- 3", 0},
     };
     for (const auto& [text, value] : reads)
         EXPECT_EQ(leadingInt32(QString::fromLatin1(text)), value) << '"' << text << '"';
@@ -85,8 +95,7 @@ TEST(StoredLinksText, Parse)
         {"two equals dropped", "a0=1=2#b0=2", {{"b0", "2"}}},
         {"no equals dropped", "a0#b0=2", {{"b0", "2"}}},
         {"empty pieces", "#a0=1##b0=2#", {{"a0", "1"}, {"b0", "2"}}},
-        {"negative display numbers", "a0=-2147483648#b0=-1",
-         {{"a0", "-2147483648"}, {"b0", "-1"}}},
+        {"negative display numbers", "a0=-2147483648#b0=-1", {{"a0", "-2147483648"}, {"b0", "-1"}}},
         {"later piece wins", "a0=1#a0=3", {{"a0", "3"}}},
         {"empty or spaced sensor part kept", "=4# x =5", {{"", "4"}, {" x ", "5"}}},
         {"inner spaces kept", "a0 = 1", {{"a0 ", " 1"}}},
@@ -131,8 +140,7 @@ TEST(EditionTable, RegistrationMappingAndLabel)
         EXPECT_EQ(editionAfterRegistration(largest), edition) << int{largest};
 
     const std::pair<std::int32_t, QString> labels[] = {
-        {0, "基础版"}, {6, "专业版"}, {7, "企业版"}, {8, "旗舰版"},
-        {-1, ""},      {3, ""},       {9, ""},
+        {0, "基础版"}, {6, "专业版"}, {7, "企业版"}, {8, "旗舰版"}, {-1, ""}, {3, ""}, {9, ""},
     };
     for (const auto& [edition, text] : labels)
         EXPECT_EQ(editionLabelText(edition), text) << edition;

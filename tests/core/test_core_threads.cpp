@@ -15,8 +15,8 @@ TEST_F(CoreThreadsTest, LinkThreadAndDisplayChangesKeepTheTablesConsistent)
         for (int round = 0; round < 200; ++round) {
             const std::int64_t uid = 0x100 + round % 3;
             controller->CreateSensorDevice(sensor(uid, 1, kConnectionBle, 6, 0x001));
-            controller->ScreenOrientationMessageHandler(static_cast<std::uint8_t>(1 + round % 4),
-                                                        uid, kConnectionBle);
+            controller->ScreenOrientationMessageHandler(static_cast<std::uint8_t>(1 + round % 4), uid,
+                                                        kConnectionBle);
             if (round % 5 == 4)
                 controller->OnDeviceRemoved(0, uid);
         }

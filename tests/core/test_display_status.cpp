@@ -60,7 +60,8 @@ TEST_F(DisplayStatusTest, ARefusedTurnNamesTheDisplayUntilALaterTurnSucceeds)
         fallback.setRotateResult(c.second);
         report(2);
         EXPECT_EQ(hasError(error_code::DisplayNotTurned), c.shown);
-        EXPECT_EQ(statusLine().contains(QStringLiteral("Display 1 (FAKE-0) could not be turned to 90°")), c.shown)
+        EXPECT_EQ(statusLine().contains(QStringLiteral("Display 1 (FAKE-0) could not be turned to 90°")),
+                  c.shown)
             << statusLine().toStdString();
 
         // A later turn of that display that succeeds clears it.
@@ -82,8 +83,10 @@ TEST_F(DisplayStatusTest, ARefusedDisplayLeavesTheStatusLineWhenItGoes)
     report(2);
     report(3, kB);
     const QString both = statusLine();
-    EXPECT_TRUE(both.contains(QStringLiteral("Display 1 (FAKE-0) could not be turned to 90°"))) << both.toStdString();
-    EXPECT_TRUE(both.contains(QStringLiteral("Display 2 (FAKE-1) could not be turned to 270°"))) << both.toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("Display 1 (FAKE-0) could not be turned to 90°")))
+        << both.toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("Display 2 (FAKE-1) could not be turned to 270°")))
+        << both.toStdString();
     controller->howToFixButtonClick(); // the help link carries the code
 
     attach({22});
@@ -151,10 +154,10 @@ TEST_F(DisplayStatusTest, TurnsWaitForTheAnswerInOrderAndTheLatestReplacesAWaiti
     controller->CreateSensorDevice(sensor(kB, 2)); // linked to 22
     drain();
     display.setHoldAnswers(true);
-    report(2);        // sent at once
-    report(1);        // waits
-    report(3, kB);    // waits, another display
-    report(3);        // replaces the waiting 180 of display 11
+    report(2); // sent at once
+    report(1); // waits
+    report(3, kB); // waits, another display
+    report(3); // replaces the waiting 180 of display 11
     EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 90}}));
 
     display.answer(rotate_result::Ok);

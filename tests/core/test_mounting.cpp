@@ -48,7 +48,7 @@ TEST_F(MountingTest, ANewOffsetTurnsTheLinkedDisplayAtOnce)
 {
     EXPECT_EQ(setSensorMountingOffset(*controller, idA(), 90), SensorCommandResult::Done);
     EXPECT_TRUE(display.calls().isEmpty()); // no report yet: nothing to turn
-    report(2);                              // 90
+    report(2); // 90
     EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 180}}));
     EXPECT_EQ(setSensorMountingOffset(*controller, idA(), 180), SensorCommandResult::Done);
     drain();
@@ -58,8 +58,10 @@ TEST_F(MountingTest, ANewOffsetTurnsTheLinkedDisplayAtOnce)
 TEST_F(MountingTest, RefusedOffsetsAndSensors)
 {
     for (int degrees : {-90, 45, 360, 450})
-        EXPECT_EQ(setSensorMountingOffset(*controller, idA(), degrees), SensorCommandResult::BadAngle) << degrees;
-    EXPECT_EQ(setSensorMountingOffset(*controller, sensorIdString(kB), 90), SensorCommandResult::UnknownSensor);
+        EXPECT_EQ(setSensorMountingOffset(*controller, idA(), degrees), SensorCommandResult::BadAngle)
+            << degrees;
+    EXPECT_EQ(setSensorMountingOffset(*controller, sensorIdString(kB), 90),
+              SensorCommandResult::UnknownSensor);
     EXPECT_EQ(mounting::offsetOf(idA()), 0);
     EXPECT_TRUE(settings::readString(settings::SensorMountingOffsetList).isEmpty());
 }
@@ -96,7 +98,8 @@ TEST_F(MountingTest, LinkingByNumberActsAsADrop)
     expectLinksConsistent();
 
     EXPECT_EQ(linkSensorToDisplay(*controller, idA(), 99), SensorCommandResult::UnknownDisplay);
-    EXPECT_EQ(linkSensorToDisplay(*controller, QStringLiteral("nosuch"), 11), SensorCommandResult::UnknownSensor);
+    EXPECT_EQ(linkSensorToDisplay(*controller, QStringLiteral("nosuch"), 11),
+              SensorCommandResult::UnknownSensor);
     EXPECT_EQ(displayNumberForShownNumber(*controller, 2), std::optional<std::uint32_t>(22));
     EXPECT_EQ(displayNumberForShownNumber(*controller, 3), std::nullopt);
 }

@@ -108,7 +108,7 @@ TEST_F(RegistryTest, RemovalOfAnUnknownSensorStillRecomputes)
 {
     controller->CreateSensorDevice(sensor(0xA01, 1, 0, 7, 0x003));
     controller->setModuleFunctions(0xFFF); // stale value, put right by the recomputation
-    controller->OnDeviceRemoved(1, 0);     // a link that never reported its identity
+    controller->OnDeviceRemoved(1, 0); // a link that never reported its identity
     EXPECT_EQ(controller->moduleFunctions(), 0x003);
     EXPECT_EQ(edition(), 7);
     drain();

@@ -14,7 +14,8 @@
 
 namespace {
 
-TEST(StateSnapshot, TableMarksWhatIsNotKnownAndSaysWhenNothingIsThere) {
+TEST(StateSnapshot, TableMarksWhatIsNotKnownAndSaysWhenNothingIsThere)
+{
     EXPECT_EQ(formatStateTable({}).toStdString(), "Displays\n  (none)\n\nSensors\n  (none)\n");
 
     StateSnapshot state;
@@ -30,12 +31,12 @@ TEST(StateSnapshot, TableMarksWhatIsNotKnownAndSaysWhenNothingIsThere) {
 // The table's headings in Chinese, as the Chinese translation has them.
 class ChineseHeadings : public QTranslator {
 public:
-    QString translate(const char* context, const char* source, const char*, int) const override {
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
         static const QHash<QString, QString> chinese{
-            {"Displays", "显示器"}, {"Display", "显示器"}, {"Number", "编号"},
-            {"Connector", "接口"},  {"Size", "尺寸"},     {"Angle", "角度"},
-            {"Sensor", "传感器"},   {"Sensors", "传感器"}, {"Connection", "连接"},
-            {"Orientation", "方向"}};
+            {"Displays", "显示器"}, {"Display", "显示器"},  {"Number", "编号"},   {"Connector", "接口"},
+            {"Size", "尺寸"},       {"Angle", "角度"},      {"Sensor", "传感器"}, {"Sensors", "传感器"},
+            {"Connection", "连接"}, {"Orientation", "方向"}};
         return QLatin1String(context) == QLatin1String("StateTable")
                    ? chinese.value(QString::fromUtf8(source))
                    : QString();
@@ -43,7 +44,8 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-TEST(StateSnapshot, ChineseHeadingsKeepTheColumnsLinedUp) {
+TEST(StateSnapshot, ChineseHeadingsKeepTheColumnsLinedUp)
+{
     ChineseHeadings chinese;
     QCoreApplication::installTranslator(&chinese);
     StateSnapshot state;
@@ -56,7 +58,8 @@ TEST(StateSnapshot, ChineseHeadingsKeepTheColumnsLinedUp) {
         << table.toStdString();
 }
 
-TEST(StateSnapshot, JsonAndBusFormsRoundTrip) {
+TEST(StateSnapshot, JsonAndBusFormsRoundTrip)
+{
     StateSnapshot state;
     state.displays << DisplayState{1,    0xFFFFFFFFu, QStringLiteral("HDMI-1"),  1080,
                                    1920, 90,          QStringLiteral("1a000000")};
@@ -74,7 +77,8 @@ TEST(StateSnapshot, JsonAndBusFormsRoundTrip) {
     const QJsonObject sensor = json.value("sensors").toArray().at(0).toObject();
     EXPECT_EQ(sensor.value("orientation").toInt(), 90);
     EXPECT_EQ(sensor.value("mounting").toInt(), 270);
-    EXPECT_TRUE(formatStateTable(state).contains(QStringLiteral("1a000000  serial      90°          1        270°")))
+    EXPECT_TRUE(
+        formatStateTable(state).contains(QStringLiteral("1a000000  serial      90°          1        270°")))
         << formatStateTable(state).toStdString();
 }
 

@@ -33,26 +33,50 @@ TEST_F(StoredLinksTest, Rederivation)
     };
     const Case cases[] = {
         {"first sensor takes the first display", "", {11, 22}, {kA}, {11}, {{"1a000000", "11"}}},
-        {"second sensor takes the next free display", "", {11, 22}, {kA, kB}, {11, 22},
+        {"second sensor takes the next free display",
+         "",
+         {11, 22},
+         {kA, kB},
+         {11, 22},
          {{"1a000000", "11"}, {"2b000000", "22"}}},
-        {"stored link is used as stored", "1a000000=22", {11, 22}, {kA}, {22},
-         {{"1a000000", "22"}}},
-        {"a display claimed by an absent sensor is not given away", "9f000000=11", {11, 22},
-         {kA}, {22}, {{"9f000000", "11"}, {"1a000000", "22"}}},
+        {"stored link is used as stored", "1a000000=22", {11, 22}, {kA}, {22}, {{"1a000000", "22"}}},
+        {"a display claimed by an absent sensor is not given away",
+         "9f000000=11",
+         {11, 22},
+         {kA},
+         {22},
+         {{"9f000000", "11"}, {"1a000000", "22"}}},
         {"every display claimed: new sensor stays unlinked, nothing stored",
-         "9f000000=11#8e000000=22", {11, 22}, {kA}, {0},
+         "9f000000=11#8e000000=22",
+         {11, 22},
+         {kA},
+         {0},
          {{"9f000000", "11"}, {"8e000000", "22"}}},
         {"two sensors one display: the earlier keeps it, the later gets no other",
-         "1a000000=11#2b000000=11", {11, 22}, {kA, kB}, {11, 0},
+         "1a000000=11#2b000000=11",
+         {11, 22},
+         {kA, kB},
+         {11, 0},
          {{"1a000000", "11"}, {"2b000000", "11"}}},
-        {"stored display absent: sensor waits although others are free", "1a000000=33",
-         {11, 22}, {kA}, {0}, {{"1a000000", "33"}}},
-        {"two new sensors, one free display", "9f000000=11", {11, 22}, {kA, kB}, {22, 0},
+        {"stored display absent: sensor waits although others are free",
+         "1a000000=33",
+         {11, 22},
+         {kA},
+         {0},
+         {{"1a000000", "33"}}},
+        {"two new sensors, one free display",
+         "9f000000=11",
+         {11, 22},
+         {kA, kB},
+         {22, 0},
          {{"9f000000", "11"}, {"1a000000", "22"}}},
-        {"empty display part counts as no stored link", "1a000000=", {11}, {kA}, {11},
-         {{"1a000000", "11"}}},
-        {"display number of 2^31 and above is stored negative", "", {0x80000001u}, {kA},
-         {0x80000001u}, {{"1a000000", "-2147483647"}}},
+        {"empty display part counts as no stored link", "1a000000=", {11}, {kA}, {11}, {{"1a000000", "11"}}},
+        {"display number of 2^31 and above is stored negative",
+         "",
+         {0x80000001u},
+         {kA},
+         {0x80000001u},
+         {{"1a000000", "-2147483647"}}},
         {"no displays", "", {}, {kA}, {0}, {}},
     };
     for (const Case& c : cases) {
@@ -122,8 +146,8 @@ TEST_F(StoredLinksTest, StoredTextIsWrittenToTheSettingsFile)
 {
     attach({11});
     controller->CreateSensorDevice(sensor(kA, 1));
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         "/Kelvora/Orvane.conf";
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Kelvora/Orvane.conf";
     ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
     const QSettings file(path, QSettings::IniFormat);
     EXPECT_EQ(file.value("SensorDisplayMapList").toString(), "1a000000=11");

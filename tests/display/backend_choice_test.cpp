@@ -28,7 +28,8 @@ TEST(NoDisplayService, StandInAndReport)
     process::setErrorMsgManer(&errors);
     EXPECT_TRUE(reportDisplaysUnavailable(*backend));
     const QString message = errors.errorMsgMapTable().value(QString::number(error_code::DisplaysUnavailable));
-    EXPECT_TRUE(message.contains(QStringLiteral("cannot be turned in this session"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("cannot be turned in this session")))
+        << message.toStdString();
     process::setErrorMsgManer(nullptr);
 }
 
@@ -41,7 +42,8 @@ TEST(NoDisplayService, TheMessageNamesEveryService)
     } cases[] = {
         {"en_US", "Displays cannot be turned in this session: no display service that Orvane can use "
                   "(GNOME, KDE, wlroots or X11 RandR) was found."},
-        {"zh_CN", "本会话中无法旋转显示器：未找到 Orvane 可用的显示服务（GNOME、KDE、wlroots 或 X11 RandR）。"},
+        {"zh_CN",
+         "本会话中无法旋转显示器：未找到 Orvane 可用的显示服务（GNOME、KDE、wlroots 或 X11 RandR）。"},
     };
     DisplaySessionFacts nothing;
     nothing.sessionType = QStringLiteral("tty");

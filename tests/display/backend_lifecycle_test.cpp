@@ -116,7 +116,8 @@ template <> char* toString(const Sent& s)
 }
 template <> char* toString(const Finished& f)
 {
-    return qstrdup(qPrintable(QStringLiteral("display %1 to %2: %3").arg(f.number).arg(f.angle).arg(f.result)));
+    return qstrdup(
+        qPrintable(QStringLiteral("display %1 to %2: %3").arg(f.number).arg(f.angle).arg(f.result)));
 }
 } // namespace QTest
 QT_END_NAMESPACE
@@ -265,8 +266,9 @@ private slots:
         if (result == DisplayBackend::Pending)
             backend.finishRotation(rotate_result::Ok);
         // The outcome names the angle that was asked for.
-        QTRY_COMPARE(finished(results),
-                     (QList<Finished>{{7, angle, result == DisplayBackend::Pending ? rotate_result::Ok : result}}));
+        QTRY_COMPARE(
+            finished(results),
+            (QList<Finished>{{7, angle, result == DisplayBackend::Pending ? rotate_result::Ok : result}}));
     }
 };
 

@@ -49,9 +49,8 @@ public:
     EventLoopWatch()
     {
         m_sinceTick.start();
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
-            m_longestGapMs = std::max(m_longestGapMs, m_sinceTick.restart());
-        });
+        QObject::connect(&m_ticker, &QTimer::timeout,
+                         [this] { m_longestGapMs = std::max(m_longestGapMs, m_sinceTick.restart()); });
         m_ticker.start(20);
     }
     qint64 longestGapMs() const { return m_longestGapMs; }

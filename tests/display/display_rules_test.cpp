@@ -76,14 +76,14 @@ TEST(MonitorLayout, LogicalSize)
         {{1920, 1080}, 1, 1.0, true, {1080, 1920}},
         {{1920, 1080}, 2, 1.0, true, {1920, 1080}},
         {{1920, 1080}, 7, 1.0, true, {1080, 1920}}, // flipped and turned
-        {{2560, 1440}, 1, 2.0, true, {720, 1280}},  // scaled, then swapped
+        {{2560, 1440}, 1, 2.0, true, {720, 1280}}, // scaled, then swapped
         {{2560, 1440}, 1, 2.0, false, {1440, 2560}}, // physical layout ignores the scale
-        {{1280, 720}, 0, 1.5, true, {853, 480}},     // 853.33 rounds down
-        {{1366, 768}, 0, 1.75, true, {781, 439}},    // 780.57 and 438.86 round up
+        {{1280, 720}, 0, 1.5, true, {853, 480}}, // 853.33 rounds down
+        {{1366, 768}, 0, 1.75, true, {781, 439}}, // 780.57 and 438.86 round up
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.mode.width() << 'x' << r.mode.height() << " t" << r.transform << " s"
-                                        << r.scale);
+        SCOPED_TRACE(testing::Message()
+                     << r.mode.width() << 'x' << r.mode.height() << " t" << r.transform << " s" << r.scale);
         EXPECT_EQ(monitor_layout::logicalSize(r.mode, r.transform, r.scale, r.logical), r.expected);
     }
 }
@@ -178,20 +178,30 @@ const QSize kBig(1920, 1080), kMid(1280, 1024), kSmall(1024, 768);
 const TurnCase kTurnCases[] = {
     {"row", {{{0, 0}, kBig}, {{1920, 0}, kMid}, {{3200, 0}, kSmall}}, 1, {{0, 0}, {1920, 0}, {2944, 0}}},
     {"row aligned at the bottom: the middle one turns, the row stays bottom-aligned",
-     {{{0, 0}, kBig}, {{1920, 56}, kMid}, {{3200, 312}, kSmall}}, 1, {{0, 200}, {1920, 0}, {2944, 512}}},
+     {{{0, 0}, kBig}, {{1920, 56}, kMid}, {{3200, 312}, kSmall}},
+     1,
+     {{0, 200}, {1920, 0}, {2944, 512}}},
     {"row aligned at the bottom: the last one turns",
-     {{{0, 0}, kBig}, {{1920, 56}, kMid}, {{3200, 312}, kSmall}}, 2, {{0, 0}, {1920, 56}, {3200, 56}}},
+     {{{0, 0}, kBig}, {{1920, 56}, kMid}, {{3200, 312}, kSmall}},
+     2,
+     {{0, 0}, {1920, 56}, {3200, 56}}},
     {"column", {{{0, 0}, kBig}, {{0, 1080}, kMid}, {{0, 2104}, kSmall}}, 0, {{0, 0}, {0, 1920}, {0, 2944}}},
     {"centred column keeps its centre line",
-     {{{0, 0}, kBig}, {{320, 1080}, kMid}, {{448, 2104}, kSmall}}, 0, {{100, 0}, {0, 1920}, {128, 2944}}},
-    {"L-shape: the one below stays below", {{{0, 0}, kBig}, {{1920, 0}, kMid}, {{0, 1080}, kSmall}}, 0,
+     {{{0, 0}, kBig}, {{320, 1080}, kMid}, {{448, 2104}, kSmall}},
+     0,
+     {{100, 0}, {0, 1920}, {128, 2944}}},
+    {"L-shape: the one below stays below",
+     {{{0, 0}, kBig}, {{1920, 0}, kMid}, {{0, 1080}, kSmall}},
+     0,
      {{0, 0}, {1080, 0}, {0, 1920}}},
     {"2x2 grid: the far corner stays where it is",
-     {{{0, 0}, kBig}, {{1920, 0}, kBig}, {{0, 1080}, kBig}, {{1920, 1080}, kBig}}, 0,
+     {{{0, 0}, kBig}, {{1920, 0}, kBig}, {{0, 1080}, kBig}, {{1920, 1080}, kBig}},
+     0,
      {{0, 0}, {1080, 0}, {0, 1920}, {1920, 1080}}},
     {"mixed sizes and scales: a 2560x1440 panel at scale 2, bottom-aligned with a 1920x1080 one, and a "
      "1024x768 one at 1.25 beside that",
-     {{{0, 360}, QSize(1280, 720)}, {{1280, 0}, kBig}, {{3200, 0}, QSize(819, 614)}}, 0,
+     {{{0, 360}, QSize(1280, 720)}, {{1280, 0}, kBig}, {{3200, 0}, QSize(819, 614)}},
+     0,
      {{0, 0}, {720, 200}, {2640, 200}}},
     {"one monitor away from the origin moves to it", {{{100, 100}, QSize(800, 600)}}, 0, {{0, 0}}},
 };
@@ -373,7 +383,8 @@ TEST(DisplayNumber, IsFnv1aOfTheIdentity)
     EXPECT_EQ(display_number::fnv1a32(""), 0x811c9dc5u);
     EXPECT_EQ(display_number::fnv1a32("a"), 0xe40c292cu);
     EXPECT_EQ(display_number::fnv1a32("foobar"), 0xbf9cf968u);
-    EXPECT_EQ(display_number::numberFor(QStringLiteral("DEL"), QStringLiteral("DELL U2415"), QStringLiteral("7MT0186")),
+    EXPECT_EQ(display_number::numberFor(QStringLiteral("DEL"), QStringLiteral("DELL U2415"),
+                                        QStringLiteral("7MT0186")),
               display_number::fnv1a32("DEL|DELL U2415|7MT0186"));
 }
 
@@ -420,7 +431,8 @@ TEST(DisplayNumber, TwinsWithoutASerialKeepTheirNumbersAsTheOtherComesAndGoes)
 {
     for (const char* serial : {"", "0x00000000", "0", "unknown", "Unknown "}) {
         SCOPED_TRACE(std::string("serial \"") + serial + "\"");
-        QList<DisplayInfo> both = {info("DP-1", "DEL", "U2415", serial), info("DP-2", "DEL", "U2415", serial)};
+        QList<DisplayInfo> both = {info("DP-1", "DEL", "U2415", serial),
+                                   info("DP-2", "DEL", "U2415", serial)};
         QList<DisplayInfo> first = {both.at(0)};
         QList<DisplayInfo> second = {both.at(1)};
         display_number::assign(both);
@@ -431,7 +443,8 @@ TEST(DisplayNumber, TwinsWithoutASerialKeepTheirNumbersAsTheOtherComesAndGoes)
         EXPECT_EQ(numberOf(second, "DP-2"), numberOf(both, "DP-2"));
     }
     // A monitor with a serial of its own keeps the number it always had.
-    QList<DisplayInfo> own = {info("DP-1", "DEL", "U2415", "0x4c4d5430"), info("DP-2", "DEL", "U2415", "7MT0186")};
+    QList<DisplayInfo> own = {info("DP-1", "DEL", "U2415", "0x4c4d5430"),
+                              info("DP-2", "DEL", "U2415", "7MT0186")};
     display_number::assign(own);
     EXPECT_EQ(numberOf(own, "DP-1"), display_number::fnv1a32("DEL|U2415|0x4c4d5430"));
     EXPECT_EQ(numberOf(own, "DP-2"), display_number::fnv1a32("DEL|U2415|7MT0186"));
@@ -445,8 +458,8 @@ TEST(DisplayNumber, NeverZero)
     QList<DisplayInfo> list = {info("DP-1", "DEL", "U2415", zero)};
     display_number::assign(list);
     EXPECT_NE(list.at(0).number, 0u);
-    EXPECT_EQ(list.at(0).number,
-              display_number::numberFor(QStringLiteral("DEL"), QStringLiteral("U2415"), QString::fromLatin1(zero)));
+    EXPECT_EQ(list.at(0).number, display_number::numberFor(QStringLiteral("DEL"), QStringLiteral("U2415"),
+                                                           QString::fromLatin1(zero)));
 }
 
 // ---- EDID ------------------------------------------------------------------------------
@@ -480,8 +493,8 @@ TEST(EdidIdentity, VendorProductAndSerial)
     const QByteArray ids = QByteArray::fromHex("10acc5a030544d4c");
     {
         SCOPED_TRACE("descriptors present");
-        const auto id = parseEdidIdentity(edidBlock(ids, {textDescriptor(0xff, "7MT0186\n"),
-                                                          textDescriptor(0xfc, "DELL U2415\n")}));
+        const auto id = parseEdidIdentity(
+            edidBlock(ids, {textDescriptor(0xff, "7MT0186\n"), textDescriptor(0xfc, "DELL U2415\n")}));
         ASSERT_TRUE(id);
         EXPECT_EQ(id->vendor, QStringLiteral("DEL"));
         EXPECT_EQ(id->product, QStringLiteral("DELL U2415"));
@@ -501,18 +514,21 @@ TEST(EdidIdentity, VendorProductAndSerial)
 TEST(KdeIdentity, SameNumberAsTheOtherBackends)
 {
     // The EDID that KWin sends base64-encoded gives the identity Mutter and X11 give.
-    const QByteArray edid = edidBlock(QByteArray::fromHex("10acc5a030544d4c"),
-                                      {textDescriptor(0xff, "7MT0186\n"), textDescriptor(0xfc, "DELL U2415\n")});
-    QList<DisplayInfo> kde = {KdeDisplayBackend::identity(edid, QStringLiteral("DP-1"), QStringLiteral("Dell Inc."),
-                                                          QStringLiteral("DELL U2415"), QStringLiteral("uuid-1"))};
+    const QByteArray edid =
+        edidBlock(QByteArray::fromHex("10acc5a030544d4c"),
+                  {textDescriptor(0xff, "7MT0186\n"), textDescriptor(0xfc, "DELL U2415\n")});
+    QList<DisplayInfo> kde = {
+        KdeDisplayBackend::identity(edid, QStringLiteral("DP-1"), QStringLiteral("Dell Inc."),
+                                    QStringLiteral("DELL U2415"), QStringLiteral("uuid-1"))};
     QList<DisplayInfo> mutter = {info("DP-1", "DEL", "DELL U2415", "7MT0186")};
     display_number::assign(kde);
     display_number::assign(mutter);
     EXPECT_EQ(kde.at(0).number, mutter.at(0).number);
 
     // A virtual output has no EDID: its uuid stands in for the serial, its name is the connector.
-    const DisplayInfo virt = KdeDisplayBackend::identity({}, QStringLiteral("Virtual-0"), QStringLiteral("KWin"),
-                                                         QStringLiteral("Virtual"), QStringLiteral("285712a6"));
+    const DisplayInfo virt =
+        KdeDisplayBackend::identity({}, QStringLiteral("Virtual-0"), QStringLiteral("KWin"),
+                                    QStringLiteral("Virtual"), QStringLiteral("285712a6"));
     EXPECT_EQ(virt.connector, QStringLiteral("Virtual-0"));
     EXPECT_EQ(virt.serial, QStringLiteral("285712a6"));
     EXPECT_EQ(KdeDisplayBackend::identity({}, {}, {}, {}, QStringLiteral("285712a6")).connector,

@@ -32,7 +32,7 @@ struct FakeOutputManager::Server {
 
     struct Binding {
         wl_resource* manager = nullptr;
-        std::vector<wl_resource*> heads;             // by head index; null once released
+        std::vector<wl_resource*> heads; // by head index; null once released
         std::vector<std::vector<wl_resource*>> modes; // by head, then mode
     };
     std::vector<std::unique_ptr<Binding>> bindings;
@@ -85,7 +85,8 @@ struct FakeOutputManager::Server {
         const Head& head = heads.at(i);
         zwlr_output_head_v1_send_enabled(h, head.enabled);
         if (head.enabled) {
-            if (wl_resource* mode = b.modes[static_cast<std::size_t>(i)].at(static_cast<std::size_t>(head.currentMode)))
+            if (wl_resource* mode =
+                    b.modes[static_cast<std::size_t>(i)].at(static_cast<std::size_t>(head.currentMode)))
                 zwlr_output_head_v1_send_current_mode(h, mode);
             zwlr_output_head_v1_send_position(h, head.x, head.y);
             zwlr_output_head_v1_send_transform(h, head.transform);
@@ -135,26 +136,20 @@ void clearSlot(wl_resource* resource)
         *slot = nullptr;
 }
 
-void releaseResource(wl_client*, wl_resource* resource)
-{
-    wl_resource_destroy(resource);
-}
+void releaseResource(wl_client*, wl_resource* resource) { wl_resource_destroy(resource); }
 
 const struct zwlr_output_head_v1_interface kHeadImpl = {releaseResource};
 const struct zwlr_output_mode_v1_interface kModeImpl = {releaseResource};
 
 // ---- configuration heads ----
-ConfigHead* configHeadOf(wl_resource* r)
-{
-    return static_cast<ConfigHead*>(wl_resource_get_user_data(r));
-}
+ConfigHead* configHeadOf(wl_resource* r) { return static_cast<ConfigHead*>(wl_resource_get_user_data(r)); }
 Server* g_server = nullptr; // one fake at a time; only its thread touches it
 
-template <typename T>
-bool setOnce(std::optional<T>& field, T value, wl_resource* r)
+template <typename T> bool setOnce(std::optional<T>& field, T value, wl_resource* r)
 {
     if (field) {
-        g_server->error(r, ZWLR_OUTPUT_CONFIGURATION_HEAD_V1_ERROR_ALREADY_SET, QStringLiteral("property set twice"));
+        g_server->error(r, ZWLR_OUTPUT_CONFIGURATION_HEAD_V1_ERROR_ALREADY_SET,
+                        QStringLiteral("property set twice"));
         return false;
     }
     field = value;
@@ -173,7 +168,8 @@ void chSetMode(wl_client*, wl_resource* r, wl_resource* mode)
         }
     }
     if (index < 0) {
-        g_server->error(r, ZWLR_OUTPUT_CONFIGURATION_HEAD_V1_ERROR_INVALID_MODE, QStringLiteral("mode of another head"));
+        g_server->error(r, ZWLR_OUTPUT_CONFIGURATION_HEAD_V1_ERROR_INVALID_MODE,
+                        QStringLiteral("mode of another head"));
         return;
     }
     setOnce(ch->mode, index, r);
@@ -190,7 +186,8 @@ void chSetPosition(wl_client*, wl_resource* r, int32_t x, int32_t y)
 void chSetTransform(wl_client*, wl_resource* r, int32_t transform)
 {
     if (transform < 0 || transform > 7) {
-        g_server->error(r, ZWLR_OUTPUT_CONFIGURATION_HEAD_V1_ERROR_INVALID_TRANSFORM, QStringLiteral("bad transform"));
+        g_server->error(r, ZWLR_OUTPUT_CONFIGURATION_HEAD_V1_ERROR_INVALID_TRANSFORM,
+                        QStringLiteral("bad transform"));
         return;
     }
     setOnce(configHeadOf(r)->transform, int(transform), r);
@@ -200,8 +197,8 @@ void chSetScale(wl_client*, wl_resource* r, wl_fixed_t scale)
     setOnce(configHeadOf(r)->scale, wl_fixed_to_double(scale), r);
 }
 void chSetAdaptiveSync(wl_client*, wl_resource*, uint32_t) {}
-const struct zwlr_output_configuration_head_v1_interface kConfigHeadImpl = {chSetMode,      chSetCustomMode, chSetPosition,
-                                                                     chSetTransform, chSetScale,      chSetAdaptiveSync};
+const struct zwlr_output_configuration_head_v1_interface kConfigHeadImpl = {
+    chSetMode, chSetCustomMode, chSetPosition, chSetTransform, chSetScale, chSetAdaptiveSync};
 
 // ---- configurations ----
 Server::Config* configOf(wl_resource* r)
@@ -211,7 +208,8 @@ Server::Config* configOf(wl_resource* r)
 
 bool configured(Server::Config* c, int head)
 {
-    return c->enabled.count(head) || std::find(c->disabled.begin(), c->disabled.end(), head) != c->disabled.end();
+    return c->enabled.count(head) ||
+           std::find(c->disabled.begin(), c->disabled.end(), head) != c->disabled.end();
 }
 
 // A configuration names each head once; a second mention is a protocol error.
@@ -245,16 +243,10 @@ void configDisableHead(wl_client*, wl_resource* r, wl_resource* headResource)
         return;
     c->disabled.push_back(head);
 }
-void configApply(wl_client*, wl_resource* r)
-{
-    g_server->apply(configOf(r), r);
-}
-void configTest(wl_client*, wl_resource* r)
-{
-    zwlr_output_configuration_v1_send_succeeded(r);
-}
-const struct zwlr_output_configuration_v1_interface kConfigImpl = {configEnableHead, configDisableHead, configApply, configTest,
-                                                            releaseResource};
+void configApply(wl_client*, wl_resource* r) { g_server->apply(configOf(r), r); }
+void configTest(wl_client*, wl_resource* r) { zwlr_output_configuration_v1_send_succeeded(r); }
+const struct zwlr_output_configuration_v1_interface kConfigImpl = {configEnableHead, configDisableHead,
+                                                                   configApply, configTest, releaseResource};
 
 void destroyConfig(wl_resource* r)
 {
@@ -267,8 +259,8 @@ void destroyConfig(wl_resource* r)
 // ---- the manager ----
 void managerCreateConfiguration(wl_client* client, wl_resource* r, uint32_t id, uint32_t serial)
 {
-    wl_resource* config = wl_resource_create(client, &zwlr_output_configuration_v1_interface,
-                                             wl_resource_get_version(r), id);
+    wl_resource* config =
+        wl_resource_create(client, &zwlr_output_configuration_v1_interface, wl_resource_get_version(r), id);
     auto* c = new Server::Config;
     c->server = g_server;
     c->serial = serial;
@@ -346,7 +338,8 @@ void FakeOutputManager::Server::sendHead(Binding& b, int i)
 void FakeOutputManager::Server::apply(Config* c, wl_resource* resource)
 {
     if (c->used) {
-        error(resource, ZWLR_OUTPUT_CONFIGURATION_V1_ERROR_ALREADY_USED, QStringLiteral("configuration used twice"));
+        error(resource, ZWLR_OUTPUT_CONFIGURATION_V1_ERROR_ALREADY_USED,
+              QStringLiteral("configuration used twice"));
         return;
     }
     c->used = true;

@@ -37,7 +37,7 @@ public:
     FakeOutputManager& operator=(const FakeOutputManager&) = delete;
 
     QByteArray socketName() const { return m_socket; }
-    QList<Head> heads() const;   // the compositor's current state
+    QList<Head> heads() const; // the compositor's current state
     int applies() const { return m_applies; }
     QString protocolError() const; // the first error the client caused, if any
 

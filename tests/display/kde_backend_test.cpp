@@ -32,7 +32,8 @@ QMap<QString, QString> kscreenGeometry()
     p.waitForFinished(20000);
     QMap<QString, QString> out;
     static const QRegularExpression line(QStringLiteral("Output: \\d+ (\\S+) .*Geometry: (\\S+ \\S+)"));
-    const QString text = QString::fromLocal8Bit(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*m")));
+    const QString text = QString::fromLocal8Bit(p.readAllStandardOutput())
+                             .remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*m")));
     for (const QString& l : text.split(QLatin1Char('\n'))) {
         if (const auto m = line.match(l); m.hasMatch())
             out.insert(m.captured(1), m.captured(2));
@@ -152,8 +153,9 @@ private slots:
         backend->requestRotation(first, 270);
         QTRY_VERIFY_WITH_TIMEOUT(!backend->answering(), 3000);
         QCOMPARE(backend->screens().size(), 2); // the last list stays
-        QVERIFY2(watch.longestGapMs() < 150,
-                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(watch.longestGapMs())));
+        QVERIFY2(
+            watch.longestGapMs() < 150,
+            qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(watch.longestGapMs())));
 
         ::kill(kwin, SIGCONT);
         QTRY_VERIFY_WITH_TIMEOUT(backend->answering(), 3000);
@@ -170,7 +172,8 @@ private slots:
         const pid_t kwin = pidFromEnvironment("ORVANE_KWIN_PID_FILE", true);
         const QString start = qEnvironmentVariable("ORVANE_KWIN_START");
         if (kwin <= 0 || start.isEmpty())
-            QSKIP("ORVANE_KWIN_PID_FILE and ORVANE_KWIN_START are not set (run inside tests/harness/kwin-session.sh)");
+            QSKIP("ORVANE_KWIN_PID_FILE and ORVANE_KWIN_START are not set (run inside "
+                  "tests/harness/kwin-session.sh)");
         const auto backend = KdeDisplayBackend::open();
         QVERIFY(backend);
         const QList<DisplayInfo> before = backend->screens();

@@ -77,7 +77,8 @@ QString applyLayout(std::uint32_t transform0, int x1, std::uint32_t serial)
     const QList<MutterLogicalMonitorConfig> monitors = {
         {0, 0, 1.0, transform0, true, {{QStringLiteral("Meta-0"), QStringLiteral("1280x720@60.000"), {}}}},
         {x1, 0, 1.0, 0, false, {{QStringLiteral("Meta-1"), QStringLiteral("1024x768@60.000"), {}}}}};
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ApplyMonitorsConfig"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ApplyMonitorsConfig"));
     call << QVariant::fromValue(uint(serial)) << QVariant::fromValue(uint(1)) << QVariant::fromValue(monitors)
          << QVariantMap();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
@@ -97,8 +98,9 @@ private slots:
         m_log.clear();
         std::uint32_t serial = 0;
         const auto layout = currentLayout(&serial);
-        if (layout.value(QStringLiteral("Meta-0")).transform != 0 || layout.value(QStringLiteral("Meta-1")).transform != 0
-            || layout.value(QStringLiteral("Meta-1")).x != 1280)
+        if (layout.value(QStringLiteral("Meta-0")).transform != 0 ||
+            layout.value(QStringLiteral("Meta-1")).transform != 0 ||
+            layout.value(QStringLiteral("Meta-1")).x != 1280)
             QVERIFY2(applyLayout(0, 1280, serial).isEmpty(), "cannot reset the layout");
         QCOMPARE(currentLayout().value(QStringLiteral("Meta-1")).x, 1280);
     }
@@ -241,7 +243,8 @@ private slots:
         backend.requestRotation(first, 180); // the latest angle wins
         QCOMPARE(backend.screens().size(), 2); // the last list, from the cache
         QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() > 2500, 4000);
-        QVERIFY2(longestGapMs < 500, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGapMs)));
+        QVERIFY2(longestGapMs < 500,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGapMs)));
         QVERIFY(ticks > 50);
         QVERIFY(!results.isEmpty() && results.first() == rotate_result::Unreachable);
 

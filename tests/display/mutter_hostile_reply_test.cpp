@@ -33,9 +33,9 @@ private slots:
     void boundsOfAMonitor_data()
     {
         QTest::addColumn<QStringList>("state"); // x, y, scale, mode width, mode height
-        QTest::addColumn<QRect>("geometry");    // empty: the reply is refused
-        QTest::newRow("a real monitor") << QStringList{"1280", "0", "2", "2560", "1440"}
-                                        << QRect(1280, 0, 1280, 720);
+        QTest::addColumn<QRect>("geometry"); // empty: the reply is refused
+        QTest::newRow("a real monitor")
+            << QStringList{"1280", "0", "2", "2560", "1440"} << QRect(1280, 0, 1280, 720);
         QTest::newRow("far right") << QStringList{"2147483000", "0", "1", "1920", "1080"} << QRect();
         QTest::newRow("far up") << QStringList{"0", "-2147483000", "1", "1920", "1080"} << QRect();
         QTest::newRow("tiny scale") << QStringList{"0", "0", "1e-7", "1920", "1080"} << QRect();

@@ -16,7 +16,8 @@ namespace {
 
 const QString kService = QStringLiteral("org.gnome.Mutter.DisplayConfig");
 const QString kPath = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
-const QStringList kConnectors = {QStringLiteral("Meta-0"), QStringLiteral("Meta-1"), QStringLiteral("Meta-2")};
+const QStringList kConnectors = {QStringLiteral("Meta-0"), QStringLiteral("Meta-1"),
+                                 QStringLiteral("Meta-2")};
 const QStringList kModes = {QStringLiteral("1920x1080@60.000"), QStringLiteral("1280x1024@60.000"),
                             QStringLiteral("1024x768@60.000")};
 
@@ -81,8 +82,10 @@ QString apply(const Layout& layout)
     mutter_state::registerTypes();
     QList<MutterLogicalMonitorConfig> monitors;
     for (int i = 0; i < kConnectors.size(); ++i)
-        monitors.append({layout.at(i).x(), layout.at(i).y(), 1.0, 0, i == 0, {{kConnectors.at(i), kModes.at(i), {}}}});
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ApplyMonitorsConfig"));
+        monitors.append(
+            {layout.at(i).x(), layout.at(i).y(), 1.0, 0, i == 0, {{kConnectors.at(i), kModes.at(i), {}}}});
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ApplyMonitorsConfig"));
     call << QVariant::fromValue(uint(readState().serial)) << QVariant::fromValue(uint(1))
          << QVariant::fromValue(monitors) << QVariantMap();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);

@@ -29,7 +29,8 @@ namespace {
 QMap<QString, QJsonObject> swayOutputs()
 {
     QProcess p;
-    p.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
+    p.start(QStringLiteral("swaymsg"),
+            {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
     p.waitForFinished(10000);
     QMap<QString, QJsonObject> out;
     for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
@@ -98,7 +99,8 @@ private slots:
         controller.RefreshDisplayItems();
         controller.myRefreshErrorMsgLabel();
         const QString line = controller.statusLabels().errorText;
-        QVERIFY2(line.contains(QStringLiteral("The display service (wlroots) lists no display that is switched on")),
+        QVERIFY2(line.contains(
+                     QStringLiteral("The display service (wlroots) lists no display that is switched on")),
                  qPrintable(line));
         QCOMPARE(QString::number(error_code::NoUsableDisplay),
                  process::errorMsgManer()->errorMsgMapTable().firstKey());
@@ -141,7 +143,8 @@ private slots:
 
         QCOMPARE(backend->rotate(first, 0), rotate_result::Ok);
         QCOMPARE(swayTransform(QStringLiteral("HEADLESS-1")), QStringLiteral("normal"));
-        QCOMPARE(byConnector(backend->screens(), QStringLiteral("HEADLESS-2")).geometry.topLeft(), QPoint(1280, 0));
+        QCOMPARE(byConnector(backend->screens(), QStringLiteral("HEADLESS-2")).geometry.topLeft(),
+                 QPoint(1280, 0));
     }
 
     void refusalsAndThreads()

@@ -48,7 +48,8 @@ QMap<QString, Seen> wlrRandr()
 QList<QPoint> positions()
 {
     const QMap<QString, Seen> seen = wlrRandr();
-    return {seen.value(QStringLiteral("HEADLESS-1")).position, seen.value(QStringLiteral("HEADLESS-2")).position,
+    return {seen.value(QStringLiteral("HEADLESS-1")).position,
+            seen.value(QStringLiteral("HEADLESS-2")).position,
             seen.value(QStringLiteral("HEADLESS-3")).position};
 }
 
@@ -146,7 +147,8 @@ private slots:
 
         ::kill(phoc, SIGCONT);
         QTRY_VERIFY_WITH_TIMEOUT(backend->answering(), 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(byConnector(backend->screens(), QStringLiteral("HEADLESS-2")).angle, 270, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(byConnector(backend->screens(), QStringLiteral("HEADLESS-2")).angle, 270,
+                                  3000);
         QCOMPARE(wlrRandr().value(QStringLiteral("HEADLESS-2")).transform, QStringLiteral("270"));
         QCOMPARE(backend->rotate(middle, 0), rotate_result::Ok);
         QCOMPARE(positions(), kRow);

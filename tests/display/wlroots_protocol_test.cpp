@@ -19,12 +19,39 @@ using Head = FakeOutputManager::Head;
 // A 1920x1200 monitor, a 2560x1440 one at scale 2 to its right, and a switched-off panel.
 QList<Head> threeHeads()
 {
-    Head dp{QStringLiteral("DP-1"), QStringLiteral("DEL"), QStringLiteral("U2415"), QStringLiteral("AAA"),
-            {{1280, 800}, {1920, 1200}}, 1, true, 0, 0, 0, 1.0};
-    Head hdmi{QStringLiteral("HDMI-A-1"), QStringLiteral("GSM"), QStringLiteral("LG"), QStringLiteral("BBB"),
-              {{2560, 1440}}, 0, true, 1920, 0, 0, 2.0};
-    Head panel{QStringLiteral("eDP-1"), QStringLiteral("BOE"), QStringLiteral("0x0747"), QString(),
-               {{1920, 1080}}, 0, false, 0, 0, 0, 1.0};
+    Head dp{QStringLiteral("DP-1"),
+            QStringLiteral("DEL"),
+            QStringLiteral("U2415"),
+            QStringLiteral("AAA"),
+            {{1280, 800}, {1920, 1200}},
+            1,
+            true,
+            0,
+            0,
+            0,
+            1.0};
+    Head hdmi{QStringLiteral("HDMI-A-1"),
+              QStringLiteral("GSM"),
+              QStringLiteral("LG"),
+              QStringLiteral("BBB"),
+              {{2560, 1440}},
+              0,
+              true,
+              1920,
+              0,
+              0,
+              2.0};
+    Head panel{QStringLiteral("eDP-1"),
+               QStringLiteral("BOE"),
+               QStringLiteral("0x0747"),
+               QString(),
+               {{1920, 1080}},
+               0,
+               false,
+               0,
+               0,
+               0,
+               1.0};
     return {dp, hdmi, panel};
 }
 
@@ -111,7 +138,7 @@ private slots:
         const QList<Head> heads = compositor.heads();
         QCOMPARE(headNamed(heads, QStringLiteral("DP-1")).transform, 1);
         QCOMPARE(headNamed(heads, QStringLiteral("DP-1")).currentMode, 1); // mode untouched
-        QCOMPARE(headNamed(heads, QStringLiteral("HDMI-A-1")).x, 1200);    // next to the turned 1200-wide one
+        QCOMPARE(headNamed(heads, QStringLiteral("HDMI-A-1")).x, 1200); // next to the turned 1200-wide one
         QCOMPARE(headNamed(heads, QStringLiteral("HDMI-A-1")).transform, 0);
         QCOMPARE(headNamed(heads, QStringLiteral("HDMI-A-1")).scale, 2.0);
         QVERIFY(!headNamed(heads, QStringLiteral("eDP-1")).enabled); // stays off
@@ -198,8 +225,9 @@ private slots:
         });
         a.join();
         b.join();
-        QTRY_VERIFY(!results.isEmpty() && headNamed(compositor.heads(), QStringLiteral("DP-1")).transform == 0
-                    && headNamed(compositor.heads(), QStringLiteral("HDMI-A-1")).transform == 2);
+        QTRY_VERIFY(!results.isEmpty() &&
+                    headNamed(compositor.heads(), QStringLiteral("DP-1")).transform == 0 &&
+                    headNamed(compositor.heads(), QStringLiteral("HDMI-A-1")).transform == 2);
         QTRY_COMPARE(results.count(rotate_result::Ok), results.size());
         QCOMPARE(headNamed(compositor.heads(), QStringLiteral("DP-1")).transform, 0);
         QCOMPARE(headNamed(compositor.heads(), QStringLiteral("HDMI-A-1")).transform, 2);
@@ -233,10 +261,7 @@ private slots:
         QVERIFY2(compositor->protocolError().isEmpty(), qPrintable(compositor->protocolError()));
     }
 
-    void noCompositor()
-    {
-        QVERIFY(!WlrootsDisplayBackend::open("orvane-no-such-socket"));
-    }
+    void noCompositor() { QVERIFY(!WlrootsDisplayBackend::open("orvane-no-such-socket")); }
 
 private:
     QTemporaryDir m_runtime;

@@ -24,12 +24,14 @@ QString xrandr(const QStringList& args = {})
 QString xrandrState()
 {
     const QString text = xrandr();
-    const QRegularExpressionMatch screen = QRegularExpression(QStringLiteral("current (\\d+) x (\\d+)")).match(text);
+    const QRegularExpressionMatch screen =
+        QRegularExpression(QStringLiteral("current (\\d+) x (\\d+)")).match(text);
     const QRegularExpressionMatch output =
-        QRegularExpression(QStringLiteral("\\n\\S+ connected (?:primary )?\\S+ (normal|left|inverted|right)? ?\\("))
+        QRegularExpression(
+            QStringLiteral("\\n\\S+ connected (?:primary )?\\S+ (normal|left|inverted|right)? ?\\("))
             .match(text);
-    return screen.captured(1) + QLatin1Char('x') + screen.captured(2) + QLatin1Char(' ')
-        + (output.captured(1).isEmpty() ? QStringLiteral("normal") : output.captured(1));
+    return screen.captured(1) + QLatin1Char('x') + screen.captured(2) + QLatin1Char(' ') +
+           (output.captured(1).isEmpty() ? QStringLiteral("normal") : output.captured(1));
 }
 
 } // namespace
@@ -55,8 +57,10 @@ private slots:
             const char* seen;
             QRect geometry;
         };
-        for (const Turn& t : {Turn{90, "768x1024 left", {0, 0, 768, 1024}}, Turn{180, "1024x768 inverted", {0, 0, 1024, 768}},
-                              Turn{270, "768x1024 right", {0, 0, 768, 1024}}, Turn{0, "1024x768 normal", {0, 0, 1024, 768}}}) {
+        for (const Turn& t :
+             {Turn{90, "768x1024 left", {0, 0, 768, 1024}}, Turn{180, "1024x768 inverted", {0, 0, 1024, 768}},
+              Turn{270, "768x1024 right", {0, 0, 768, 1024}},
+              Turn{0, "1024x768 normal", {0, 0, 1024, 768}}}) {
             QCOMPARE(backend->rotate(before.number, t.angle), rotate_result::Ok);
             QCOMPARE(xrandrState(), QString::fromLatin1(t.seen));
             // The listing follows the server's RandR event.

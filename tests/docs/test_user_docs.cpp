@@ -74,7 +74,8 @@ private slots:
         QVERIFY2(changelog.startsWith(QStringLiteral("orvane (%1) ").arg(version)),
                  qPrintable("the Debian changelog's newest entry is not " + version));
         const QString metainfo = sourceFile("resources/com.kelvora.Orvane.metainfo.xml");
-        const QString newest = metainfo.section(QStringLiteral("<release version=\""), 1).section(QLatin1Char('"'), 0, 0);
+        const QString newest =
+            metainfo.section(QStringLiteral("<release version=\""), 1).section(QLatin1Char('"'), 0, 0);
         QCOMPARE(newest, version);
     }
 
@@ -87,15 +88,23 @@ private slots:
             QTest::newRow(path) << QString::fromLatin1(path) << text;
         };
         const QString manual = sourceFile("docs/man/orvane.1");
-        const QString description = manual.section(QStringLiteral(".SH DESCRIPTION"), 1).section(QStringLiteral(".SH "), 0, 0);
-        const QString backendOption = manual.section(QStringLiteral(".B ORVANE_DISPLAY_BACKEND"), 1).section(QStringLiteral(".TP"), 0, 0);
+        const QString description =
+            manual.section(QStringLiteral(".SH DESCRIPTION"), 1).section(QStringLiteral(".SH "), 0, 0);
+        const QString backendOption = manual.section(QStringLiteral(".B ORVANE_DISPLAY_BACKEND"), 1)
+                                          .section(QStringLiteral(".TP"), 0, 0);
         add("docs/man/orvane.1 DESCRIPTION", description);
         QTest::newRow("docs/man/orvane.1 ORVANE_DISPLAY_BACKEND")
             << QStringLiteral("docs/man/orvane.1") << backendOption;
         add("resources/com.kelvora.Orvane.metainfo.xml",
-            sourceFile("resources/com.kelvora.Orvane.metainfo.xml").section(QStringLiteral("<description>"), 1).section(QStringLiteral("</description>"), 0, 0));
-        add("cmake/Packaging.cmake", sourceFile("cmake/Packaging.cmake").section(QStringLiteral("CPACK_PACKAGE_DESCRIPTION\n"), 1).section(QStringLiteral("\")\n"), 0, 0));
-        add("docs/user-guide.md", sourceFile("docs/user-guide.md").section(QStringLiteral("## What each desktop supports"), 1).section(QStringLiteral("\n## "), 0, 0));
+            sourceFile("resources/com.kelvora.Orvane.metainfo.xml")
+                .section(QStringLiteral("<description>"), 1)
+                .section(QStringLiteral("</description>"), 0, 0));
+        add("cmake/Packaging.cmake", sourceFile("cmake/Packaging.cmake")
+                                         .section(QStringLiteral("CPACK_PACKAGE_DESCRIPTION\n"), 1)
+                                         .section(QStringLiteral("\")\n"), 0, 0));
+        add("docs/user-guide.md", sourceFile("docs/user-guide.md")
+                                      .section(QStringLiteral("## What each desktop supports"), 1)
+                                      .section(QStringLiteral("\n## "), 0, 0));
     }
 
     void everyDisplayServiceIsNamed()
@@ -104,7 +113,8 @@ private slots:
         QVERIFY(!text.isEmpty());
         // The man page's option list uses the backends' own names.
         const bool options = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("BACKEND"));
-        const QStringList names = options ? QStringList{"mutter", "kde", "wlroots", "x11"} : displayServiceNames();
+        const QStringList names =
+            options ? QStringList{"mutter", "kde", "wlroots", "x11"} : displayServiceNames();
         for (const QString& name : names) {
             const QString word = name.section(QLatin1Char(' '), 0, 0); // "X11 RandR": "X11"
             QVERIFY2(text.contains(word, Qt::CaseInsensitive), qPrintable(name + " is not named"));

@@ -28,10 +28,13 @@ private slots:
         QTest::addColumn<bool>("keepsFamily");
         QTest::newRow("missing family, English") << kMissing << "en" << false;
         QTest::newRow("missing family, Chinese") << kMissing << "zh-cn" << false;
-        QTest::newRow("installed Latin family, English") << "DejaVu Sans" << "en" << true;
+        QTest::newRow("installed Latin family, English") << "DejaVu Sans"
+                                                         << "en" << true;
         // DejaVu has no Chinese glyphs: the Chinese family fontconfig prefers instead.
-        QTest::newRow("installed Latin family, Chinese") << "DejaVu Sans" << "zh-cn" << false;
-        QTest::newRow("installed Chinese family, Chinese") << "Noto Sans CJK SC" << "zh-cn" << true;
+        QTest::newRow("installed Latin family, Chinese") << "DejaVu Sans"
+                                                         << "zh-cn" << false;
+        QTest::newRow("installed Chinese family, Chinese") << "Noto Sans CJK SC"
+                                                           << "zh-cn" << true;
     }
 
     void namesAnInstalledFamilyThatCoversTheLanguage()
@@ -50,7 +53,8 @@ private slots:
         QCOMPARE(named.families().size(), 1);
         const QString chosen = named.families().first();
         QVERIFY2(QFontDatabase::families().contains(chosen), qPrintable(chosen));
-        QVERIFY2(QFontDatabase::writingSystems(chosen).contains(writingSystemOf(language)), qPrintable(chosen));
+        QVERIFY2(QFontDatabase::writingSystems(chosen).contains(writingSystemOf(language)),
+                 qPrintable(chosen));
         QCOMPARE(chosen == family, keepsFamily);
         // Only the family changes.
         QCOMPARE(named.pointSize(), 13);
@@ -61,8 +65,10 @@ private slots:
     {
         // The installed family wins fontconfig's match, but has no Chinese glyphs.
         if (QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
-            QVERIFY(installed_font::familyFor(QStringLiteral("DejaVu Sans"), QStringLiteral("zh-cn")).isEmpty());
-        const QString chinese = installed_font::familyFor(QStringLiteral("sans-serif"), QStringLiteral("zh-cn"));
+            QVERIFY(
+                installed_font::familyFor(QStringLiteral("DejaVu Sans"), QStringLiteral("zh-cn")).isEmpty());
+        const QString chinese =
+            installed_font::familyFor(QStringLiteral("sans-serif"), QStringLiteral("zh-cn"));
         QVERIFY(!chinese.isEmpty());
         QVERIFY(QFontDatabase::writingSystems(chinese).contains(QFontDatabase::SimplifiedChinese));
     }
@@ -70,7 +76,9 @@ private slots:
     void preparationEndsWithItsOwner()
     {
         // Started and ended at once: the owner waits for the thread.
-        { installed_font::Preparation preparation; }
+        {
+            installed_font::Preparation preparation;
+        }
         QVERIFY(!installed_font::familyFor(QStringLiteral("sans-serif"), QStringLiteral("en")).isEmpty());
     }
 };

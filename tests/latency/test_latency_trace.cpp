@@ -46,8 +46,7 @@ TEST_F(LatencyTraceTest, RequestSentAndReturnedInOrder)
     controller->ScreenOrientationMessageHandler(2, 0xA01, kConnectionSerial);
 
     const QRegularExpression sent(QStringLiteral("^rotation request .* sent at (\\d+) us$"));
-    const QRegularExpression returned(
-        QStringLiteral("^rotation request .* returned (-?\\d+) at (\\d+) us$"));
+    const QRegularExpression returned(QStringLiteral("^rotation request .* returned (-?\\d+) at (\\d+) us$"));
     ASSERT_EQ(latencyLines().size(), 2) << latencyLines().join('\n').toStdString();
     const auto s = sent.match(latencyLines()[0]);
     const auto r = returned.match(latencyLines()[1]);

@@ -71,7 +71,9 @@ protected:
         })) << "a link thread did not end";
         // The ended threads last touched the tables under this lock; taking it
         // orders their work before the controller goes (the expiry alone does not).
-        { const std::lock_guard lock(controller->pBleListAccLock); }
+        {
+            const std::lock_guard lock(controller->pBleListAccLock);
+        }
         process::setCurrentController(nullptr);
         controller.reset();
         if (HasFailure())
@@ -79,8 +81,7 @@ protected:
     }
 
     // Each link a test makes goes through here, so TearDown waits for its threads.
-    template <typename Link>
-    std::shared_ptr<Link> tracked(std::shared_ptr<Link> fresh)
+    template <typename Link> std::shared_ptr<Link> tracked(std::shared_ptr<Link> fresh)
     {
         madeLinks.emplace_back(fresh);
         return fresh;
@@ -90,7 +91,8 @@ protected:
     {
         auto made = tracked(BLEConnection::create(&central, clock));
         made->setMyPeripheral(peripheral);
-        made->setMBCharacteristic(BleCharacteristic{QStringLiteral("FFE1"), QStringLiteral("char0011"), 0x14});
+        made->setMBCharacteristic(
+            BleCharacteristic{QStringLiteral("FFE1"), QStringLiteral("char0011"), 0x14});
         return made;
     }
 
@@ -203,9 +205,8 @@ TEST_F(BleConnectionTest, PacketQueuedBeforeTheCharacteristicIsKnownIsDropped)
     early->setMyPeripheral(peripheral);
     early->MyIni();
     early->sendData(QByteArray::fromHex("0a0b"));
-    ASSERT_TRUE(waitUntil([this] {
-        return log.of("orvane.ble.link").filter(QStringLiteral("packet dropped")).size() == 1;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [this] { return log.of("orvane.ble.link").filter(QStringLiteral("packet dropped")).size() == 1; }));
     early->setMBCharacteristic(BleCharacteristic{QStringLiteral("FFE1"), QString(), 0x14});
     early->sendData(QByteArray::fromHex("0c0d"));
     ASSERT_TRUE(waitUntil([this] { return writes() >= 1; }));

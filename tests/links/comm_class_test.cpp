@@ -40,8 +40,7 @@ protected:
             link->MyExit(); // as the port's closure would
         port->releaseWrites();
         link.reset();
-        EXPECT_TRUE(waitUntil([this] { return weakLink.expired(); }))
-            << "a link thread did not end";
+        EXPECT_TRUE(waitUntil([this] { return weakLink.expired(); })) << "a link thread did not end";
     }
 
     // Lets the control thread through `count` more sleeps of `stepMs` each.
@@ -138,11 +137,11 @@ TEST_P(SilentSensorTest, AskedWhileTwentySecondsHaveNotPassedThenClosed)
     EXPECT_FALSE(link->deviceInfoGetOK());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, SilentSensorTest,
-    ::testing::Values(SilentCase{"WakesLate", 5001, 3}, // the real case: 5, 10, 15 s, closed at 20 s
-                      SilentCase{"WakeAtExactlyTwentySeconds", 5000, 4}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, SilentSensorTest,
+                         ::testing::Values(SilentCase{"WakesLate", 5001,
+                                                      3}, // the real case: 5, 10, 15 s, closed at 20 s
+                                           SilentCase{"WakeAtExactlyTwentySeconds", 5000, 4}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(CommClassTest, ConcurrentBlocksGoOutWholeAndInOrder)
 {

@@ -13,12 +13,10 @@
 
 class RecordingSerialPort final : public SerialPort {
 public:
-    explicit RecordingSerialPort(QString name = QStringLiteral("usbserial-test"),
-                                 bool opens = true,
+    explicit RecordingSerialPort(QString name = QStringLiteral("usbserial-test"), bool opens = true,
                                  OpenFailure failure = OpenFailure::None)
         : m_name(std::move(name)), m_opens(opens), m_failure(failure)
-    {
-    }
+    {}
 
     QString name() const override { return m_name; }
     QString devicePath() const override
@@ -37,7 +35,8 @@ public:
     void close() override
     {
         if (QThread::currentThread() != thread()) {
-            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
             return;
         }
         ++m_closeCalls;
@@ -62,10 +61,7 @@ public:
         m_inWrite.store(false);
         m_changed.notify_all();
     }
-    QString errorString() const override
-    {
-        return m_opens ? QString() : QStringLiteral("Permission denied");
-    }
+    QString errorString() const override { return m_opens ? QString() : QStringLiteral("Permission denied"); }
     OpenFailure openFailure() const override { return m_opens ? OpenFailure::None : m_failure; }
 
     void holdWrites()
@@ -86,8 +82,7 @@ public:
         std::unique_lock guard(m_mutex);
         return m_changed.wait_for(guard, timeout, [&] { return m_writesBegun >= count; });
     }
-    bool waitForWrites(std::size_t count,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    bool waitForWrites(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
         std::unique_lock guard(m_mutex);
         return m_changed.wait_for(guard, timeout, [&] { return m_writes.size() >= count; });

@@ -58,9 +58,8 @@ TEST_F(SerialAttachUnitTest, OnlyPortsNamedUsbserialGetALink)
         const char* name;
         bool attached;
     };
-    const Case cases[] = {{"usbserial-ttyUSB0", true}, {"usbserialA", true},
-                          {"USBSERIAL-ttyUSB1", false}, {"Usbserial-ttyUSB2", false},
-                          {"ttyUSB3", false},          {"ttyS0", false}};
+    const Case cases[] = {{"usbserial-ttyUSB0", true},  {"usbserialA", true}, {"USBSERIAL-ttyUSB1", false},
+                          {"Usbserial-ttyUSB2", false}, {"ttyUSB3", false},   {"ttyS0", false}};
     QList<SerialPortPtr> ports;
     for (const Case& c : cases)
         ports << std::make_shared<RecordingSerialPort>(QString::fromLatin1(c.name));
@@ -69,17 +68,13 @@ TEST_F(SerialAttachUnitTest, OnlyPortsNamedUsbserialGetALink)
     for (qsizetype i = 0; i < ports.size(); ++i) {
         auto* port = static_cast<RecordingSerialPort*>(ports[i].get());
         EXPECT_EQ(port->openCalls(), cases[i].attached ? 1 : 0) << cases[i].name;
-        EXPECT_EQ(controller.pPortCommClassMap.count(port), cases[i].attached ? 1u : 0u)
-            << cases[i].name;
+        EXPECT_EQ(controller.pPortCommClassMap.count(port), cases[i].attached ? 1u : 0u) << cases[i].name;
     }
 }
 
 QStringList g_logged;
 
-void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    g_logged << message;
-}
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message) { g_logged << message; }
 
 // A port's name is outside input: in the log it can neither start a line of
 // its own nor make one line of its 64 kB.
@@ -150,16 +145,18 @@ TEST_F(SerialAttachUnitTest, PortWithoutAccessNamesTheGroupThatOwnsItsNode)
         QStringList unexpected;
     };
     const Case cases[] = {
-        {node, {QStringLiteral("\"daemon\" group"), QStringLiteral("usermod -aG daemon")},
+        {node,
+         {QStringLiteral("\"daemon\" group"), QStringLiteral("usermod -aG daemon")},
          {QStringLiteral("dialout")}},
         // A node that cannot be read names no group to join.
-        {dir.filePath(QStringLiteral("gone")), {QStringLiteral("administrator")},
+        {dir.filePath(QStringLiteral("gone")),
+         {QStringLiteral("administrator")},
          {QStringLiteral("usermod")}},
     };
     const QString key = QString::number(error_code::SerialPermission);
     for (const Case& c : cases) {
-        const auto port = std::make_shared<RecordingSerialPort>(
-            QStringLiteral("usbserial-ttyUSB0"), false, SerialPort::OpenFailure::PermissionDenied);
+        const auto port = std::make_shared<RecordingSerialPort>(QStringLiteral("usbserial-ttyUSB0"), false,
+                                                                SerialPort::OpenFailure::PermissionDenied);
         port->setDevicePath(c.devicePath);
         controller.postUserNotificationForConnectedPorts({port});
 
@@ -208,8 +205,7 @@ TEST_F(SerialAttachUnitTest, ClosureTearsTheLinkDownAndLaterBytesAreDropped)
     DeviceInfoReport report;
     report.uid = 0x0A01;
     const Bytes frame = *MakeDeviceInfoReportFrame(report, settings::readDeviceKey());
-    const QByteArray bytes(reinterpret_cast<const char*>(frame.data()),
-                           static_cast<qsizetype>(frame.size()));
+    const QByteArray bytes(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
     emit port->dataReceived(bytes);
     EXPECT_EQ(sensorCount(), 1u);
 
@@ -265,8 +261,8 @@ TEST_F(SerialAttachUnitTest, ALinkRemovesEveryRecordItRegistered)
 TEST(SerialAttachAtQuit, ALinkTimingOutAfterTheControllerIsGoneReachesNothing)
 {
     const auto clock = std::make_shared<ManualLinkClock>();
-    const auto port = std::make_shared<RecordingSerialPort>(
-        QStringLiteral("usbserial-ttyUSB0"), false, SerialPort::OpenFailure::Other);
+    const auto port = std::make_shared<RecordingSerialPort>(QStringLiteral("usbserial-ttyUSB0"), false,
+                                                            SerialPort::OpenFailure::Other);
     std::weak_ptr<CommClass> link;
     {
         ViewController::Platform platform;

@@ -20,10 +20,7 @@ private slots:
     void textsAreTranslated();
 
 private:
-    QStringList warnings() const
-    {
-        return m_log.of("orvane.notifications", LogCapture::Level::Warning);
-    }
+    QStringList warnings() const { return m_log.of("orvane.notifications", LogCapture::Level::Warning); }
     LogCapture m_log;
 };
 
@@ -54,8 +51,7 @@ void NotifierTest::showsSilentlyThenWithdraws()
 
     notifier.removeDeliveredNotification(id);
     QTRY_COMPARE(server.calls(QStringLiteral("CloseNotification")).size(), 1);
-    QCOMPARE(server.calls(QStringLiteral("CloseNotification")).front().value("id").toInt(),
-             int(id));
+    QCOMPARE(server.calls(QStringLiteral("CloseNotification")).front().value("id").toInt(), int(id));
     QDBusConnection::disconnectFromBus("notify-a");
 }
 
@@ -98,10 +94,14 @@ void NotifierTest::textsAreTranslated_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("body");
-    QTest::newRow("English") << "en_US" << "Serial Port Disconnected"
+    QTest::newRow("English") << "en_US"
+                             << "Serial Port Disconnected"
                              << "Serial Port %@ was disconnected from your computer.";
-    QTest::newRow("Chinese") << "zh_CN" << "串口已断开" << "串口 %@ 已与您的电脑断开连接。";
-    QTest::newRow("no translation: English") << "de_DE" << "Serial Port Disconnected"
+    QTest::newRow("Chinese") << "zh_CN"
+                             << "串口已断开"
+                             << "串口 %@ 已与您的电脑断开连接。";
+    QTest::newRow("no translation: English") << "de_DE"
+                                             << "Serial Port Disconnected"
                                              << "Serial Port %@ was disconnected from your computer.";
 }
 
@@ -112,8 +112,7 @@ void NotifierTest::textsAreTranslated()
     QFETCH(QString, body);
     QVERIFY(installAppTranslations(QLocale(locale)));
     QCOMPARE(QCoreApplication::translate("ViewController", "Serial Port Disconnected"), title);
-    QCOMPARE(QCoreApplication::translate("ViewController",
-                                         "Serial Port %@ was disconnected from your Mac."),
+    QCOMPARE(QCoreApplication::translate("ViewController", "Serial Port %@ was disconnected from your Mac."),
              body);
 }
 

@@ -319,8 +319,8 @@ void SerialAttachTest::portOpenedBeforeItsPermissionArrivesOpensWhenItDoes()
     QVERIFY(hasError(error_code::SerialPermission));
 
     QTest::qWait(400); // udev takes a moment
-    QVERIFY(QFile::setPermissions(sensor.tty(), QFile::ReadOwner | QFile::WriteOwner |
-                                                    QFile::ReadGroup | QFile::WriteGroup));
+    QVERIFY(QFile::setPermissions(sensor.tty(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                    QFile::WriteGroup));
     QTRY_VERIFY(rig.port("usbserial-ttyUSB6")->isOpen());
     QTRY_VERIFY(!hasError(error_code::SerialPermission));
     QTRY_VERIFY_WITH_TIMEOUT(rig.sensors() == std::set<QString>{sensorIdString(0x0C03)}, 10000);

@@ -9,8 +9,7 @@ SimSensorProcess::SimSensorProcess(const QStringList& arguments)
         return;
     QElapsedTimer timer;
     timer.start();
-    while (!m_process.canReadLine() && timer.elapsed() < 10000 &&
-           m_process.state() == QProcess::Running)
+    while (!m_process.canReadLine() && timer.elapsed() < 10000 && m_process.state() == QProcess::Running)
         m_process.waitForReadyRead(100);
     m_tty = QString::fromLocal8Bit(m_process.readLine()).trimmed();
 }

@@ -42,13 +42,20 @@ void SysfsSerialPortManagerTest::listsAndNamesPorts_data()
     QTest::addColumn<bool>("hasNode");
     QTest::addColumn<QString>("listedAs"); // empty: not listed
 
-    QTest::newRow("USB-serial adapter") << "ttyUSB0" << "usb-serial" << true << "usbserial-ttyUSB0";
-    QTest::newRow("CDC-ACM device") << "ttyACM0" << "usb" << true << "ttyACM0";
-    QTest::newRow("upper-case name kept") << "USBSERIAL0" << "usb" << true << "USBSERIAL0";
-    QTest::newRow("PC serial port") << "ttyS0" << "pnp" << true << "ttyS0";
-    QTest::newRow("8250 placeholder") << "ttyS5" << "platform" << true << "";
-    QTest::newRow("virtual console") << "tty1" << "" << true << "";
-    QTest::newRow("node not there yet") << "ttyUSB1" << "usb-serial" << false << "";
+    QTest::newRow("USB-serial adapter") << "ttyUSB0"
+                                        << "usb-serial" << true << "usbserial-ttyUSB0";
+    QTest::newRow("CDC-ACM device") << "ttyACM0"
+                                    << "usb" << true << "ttyACM0";
+    QTest::newRow("upper-case name kept") << "USBSERIAL0"
+                                          << "usb" << true << "USBSERIAL0";
+    QTest::newRow("PC serial port") << "ttyS0"
+                                    << "pnp" << true << "ttyS0";
+    QTest::newRow("8250 placeholder") << "ttyS5"
+                                      << "platform" << true << "";
+    QTest::newRow("virtual console") << "tty1"
+                                     << "" << true << "";
+    QTest::newRow("node not there yet") << "ttyUSB1"
+                                        << "usb-serial" << false << "";
 }
 
 void SysfsSerialPortManagerTest::listsAndNamesPorts()

@@ -42,8 +42,7 @@ TEST(DesktopEntryTest, WrittenExecRunsExactlyTheProgram)
         const std::optional<QString> exec = desktop_entry::readValue(path, QStringLiteral("Exec"));
         ASSERT_TRUE(exec);
         EXPECT_EQ(desktop_entry::execArguments(*exec), QStringList{program});
-        EXPECT_EQ(desktop_entry::readValue(path, QStringLiteral("Type")),
-                  QStringLiteral("Application"));
+        EXPECT_EQ(desktop_entry::readValue(path, QStringLiteral("Type")), QStringLiteral("Application"));
     }
 }
 

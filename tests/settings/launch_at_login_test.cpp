@@ -163,8 +163,8 @@ TEST_F(LaunchAtLoginTest, DisableRemovesEveryEntryOfOrvanesAndNothingElse)
 
     EXPECT_EQ(controller->setCurrentAppLaunchesAtStartup(0), 1);
     qputenv("PATH", savedPath);
-    EXPECT_EQ(autostartNames(), (QStringList{"broken.desktop", "orvane-sim.desktop", "other.desktop",
-                                             "zenta-sim.desktop"}));
+    EXPECT_EQ(autostartNames(),
+              (QStringList{"broken.desktop", "orvane-sim.desktop", "other.desktop", "zenta-sim.desktop"}));
     EXPECT_EQ(controller->currentAppIsLaunchesAtStartup(), 0);
     EXPECT_TRUE(alerts.alerts.isEmpty());
 }

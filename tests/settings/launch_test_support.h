@@ -46,15 +46,11 @@ private:
 inline QString execProgramOf(const QString& entryFile)
 {
     const std::optional<QString> exec = desktop_entry::readValue(entryFile, QStringLiteral("Exec"));
-    const std::optional<QStringList> arguments =
-        exec ? desktop_entry::execArguments(*exec) : std::nullopt;
+    const std::optional<QStringList> arguments = exec ? desktop_entry::execArguments(*exec) : std::nullopt;
     return arguments && !arguments->isEmpty() ? arguments->first() : QString();
 }
 
-inline QString autostartFile(const QString& name)
-{
-    return QDir(autostartFolderPath()).filePath(name);
-}
+inline QString autostartFile(const QString& name) { return QDir(autostartFolderPath()).filePath(name); }
 
 inline const QString kHelperEntry = QStringLiteral("com.kelvora.Orvane.OrvaneHelper.desktop");
 inline const QString kOrvaneEntry = QStringLiteral("com.kelvora.Orvane.desktop");

@@ -41,10 +41,7 @@ QString readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QDBusConnectionInterface* bus()
-{
-    return QDBusConnection::sessionBus().interface();
-}
+QDBusConnectionInterface* bus() { return QDBusConnection::sessionBus().interface(); }
 
 } // namespace
 
@@ -72,9 +69,8 @@ private slots:
         QTest::addColumn<QString>("orvane");
         QTest::newRow("installed") << "/usr/libexec/orvane/orvane-helper"
                                    << "/usr/bin/orvane";
-        QTest::newRow("build tree with a space")
-            << "/home/ann/my build/libexec/orvane/orvane-helper"
-            << "/home/ann/my build/bin/orvane";
+        QTest::newRow("build tree with a space") << "/home/ann/my build/libexec/orvane/orvane-helper"
+                                                 << "/home/ann/my build/bin/orvane";
         QTest::newRow("three components") << "/a/b/c"
                                           << "/bin/orvane";
         QTest::newRow("two components") << "/libexec/orvane-helper" << QString();
@@ -101,8 +97,7 @@ private slots:
         QProcess helper;
         startHelper(helper, prefix + QStringLiteral("/libexec/orvane/orvane-helper"));
         QVERIFY2(helper.waitForFinished(20000), qPrintable(log()));
-        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
-                 qPrintable(log()));
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0, qPrintable(log()));
         QVERIFY2(log().contains(QLatin1String("already runs")), qPrintable(log()));
         QVERIFY2(!QFileInfo::exists(prefix + QStringLiteral("/bin/orvane-ran")), qPrintable(log()));
     }
@@ -114,8 +109,7 @@ private slots:
         startHelper(helper, prefix + QStringLiteral("/libexec/orvane/orvane-helper"));
         QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(prefix + QStringLiteral("/bin/orvane-ran")),
                                   qPrintable(log()), 20000);
-        QTRY_VERIFY2_WITH_TIMEOUT(log().contains(QLatin1String("Waiting for")), qPrintable(log()),
-                                  20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(log().contains(QLatin1String("Waiting for")), qPrintable(log()), 20000);
         QCOMPARE(helper.state(), QProcess::Running);
 
         // The stand-in never claims the name; we speak for Orvane from here on.
@@ -129,17 +123,15 @@ private slots:
         QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
 
         // Nor can Orvane's name with another identifier.
-        QVERIFY(
-            QDBusConnection::sessionBus().send(killLauncher(QStringLiteral("com.example.Other"))));
+        QVERIFY(QDBusConnection::sessionBus().send(killLauncher(QStringLiteral("com.example.Other"))));
         QTRY_VERIFY2_WITH_TIMEOUT(
-            log().contains(QLatin1String("Ignoring killLauncher for com.example.Other")),
-            qPrintable(log()), 20000);
+            log().contains(QLatin1String("Ignoring killLauncher for com.example.Other")), qPrintable(log()),
+            20000);
         QCOMPARE(helper.state(), QProcess::Running);
 
         QVERIFY(QDBusConnection::sessionBus().send(killLauncher(kOrvaneName)));
         QVERIFY2(helper.waitForFinished(20000), qPrintable(log()));
-        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
-                 qPrintable(log()));
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0, qPrintable(log()));
         const QString ran = readFile(prefix + QStringLiteral("/bin/orvane-ran"));
         QCOMPARE(ran.count(u'\n'), 1);
         QVERIFY2(ran.contains(QLatin1String("args=--at-login\n")), qPrintable(ran));
@@ -165,8 +157,7 @@ private slots:
         startWithTestEnvironment(helper, prefix + QStringLiteral("/libexec/orvane/orvane-helper"),
                                  {{QStringLiteral("ORVANE_HELPER_WAIT_MS"), QStringLiteral("500")}});
         QVERIFY2(helper.waitForFinished(20000), qPrintable(log()));
-        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 1,
-                 qPrintable(log()));
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 1, qPrintable(log()));
         QVERIFY2(log().contains(logged), qPrintable(log()));
     }
 
@@ -196,8 +187,7 @@ private slots:
         startWithTestEnvironment(orvane, command.takeFirst(), {}, command);
         QSignalSpy finished(&orvane, &QProcess::finished);
         QVERIFY2(finished.wait(30000), qPrintable(log()));
-        QVERIFY2(orvane.exitStatus() == QProcess::NormalExit && orvane.exitCode() == 0,
-                 qPrintable(log()));
+        QVERIFY2(orvane.exitStatus() == QProcess::NormalExit && orvane.exitCode() == 0, qPrintable(log()));
         QVERIFY2(log().contains(QLatin1String("this copy leaves")), qPrintable(log()));
         QVERIFY2(!log().contains(QLatin1String("main window shown")), qPrintable(log()));
         QCOMPARE(activated.size(), 0);
@@ -343,8 +333,7 @@ private:
         QProcess helper;
         startHelper(helper, helperPath);
         QVERIFY2(helper.waitForFinished(60000), qPrintable(log()));
-        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
-                 qPrintable(log()));
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0, qPrintable(log()));
         QVERIFY2(log().contains(QLatin1String("Started Orvane")), qPrintable(log()));
         QVERIFY2(log().contains(QLatin1String("the login helper quits")), qPrintable(log()));
 

@@ -27,16 +27,12 @@
 namespace {
 
 constexpr std::int64_t kSensor = 0xA01;
-const QStringList kKeys{"SystemSetting_auto_run", "SystemSetting_minMe",
-                        "SystemSetting_disableSensor"};
+const QStringList kKeys{"SystemSetting_auto_run", "SystemSetting_minMe", "SystemSetting_disableSensor"};
 
 QSettings store() { return QSettings(QStringLiteral("Kelvora"), QStringLiteral("Orvane")); }
 
 // A click on the box itself: a check box takes clicks on its box and title only.
-void click(QCheckBox* box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
+void click(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
 } // namespace
 
@@ -216,8 +212,7 @@ private slots:
         click(page->autoRunCheckBox());
         QCOMPARE(m_alerts.alerts.size(), 1);
         QCOMPARE(m_alerts.alerts[0].messageText, QStringLiteral("Error"));
-        QVERIFY(
-            m_alerts.alerts[0].informativeText.contains(QStringLiteral("Startup Applications")));
+        QVERIFY(m_alerts.alerts[0].informativeText.contains(QStringLiteral("Startup Applications")));
         QCOMPARE(m_alerts.alerts[0].buttonTitle, QStringLiteral("OK"));
     }
 

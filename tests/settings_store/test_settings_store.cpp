@@ -20,13 +20,9 @@
 #include "qt_printers.h"
 #include "status/error_msg_maner.h"
 
-
 namespace {
 
-QString folder()
-{
-    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Kelvora");
-}
+QString folder() { return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Kelvora"); }
 QString file() { return folder() + QStringLiteral("/Orvane.conf"); }
 
 // What the file itself holds, read apart from the store.
@@ -62,14 +58,8 @@ protected:
         process::setErrorMsgManer(nullptr);
     }
 
-    bool hasError(int code) const
-    {
-        return m_errors.errorMsgMapTable().contains(QString::number(code));
-    }
-    QString errorText(int code) const
-    {
-        return m_errors.errorMsgMapTable().value(QString::number(code));
-    }
+    bool hasError(int code) const { return m_errors.errorMsgMapTable().contains(QString::number(code)); }
+    QString errorText(int code) const { return m_errors.errorMsgMapTable().value(QString::number(code)); }
 
     ErrorMsgManer m_errors;
     QString m_mounted;
@@ -89,8 +79,7 @@ struct BreakCase {
 // Printed by name in test output, not as the struct's bytes.
 void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 
-class UnusableStoreTest : public SettingsStoreTest,
-                          public testing::WithParamInterface<BreakCase> {
+class UnusableStoreTest : public SettingsStoreTest, public testing::WithParamInterface<BreakCase> {
 protected:
     // Breaks the store as the case says; false (with a reason) when it cannot here.
     bool breakStore(QString& whyNot)
@@ -100,13 +89,13 @@ protected:
             QFile blocker(folder());
             return blocker.open(QIODevice::WriteOnly);
         }
-        case Breakage::ConfIsAFolder:
-            return QDir().mkpath(file());
+        case Breakage::ConfIsAFolder: return QDir().mkpath(file());
         case Breakage::DiskFull: {
             if (!QDir().mkpath(folder()))
                 return false;
             if (::mount("tmpfs", QFile::encodeName(folder()).constData(), "tmpfs", 0, "size=8k") != 0) {
-                whyNot = QStringLiteral("cannot mount a tmpfs here: ") + QString::fromLocal8Bit(strerror(errno));
+                whyNot =
+                    QStringLiteral("cannot mount a tmpfs here: ") + QString::fromLocal8Bit(strerror(errno));
                 return false;
             }
             m_mounted = folder();
@@ -133,15 +122,9 @@ protected:
     void mendStore()
     {
         switch (GetParam().breakage) {
-        case Breakage::KelvoraIsAFile:
-            QFile::remove(folder());
-            break;
-        case Breakage::ConfIsAFolder:
-            QDir(file()).removeRecursively();
-            break;
-        case Breakage::DiskFull:
-            QFile::remove(folder() + QStringLiteral("/filler"));
-            break;
+        case Breakage::KelvoraIsAFile: QFile::remove(folder()); break;
+        case Breakage::ConfIsAFolder: QDir(file()).removeRecursively(); break;
+        case Breakage::DiskFull: QFile::remove(folder() + QStringLiteral("/filler")); break;
         case Breakage::ReadOnlyFolder:
             QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             break;
@@ -188,16 +171,13 @@ TEST_P(UnusableStoreTest, IsReportedOnceKeptInMemoryAndWrittenAgainOnceItCan)
     EXPECT_EQ(warnings().size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Breakages, UnusableStoreTest,
-                         testing::Values(BreakCase{"KelvoraIsAFile", Breakage::KelvoraIsAFile,
-                                                   "Kelvora is a file, not a folder"},
-                                         BreakCase{"ConfIsAFolder", Breakage::ConfIsAFolder,
-                                                   "(it is a folder)"},
-                                         BreakCase{"DiskFull", Breakage::DiskFull,
-                                                   "No space left on device"},
-                                         BreakCase{"ReadOnlyFolder", Breakage::ReadOnlyFolder,
-                                                   "Permission denied"}),
-                         [](const testing::TestParamInfo<BreakCase>& breakCase) { return std::string(breakCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Breakages, UnusableStoreTest,
+    testing::Values(BreakCase{"KelvoraIsAFile", Breakage::KelvoraIsAFile, "Kelvora is a file, not a folder"},
+                    BreakCase{"ConfIsAFolder", Breakage::ConfIsAFolder, "(it is a folder)"},
+                    BreakCase{"DiskFull", Breakage::DiskFull, "No space left on device"},
+                    BreakCase{"ReadOnlyFolder", Breakage::ReadOnlyFolder, "Permission denied"}),
+    [](const testing::TestParamInfo<BreakCase>& breakCase) { return std::string(breakCase.param.name); });
 
 // A file the store cannot read at all is said as well, once.
 TEST_F(SettingsStoreTest, UnreadableFileIsReportedOnce)
@@ -246,8 +226,8 @@ TEST_F(SettingsStoreTest, DamagedFileIsReportedOnceAndItsReadableKeysKept)
     EXPECT_EQ(raw.status(), QSettings::NoError);
     QStringList keys = raw.allKeys();
     keys.sort();
-    EXPECT_EQ(keys, QStringList({"SensorDisplayMapList", "SystemSetting_disableSensor",
-                                 "SystemSetting_minMe"}));
+    EXPECT_EQ(keys,
+              QStringList({"SensorDisplayMapList", "SystemSetting_disableSensor", "SystemSetting_minMe"}));
     EXPECT_EQ(warnings().size(), 1);
 }
 
@@ -274,8 +254,7 @@ TEST_F(SettingsStoreTest, UnquotedCommaTextReadsBackAsText)
         const char* text;
     };
     const Case cases[] = {
-        {"SensorDisplayMapList", "SensorDisplayMapList=1a000000=11,2b000000=12",
-         "1a000000=11,2b000000=12"},
+        {"SensorDisplayMapList", "SensorDisplayMapList=1a000000=11,2b000000=12", "1a000000=11,2b000000=12"},
         {"DeviceKey", "DeviceKey=00112233445566778899AABBCCDDEEFF,", "00112233445566778899AABBCCDDEEFF,"},
         {"ServiceHost", "ServiceHost=https://a.example,b", "https://a.example,b"},
         // A blank after the comma, a semicolon (a comment to QSettings), both, blanks around.
@@ -284,8 +263,8 @@ TEST_F(SettingsStoreTest, UnquotedCommaTextReadsBackAsText)
         {"ServiceHost", "ServiceHost = https://a.example/x;y, z ", "https://a.example/x;y, z"},
     };
     const settings::Key* keys[] = {&settings::SensorDisplayMapList, &settings::DeviceKey,
-                                   &settings::ServiceHost, &settings::BLEDeviceList,
-                                   &settings::ChatPageUrl, &settings::ServiceHost};
+                                   &settings::ServiceHost,          &settings::BLEDeviceList,
+                                   &settings::ChatPageUrl,          &settings::ServiceHost};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         writeSettingsFile(QByteArray("[General]\n") + cases[i].line + "\n");
         EXPECT_EQ(settings::readString(*keys[i]), QString::fromLatin1(cases[i].text)) << cases[i].key;

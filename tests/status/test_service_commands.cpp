@@ -49,8 +49,8 @@ private slots:
         QTest::newRow("about, professional edition")
             << &ViewController::AboutZenta_cmd << "1.0.0" << 6
             << kService + "?service_code=1000&os=2&version=1.0.0&model=6";
-        QTest::newRow("online service") << &ViewController::ServiceOnLine_cmd << "1.2" << 6
-                                        << "https://chat.example.test/room?id=42";
+        QTest::newRow("online service")
+            << &ViewController::ServiceOnLine_cmd << "1.2" << 6 << "https://chat.example.test/room?id=42";
     }
 
     void opensTheComposedPage()
@@ -119,7 +119,8 @@ private slots:
         const QUrl guide = QUrl::fromLocalFile(statusMessagesPagePath());
         QTest::newRow("guide page with a query") << guide.toString() + "?x=1";
         QTest::newRow("file beside the guide page")
-            << QUrl::fromLocalFile(QFileInfo(statusMessagesPagePath()).path() + "/translations/orvane_en.qm").toString();
+            << QUrl::fromLocalFile(QFileInfo(statusMessagesPagePath()).path() + "/translations/orvane_en.qm")
+                   .toString();
     }
 
     void desktopOpenerOpensOnlyWebPages()

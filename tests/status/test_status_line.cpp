@@ -80,14 +80,13 @@ private slots:
 
         QTest::newRow("no sensor") << 0 << ErrorTable{} << QStringLiteral("尚未发现Zenta") << true
                                    << QStringLiteral("7");
-        QTest::newRow("one sensor, nothing wrong") << 1 << ErrorTable{} << QString() << false
-                                                   << QString();
+        QTest::newRow("one sensor, nothing wrong") << 1 << ErrorTable{} << QString() << false << QString();
         QTest::newRow("sensors, codes 3 and 5")
             << 2 << ErrorTable{{"3", "Port busy"}, {"5", "Key rejected"}}
             << QStringLiteral("Port busy\r\nKey rejected") << true << QStringLiteral("3+5");
         QTest::newRow("no sensor, code 3")
-            << 0 << ErrorTable{{"3", "Port busy"}} << QStringLiteral("尚未发现Zenta\r\nPort busy")
-            << true << QStringLiteral("7+3");
+            << 0 << ErrorTable{{"3", "Port busy"}} << QStringLiteral("尚未发现Zenta\r\nPort busy") << true
+            << QStringLiteral("7+3");
         // Codes the maker's page cannot know: the guide's status messages open.
         QTest::newRow("codes of the serial and display parts")
             << 1
@@ -95,7 +94,8 @@ private slots:
                           {QString::number(error_code::DisplaysUnavailable), "无法旋转显示器"}}
             << QStringLiteral("无权访问串口\r\n无法旋转显示器") << true << QStringLiteral("guide");
         QTest::newRow("display not turned")
-            << 1 << ErrorTable{{QString::number(error_code::DisplayNotTurned), "Display 1 could not be turned"}}
+            << 1
+            << ErrorTable{{QString::number(error_code::DisplayNotTurned), "Display 1 could not be turned"}}
             << QStringLiteral("Display 1 could not be turned") << true << QStringLiteral("guide");
         QTest::newRow("no sensor, settings damaged, serial permission")
             << 0
@@ -129,8 +129,8 @@ private slots:
         QSignalSpy announced(m_controller.get(), &ViewController::urlOpened);
         m_controller->howToFixButtonClick();
         const QString url = codes == QLatin1String("guide")
-            ? QUrl::fromLocalFile(statusMessagesPagePath()).toString(QUrl::FullyEncoded)
-            : kHelpPage + QStringLiteral("&errorCodeIDs=") + codes;
+                                ? QUrl::fromLocalFile(statusMessagesPagePath()).toString(QUrl::FullyEncoded)
+                                : kHelpPage + QStringLiteral("&errorCodeIDs=") + codes;
         QCOMPARE(m_opener->openedTexts(), QStringList{url});
         QCOMPARE(announced.size(), 1);
         QCOMPARE(announced.at(0).at(0).toString(), url);
@@ -186,8 +186,9 @@ private slots:
         addSensors(*m_controller, 1);
         ErrorMsgManer::AddErrorMsg(3, QStringLiteral("Port busy"));
         QThread* seenOn = nullptr;
-        connect(m_controller.get(), &ViewController::statusLabelsChanged, this,
-                [&seenOn] { seenOn = QThread::currentThread(); }, Qt::DirectConnection);
+        connect(
+            m_controller.get(), &ViewController::statusLabelsChanged, this,
+            [&seenOn] { seenOn = QThread::currentThread(); }, Qt::DirectConnection);
         std::thread worker([controller = m_controller.get()] { controller->RefreshUILabels(); });
         worker.join();
         QTRY_COMPARE(m_controller->statusLabels().errorText, QStringLiteral("Port busy"));

@@ -16,8 +16,7 @@ class FakePeripheral final : public BlePeripheral {
 public:
     FakePeripheral(QString identifier, QString name)
         : m_identifier(std::move(identifier)), m_name(std::move(name))
-    {
-    }
+    {}
     QString identifier() const override { return m_identifier; }
     QString name() const override { return m_name; }
 
@@ -60,8 +59,8 @@ public:
     }
     void setNotifyValue(const BlePeripheralPtr& p, const BleCharacteristic& c, bool on) override
     {
-        record(QStringLiteral("notify %1 %2 %3").arg(p->identifier(), c.uuid,
-                                                      on ? QStringLiteral("on") : QStringLiteral("off")));
+        record(QStringLiteral("notify %1 %2 %3")
+                   .arg(p->identifier(), c.uuid, on ? QStringLiteral("on") : QStringLiteral("off")));
     }
     void writeWithoutResponse(const BlePeripheralPtr& p, const BleCharacteristic& c,
                               const QByteArray& bytes) override
@@ -71,8 +70,7 @@ public:
     }
 
     // Runs f on the central's thread, as a real central reports its events.
-    template <typename F>
-    void onOwnThread(F f)
+    template <typename F> void onOwnThread(F f)
     {
         QMetaObject::invokeMethod(this, queued_call::ordered(this, std::move(f)), Qt::QueuedConnection);
     }

@@ -115,9 +115,8 @@ private:
             return;
         {
             const QMutexLocker lock(&self->m_lock);
-            self->m_entries.push_back({levelOf(type),
-                                       QLatin1String(context.category ? context.category : "default"),
-                                       message});
+            self->m_entries.push_back(
+                {levelOf(type), QLatin1String(context.category ? context.category : "default"), message});
         }
         // Let QTest see warnings as usual.
         if (levelOf(type) == Level::Warning && self->m_previous)

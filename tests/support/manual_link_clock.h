@@ -30,7 +30,9 @@ public:
 
     void wake() override
     {
-        { const std::lock_guard guard(m_mutex); }
+        {
+            const std::lock_guard guard(m_mutex);
+        }
         m_changed.notify_all();
     }
 
@@ -48,8 +50,7 @@ public:
     bool waitForSleep(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
         std::unique_lock guard(m_mutex);
-        return m_changed.wait_for(guard, timeout,
-                                  [&] { return m_sleepsBegun >= count && m_asleep > 0; });
+        return m_changed.wait_for(guard, timeout, [&] { return m_sleepsBegun >= count && m_asleep > 0; });
     }
 
     int sleepsBegun()

@@ -16,12 +16,10 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
     *out << '}';
 }
 
-template <typename V>
-void PrintTo(const QMap<QString, V>& map, std::ostream* out)
+template <typename V> void PrintTo(const QMap<QString, V>& map, std::ostream* out)
 {
     *out << '{';
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-        *out << (it == map.cbegin() ? "" : ", ") << it.key().toStdString() << '='
-             << it.value().toStdString();
+        *out << (it == map.cbegin() ? "" : ", ") << it.key().toStdString() << '=' << it.value().toStdString();
     *out << '}';
 }

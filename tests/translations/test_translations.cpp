@@ -23,7 +23,8 @@ private slots:
     void initTestCase() { QVERIFY(m_config.use()); }
     void cleanupTestCase() { installAppTranslations(QLocale(QLocale::English)); }
 
-    void localeChoosesTheLanguage_data() {
+    void localeChoosesTheLanguage_data()
+    {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("chinese");
         for (const char* name : {"zh_CN", "zh_TW", "zh_HK", "zh_SG"})
@@ -32,7 +33,8 @@ private slots:
             QTest::newRow(name) << QString::fromLatin1(name) << false;
     }
 
-    void localeChoosesTheLanguage() {
+    void localeChoosesTheLanguage()
+    {
         QFETCH(QString, locale);
         QFETCH(bool, chinese);
         QCOMPARE(showsChinese(QLocale(locale)), chinese);
@@ -42,32 +44,59 @@ private slots:
         QCOMPARE(status_text::errorLineText(false, {}),
                  chinese ? QStringLiteral("尚未发现Zenta") : QStringLiteral("No Zenta found yet"));
         QCOMPARE(QCoreApplication::translate("ViewController", "Serial Port Disconnected"),
-                 chinese ? QStringLiteral("串口已断开")
-                         : QStringLiteral("Serial Port Disconnected"));
-        QCOMPARE(editionLabelText(6),
-                 chinese ? QStringLiteral("专业版") : QStringLiteral("Professional"));
+                 chinese ? QStringLiteral("串口已断开") : QStringLiteral("Serial Port Disconnected"));
+        QCOMPARE(editionLabelText(6), chinese ? QStringLiteral("专业版") : QStringLiteral("Professional"));
     }
 
     // The language comes from the environment as gettext reads it: the first
     // entry of LANGUAGE that Orvane has texts for, unless the locale is C.
-    void environmentChoosesTheLanguage_data() {
+    void environmentChoosesTheLanguage_data()
+    {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("lcAll");
         QTest::addColumn<QString>("lcMessages");
         QTest::addColumn<QString>("lang");
         QTest::addColumn<bool>("chinese");
-        QTest::newRow("LANG only") << "" << "" << "" << "zh_CN.UTF-8" << true;
-        QTest::newRow("LC_MESSAGES over LANG") << "" << "" << "en_US.UTF-8" << "zh_CN.UTF-8" << false;
-        QTest::newRow("LC_ALL over both") << "" << "zh_TW.UTF-8" << "en_US.UTF-8" << "en_US.UTF-8" << true;
-        QTest::newRow("LANGUAGE skips what has no texts") << "fr:zh_CN" << "" << "" << "en_US.UTF-8" << true;
-        QTest::newRow("LANGUAGE English first") << "en_GB:zh_CN" << "" << "" << "zh_CN.UTF-8" << false;
-        QTest::newRow("LANGUAGE plain zh") << "de:zh" << "" << "" << "en_US.UTF-8" << true;
-        QTest::newRow("LANGUAGE of nothing known") << "fr:de" << "" << "" << "zh_CN.UTF-8" << true;
-        QTest::newRow("LANGUAGE ignored in C") << "zh_CN" << "" << "" << "C" << false;
-        QTest::newRow("nothing set") << "" << "" << "" << "" << false;
+        QTest::newRow("LANG only") << ""
+                                   << ""
+                                   << ""
+                                   << "zh_CN.UTF-8" << true;
+        QTest::newRow("LC_MESSAGES over LANG") << ""
+                                               << ""
+                                               << "en_US.UTF-8"
+                                               << "zh_CN.UTF-8" << false;
+        QTest::newRow("LC_ALL over both") << ""
+                                          << "zh_TW.UTF-8"
+                                          << "en_US.UTF-8"
+                                          << "en_US.UTF-8" << true;
+        QTest::newRow("LANGUAGE skips what has no texts") << "fr:zh_CN"
+                                                          << ""
+                                                          << ""
+                                                          << "en_US.UTF-8" << true;
+        QTest::newRow("LANGUAGE English first") << "en_GB:zh_CN"
+                                                << ""
+                                                << ""
+                                                << "zh_CN.UTF-8" << false;
+        QTest::newRow("LANGUAGE plain zh") << "de:zh"
+                                           << ""
+                                           << ""
+                                           << "en_US.UTF-8" << true;
+        QTest::newRow("LANGUAGE of nothing known") << "fr:de"
+                                                   << ""
+                                                   << ""
+                                                   << "zh_CN.UTF-8" << true;
+        QTest::newRow("LANGUAGE ignored in C") << "zh_CN"
+                                               << ""
+                                               << ""
+                                               << "C" << false;
+        QTest::newRow("nothing set") << ""
+                                     << ""
+                                     << ""
+                                     << "" << false;
     }
 
-    void environmentChoosesTheLanguage() {
+    void environmentChoosesTheLanguage()
+    {
         QFETCH(QString, language);
         QFETCH(QString, lcAll);
         QFETCH(QString, lcMessages);
@@ -76,7 +105,8 @@ private slots:
         QCOMPARE(showsChinese(messagesLocale(language, lcAll, lcMessages, lang)), chinese);
     }
 
-    void windowAndMenusReadEnglish() {
+    void windowAndMenusReadEnglish()
+    {
         QVERIFY(installAppTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
         ViewController controller{ViewController::Platform{}};
         auto* content = new QWidget;
@@ -95,8 +125,8 @@ private slots:
             if (!action->isSeparator())
                 titles << action->text();
         }
-        QCOMPARE(titles, (QStringList{"Settings…", "How to Use", "Online Support",
-                                      "Check for Updates", "About Zenta", "Quit"}));
+        QCOMPARE(titles, (QStringList{"Settings…", "How to Use", "Online Support", "Check for Updates",
+                                      "About Zenta", "Quit"}));
     }
 
 private:

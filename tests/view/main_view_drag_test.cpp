@@ -223,9 +223,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    return view_test::runTests<MainViewDragTest>(argc, argv);
-}
+int main(int argc, char** argv) { return view_test::runTests<MainViewDragTest>(argc, argv); }
 
 #include "main_view_drag_test.moc"

@@ -34,17 +34,21 @@ private slots:
         QTest::addColumn<QString>("a1");
         QTest::addColumn<QString>("b2");
         using K = QList<Qt::Key>;
-        QTest::newRow("b2 to display 2") << K{Qt::Key_Left, Qt::Key_Space, Qt::Key_Right, Qt::Key_Return}
-                                         << "101" << "102";
-        QTest::newRow("b2 to display 1 displaces a1")
-            << K{Qt::Key_Left, Qt::Key_Space, Qt::Key_Return} << "" << "101";
+        QTest::newRow("b2 to display 2")
+            << K{Qt::Key_Left, Qt::Key_Space, Qt::Key_Right, Qt::Key_Return} << "101"
+            << "102";
+        QTest::newRow("b2 to display 1 displaces a1") << K{Qt::Key_Left, Qt::Key_Space, Qt::Key_Return} << ""
+                                                      << "101";
         // b2 then takes the display a1 left, as after a drag.
         QTest::newRow("a1 onto display 2, wrapping")
-            << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_Enter, Qt::Key_Left, Qt::Key_Space} << "102" << "101";
+            << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_Enter, Qt::Key_Left, Qt::Key_Space} << "102"
+            << "101";
         QTest::newRow("Escape puts it back")
-            << K{Qt::Key_Left, Qt::Key_Space, Qt::Key_Right, Qt::Key_Escape, Qt::Key_Return} << "101" << "";
-        QTest::newRow("Enter on a display carries nothing") << K{Qt::Key_Return, Qt::Key_Right, Qt::Key_Return}
-                                                            << "101" << "";
+            << K{Qt::Key_Left, Qt::Key_Space, Qt::Key_Right, Qt::Key_Escape, Qt::Key_Return} << "101"
+            << "";
+        QTest::newRow("Enter on a display carries nothing")
+            << K{Qt::Key_Return, Qt::Key_Right, Qt::Key_Return} << "101"
+            << "";
     }
     void keysLinkLikeADrop()
     {
@@ -131,9 +135,10 @@ private slots:
             QVERIFY(scene.view->rect().contains(scene.view->mapFromGlobal(item->rect().center())));
             names.append(item->text(QAccessible::Name));
         }
-        QCOMPARE(names, QStringList({"Display 1, turned 0°, sensor a1000000", "Display 2, turned 0°, no sensor",
-                                     "Sensor a1000000, USB, on display 1, reports 270°",
-                                     "Sensor b2000000, Bluetooth, on no display, no report yet"}));
+        QCOMPARE(names,
+                 QStringList({"Display 1, turned 0°, sensor a1000000", "Display 2, turned 0°, no sensor",
+                              "Sensor a1000000, USB, on display 1, reports 270°",
+                              "Sensor b2000000, Bluetooth, on no display, no report yet"}));
 
         scene.view->setFocus();
         QTRY_VERIFY(scene.view->hasFocus());
@@ -151,7 +156,8 @@ private slots:
         scene.view->setFocus();
         QTRY_VERIFY(scene.view->hasFocus());
         QList<std::uint32_t> asked;
-        connect(scene.view.get(), &MainView::identifyRequested, this, [&](std::uint32_t n) { asked.append(n); });
+        connect(scene.view.get(), &MainView::identifyRequested, this,
+                [&](std::uint32_t n) { asked.append(n); });
         press(scene.view.get(), {Qt::Key_I, Qt::Key_Right, Qt::Key_I});
         QCOMPARE(asked, QList<std::uint32_t>({101, 102}));
 

@@ -23,7 +23,8 @@ bool near(QColor a, QColor b, int tolerance = 40)
 // bottom left).
 QColor probe(const QImage& grab, const QRectF& itemFrame, QPointF local, double viewHeight)
 {
-    const QPointF p = layout::flipPoint(QPointF(itemFrame.x() + local.x(), itemFrame.y() + local.y()), viewHeight);
+    const QPointF p =
+        layout::flipPoint(QPointF(itemFrame.x() + local.x(), itemFrame.y() + local.y()), viewHeight);
     return grab.pixelColor(int(p.x()), int(p.y()));
 }
 
@@ -59,7 +60,8 @@ QList<QPoint> telltalePoints(const QString& name)
                 continue;
             bool differs = true;
             for (const QImage& other : others)
-                differs = differs && (other.pixelColor(x, y).alpha() < 255 || !near(other.pixelColor(x, y), c, 90));
+                differs =
+                    differs && (other.pixelColor(x, y).alpha() < 255 || !near(other.pixelColor(x, y), c, 90));
             if (differs)
                 points.append(QPoint(x, y));
         }
@@ -74,8 +76,8 @@ class MainViewRenderingTest : public QObject {
 private slots:
     void artworkLoads()
     {
-        for (const char* name : {"login_bk_100scale_mac.png", "display_1.bmp", "sensor_0.png", "sensor_90.png",
-                                 "sensor_180.png", "sensor_270.png", "bleicon.png"}) {
+        for (const char* name : {"login_bk_100scale_mac.png", "display_1.bmp", "sensor_0.png",
+                                 "sensor_90.png", "sensor_180.png", "sensor_270.png", "bleicon.png"}) {
             const QPixmap pixmap = item_painter::namedImage(QString::fromLatin1(name));
             QVERIFY2(!pixmap.isNull(), name);
         }
@@ -119,8 +121,10 @@ private slots:
             if (picture.isEmpty())
                 QVERIFY2(matching < points.size() / 2, qPrintable(name + " is drawn for no report"));
             else
-                QVERIFY2(matching > points.size() * 9 / 10,
-                         qPrintable(QStringLiteral("%1 of %2 points of %3").arg(matching).arg(points.size()).arg(name)));
+                QVERIFY2(
+                    matching > points.size() * 9 / 10,
+                    qPrintable(
+                        QStringLiteral("%1 of %2 points of %3").arg(matching).arg(points.size()).arg(name)));
         }
     }
 
@@ -171,8 +175,8 @@ private slots:
                     red += c.red() > 150 && c.green() < 90 && c.blue() < 90;
                 }
             }
-            const QByteArray counts = QByteArray::number(i + 1) + ": " + QByteArray::number(white) + " white, " +
-                                      QByteArray::number(red) + " red";
+            const QByteArray counts = QByteArray::number(i + 1) + ": " + QByteArray::number(white) +
+                                      " white, " + QByteArray::number(red) + " red";
             if (i < 2)
                 QVERIFY2(white >= 5 && red == 0, counts);
             else
@@ -233,9 +237,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    return view_test::runTests<MainViewRenderingTest>(argc, argv);
-}
+int main(int argc, char** argv) { return view_test::runTests<MainViewRenderingTest>(argc, argv); }
 
 #include "main_view_rendering_test.moc"

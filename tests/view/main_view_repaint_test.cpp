@@ -71,8 +71,8 @@ private slots:
         QVERIFY2(painted.contains(sensorArea), "the changed sensor is repainted");
         QVERIFY2(painted.boundingRect().width() < scene.view->width() / 4,
                  "the rest of the view is left alone");
-        QVERIFY(!painted.intersects(layout::toTopLeft(scene.display(0)->frame(), scene.view->height())
-                                        .toAlignedRect()));
+        QVERIFY(!painted.intersects(
+            layout::toTopLeft(scene.display(0)->frame(), scene.view->height()).toAlignedRect()));
     }
 
     void streamOfChangesIsPaintedOncePerFrame()

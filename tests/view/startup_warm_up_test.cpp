@@ -52,7 +52,9 @@ private slots:
         {
             StartupWarmUp warmUp(QGuiApplication::font());
             const QString background = item_painter::firstFrameImageNames().first();
-            const auto argb = [](const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); };
+            const auto argb = [](const QImage& image) {
+                return image.convertToFormat(QImage::Format_ARGB32);
+            };
             QCOMPARE(argb(item_painter::namedImage(background).toImage()),
                      argb(QImage(QStringLiteral(":/") + background)));
         }

@@ -78,10 +78,7 @@ public:
     MyDisplayItem* display(int i) const { return controller.pDisplayArray.at(i).get(); }
 
     // The widget point of a view point (origin bottom left).
-    QPoint widgetPoint(QPointF viewPoint) const
-    {
-        return view->toWidgetPoint(viewPoint).toPoint();
-    }
+    QPoint widgetPoint(QPointF viewPoint) const { return view->toWidgetPoint(viewPoint).toPoint(); }
 
     // Drags a sensor so that its centre, as the drop computes it, ends at
     // (cx, cy): the press is at the whole part of its centre, so the grab
@@ -103,8 +100,7 @@ public:
 };
 
 // Sets a fresh XDG_CONFIG_HOME, then runs the test object.
-template <typename Test>
-int runTests(int argc, char** argv)
+template <typename Test> int runTests(int argc, char** argv)
 {
     TemporaryConfigHome config;
     if (!config.use())

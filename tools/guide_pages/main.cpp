@@ -82,9 +82,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString page = part + QStringLiteral("\n\nThe whole guide: [user-guide.html](user-guide.html)\n");
-    if (!writeHtml(outDir + QStringLiteral("/user-guide.html"), QStringLiteral("Orvane user guide"), guide)
-        || !writeHtml(outDir + QLatin1Char('/') + pageName + QStringLiteral(".html"),
-                      QStringLiteral("Orvane: ") + title, page)) {
+    if (!writeHtml(outDir + QStringLiteral("/user-guide.html"), QStringLiteral("Orvane user guide"), guide) ||
+        !writeHtml(outDir + QLatin1Char('/') + pageName + QStringLiteral(".html"),
+                   QStringLiteral("Orvane: ") + title, page)) {
         std::fprintf(stderr, "orvane-guide-pages: cannot write the pages into %s\n", qPrintable(outDir));
         return 1;
     }

@@ -13,8 +13,8 @@ void BlockEncrypt(std::uint32_t v[3], const DeviceKey& key)
         const unsigned e = (sum >> 2) & 3u;
         for (unsigned p = 0; p < n; ++p) {
             y = v[(p + 1) % n];
-            const std::uint32_t mx = (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^
-                                     ((sum ^ y) + (key[(p & 3) ^ e] ^ z));
+            const std::uint32_t mx =
+                (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z));
             v[p] += mx;
             z = v[p];
         }

@@ -53,22 +53,21 @@ struct Options {
 
 void usage(std::FILE* to)
 {
-    std::fprintf(to,
-                 "Usage: orvane-sim-sensor [options]\n"
-                 "Plays a Zenta orientation sensor on a new pseudo-terminal, whose path is\n"
-                 "the first line printed on stdout.\n\n"
-                 "  --tty PATH        use this tty instead of a new pseudo-terminal\n"
-                 "  --uid N           the 56-bit UID (decimal or 0x hex; default 0x0A01)\n"
-                 "  --edition N       edition 0-15 (default 6)\n"
-                 "  --functions N     12-bit module-function mask (default 0)\n"
-                 "  --old-coding      report with the older edition coding (header 01 00)\n"
-                 "  --orient N        send orientation N after the first answer (repeatable)\n"
-                 "  --silent          do not answer device-information requests\n"
-                 "  --key HEX         the 32-hex-digit device key (default: Orvane's default)\n"
-                 "  --send-times      print \"sent <us> orientation <N>\" on stdout per orientation\n"
-                 "                    frame (steady clock, just before the write)\n"
-                 "  --help            this text\n\n"
-                 "Commands on stdin: orient N, info, silent, answer, garbage, split, double, quit\n");
+    std::fprintf(to, "Usage: orvane-sim-sensor [options]\n"
+                     "Plays a Zenta orientation sensor on a new pseudo-terminal, whose path is\n"
+                     "the first line printed on stdout.\n\n"
+                     "  --tty PATH        use this tty instead of a new pseudo-terminal\n"
+                     "  --uid N           the 56-bit UID (decimal or 0x hex; default 0x0A01)\n"
+                     "  --edition N       edition 0-15 (default 6)\n"
+                     "  --functions N     12-bit module-function mask (default 0)\n"
+                     "  --old-coding      report with the older edition coding (header 01 00)\n"
+                     "  --orient N        send orientation N after the first answer (repeatable)\n"
+                     "  --silent          do not answer device-information requests\n"
+                     "  --key HEX         the 32-hex-digit device key (default: Orvane's default)\n"
+                     "  --send-times      print \"sent <us> orientation <N>\" on stdout per orientation\n"
+                     "                    frame (steady clock, just before the write)\n"
+                     "  --help            this text\n\n"
+                     "Commands on stdin: orient N, info, silent, answer, garbage, split, double, quit\n");
 }
 
 bool parseNumber(const char* text, unsigned long long max, unsigned long long& out)
@@ -156,8 +155,7 @@ public:
             m_double = false;
             Bytes twice = frame;
             twice.insert(twice.end(), frame.begin(), frame.end());
-            logLine("sent twice in one write: %s (%s)", hex(frame.data(), frame.size()).c_str(),
-                    what);
+            logLine("sent twice in one write: %s (%s)", hex(frame.data(), frame.size()).c_str(), what);
             return writeAll(m_fd, twice.data(), twice.size());
         }
         if (m_split && frame.size() > 1) {
@@ -195,8 +193,7 @@ public:
         std::snprintf(what, sizeof what, "orientation %u", code);
         const Bytes frame = MakeOrientationReportFrame(code);
         using namespace std::chrono;
-        const long long before =
-            duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+        const long long before = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
         const bool sent = sendFrame(frame, what);
         // Printed after the write so the announcement does not delay the frame.
         if (sent && m_options.sendTimes) {
@@ -331,8 +328,7 @@ bool parseOptions(int argc, char** argv, Options& options)
         unsigned long long number = 0;
         auto needValue = [&](unsigned long long max) {
             if (!parseNumber(value, max, number)) {
-                logLine("%s needs a number from 0 to %llu, got \"%s\"", arg.c_str(), max,
-                        value ? value : "");
+                logLine("%s needs a number from 0 to %llu, got \"%s\"", arg.c_str(), max, value ? value : "");
                 return false;
             }
             ++i;
@@ -422,7 +418,7 @@ int main(int argc, char** argv)
     if (!parseOptions(argc, argv, options))
         return 2;
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);

@@ -23,8 +23,8 @@ std::optional<std::uint8_t> EditionField(std::uint8_t edition, bool olderCoding)
     return edition;
 }
 
-Bytes MakeReportFrame(std::uint8_t firstHeaderByte, std::uint8_t secondHeaderByte,
-                      std::uint8_t type, const Bytes& payload, bool withChecksum)
+Bytes MakeReportFrame(std::uint8_t firstHeaderByte, std::uint8_t secondHeaderByte, std::uint8_t type,
+                      const Bytes& payload, bool withChecksum)
 {
     // Start byte first; the frame proper follows it. Sized once and filled by
     // index: GCC 12 misreads vector inserts here at -O2.
@@ -37,16 +37,14 @@ Bytes MakeReportFrame(std::uint8_t firstHeaderByte, std::uint8_t secondHeaderByt
     std::copy(payload.begin(), payload.end(), frame.begin() + 7);
     const std::size_t length = frame.size() - 1;
     if (withChecksum && length % 2 == 0) {
-        const std::uint16_t checksum =
-            CalcCheckSum(frame.data() + 1, static_cast<std::int32_t>(length));
+        const std::uint16_t checksum = CalcCheckSum(frame.data() + 1, static_cast<std::int32_t>(length));
         frame[5] = static_cast<std::uint8_t>(checksum >> 8);
         frame[6] = static_cast<std::uint8_t>(checksum & 0xFFu);
     }
     return frame;
 }
 
-std::optional<Bytes> MakeDeviceInfoReportFrame(const DeviceInfoReport& report,
-                                               const DeviceKey& key)
+std::optional<Bytes> MakeDeviceInfoReportFrame(const DeviceInfoReport& report, const DeviceKey& key)
 {
     const auto field = EditionField(report.edition, report.olderCoding);
     if (!field)

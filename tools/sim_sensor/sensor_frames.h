@@ -24,12 +24,11 @@ std::optional<std::uint8_t> EditionField(std::uint8_t edition, bool olderCoding)
 // Start byte, header (type, N = payload size, checksum high byte first) and
 // payload. An odd-length frame always carries a zero checksum field, as does
 // any frame when withChecksum is false.
-Bytes MakeReportFrame(std::uint8_t firstHeaderByte, std::uint8_t secondHeaderByte,
-                      std::uint8_t type, const Bytes& payload, bool withChecksum = true);
+Bytes MakeReportFrame(std::uint8_t firstHeaderByte, std::uint8_t secondHeaderByte, std::uint8_t type,
+                      const Bytes& payload, bool withChecksum = true);
 
 // The enciphered device-information report; nothing when the edition cannot
 // be coded.
-std::optional<Bytes> MakeDeviceInfoReportFrame(const DeviceInfoReport& report,
-                                               const DeviceKey& key);
+std::optional<Bytes> MakeDeviceInfoReportFrame(const DeviceInfoReport& report, const DeviceKey& key);
 
 Bytes MakeOrientationReportFrame(std::uint8_t code);

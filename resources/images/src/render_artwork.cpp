@@ -12,8 +12,16 @@
 
 namespace {
 
-void put16(QByteArray& out, quint16 v) { v = qToLittleEndian(v); out.append(reinterpret_cast<const char*>(&v), 2); }
-void put32(QByteArray& out, quint32 v) { v = qToLittleEndian(v); out.append(reinterpret_cast<const char*>(&v), 4); }
+void put16(QByteArray& out, quint16 v)
+{
+    v = qToLittleEndian(v);
+    out.append(reinterpret_cast<const char*>(&v), 2);
+}
+void put32(QByteArray& out, quint32 v)
+{
+    v = qToLittleEndian(v);
+    out.append(reinterpret_cast<const char*>(&v), 4);
+}
 
 // BITMAPV5HEADER, BI_BITFIELDS, bottom-up rows of BGRA (not premultiplied).
 QByteArray bmpWithAlpha(const QImage& source)
@@ -44,7 +52,7 @@ QByteArray bmpWithAlpha(const QImage& source)
     put32(out, 0xff000000u); // alpha
     put32(out, 0x73524742u); // 'sRGB'
     out.append(QByteArray(36 + 12, '\0')); // endpoints, gamma
-    put32(out, 4);                         // intent: LCS_GM_IMAGES
+    put32(out, 4); // intent: LCS_GM_IMAGES
     put32(out, 0);
     put32(out, 0);
     put32(out, 0);
@@ -89,7 +97,8 @@ int main(int argc, char** argv)
         file.close();
         // The program must read the alpha back.
         const QImage back(output);
-        if (back.isNull() || !back.hasAlphaChannel() || qAlpha(back.pixel(0, 0)) != qAlpha(image.pixel(0, 0))) {
+        if (back.isNull() || !back.hasAlphaChannel() ||
+            qAlpha(back.pixel(0, 0)) != qAlpha(image.pixel(0, 0))) {
             std::fprintf(stderr, "render_artwork: %s does not read back with its alpha\n", argv[2]);
             return 1;
         }

@@ -8,8 +8,8 @@ QPixmap image25(const QString& name)
     const QPixmap image(name);
     if (image.isNull())
         return image;
-    return image.scaled(BleDeviceTableModel::kImageSide, BleDeviceTableModel::kImageSide,
-                        Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(BleDeviceTableModel::kImageSide, BleDeviceTableModel::kImageSide, Qt::KeepAspectRatio,
+                        Qt::SmoothTransformation);
 }
 } // namespace
 
@@ -46,8 +46,7 @@ QString BleDeviceTableModel::columnIdentifier(int column) const
         return manager ? QStringLiteral("bleManagerStatusImage") : QStringLiteral("bleIconImage");
     case kNameColumn:
         return manager ? QStringLiteral("bleManagerDeviceName") : QStringLiteral("bleDeviceName");
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -66,8 +65,7 @@ QVariant BleDeviceTableModel::data(const QModelIndex& index, int role) const
             if (manager)
                 return item.connectted ? tr("已连接") : tr("未连接");
             return {};
-        default:
-            return {};
+        default: return {};
         }
     }
     if (index.column() == kNameColumn && (role == Qt::DisplayRole || role == Qt::ToolTipRole)) {

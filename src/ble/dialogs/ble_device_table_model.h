@@ -12,7 +12,7 @@ class BleDeviceTableModel : public QAbstractTableModel {
 public:
     enum class Kind {
         DeviceManager, // connected or not-connected picture, then the name
-        AddDevice,     // the Bluetooth picture, then the name
+        AddDevice, // the Bluetooth picture, then the name
     };
     static constexpr int kImageColumn = 0;
     static constexpr int kNameColumn = 1;

@@ -10,8 +10,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcBleDialogs)
 
 namespace {
 // Runs f on the main thread, after what is already queued there.
-template <typename F>
-void postToMainThread(F f)
+template <typename F> void postToMainThread(F f)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
 }

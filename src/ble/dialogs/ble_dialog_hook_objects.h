@@ -40,8 +40,7 @@ class AddDeviceDialogHook final : public AddBleDeviceHook,
 public:
     AddDeviceDialogHook(AddBLEDeviceViewController* dialog, std::shared_ptr<AddDeviceRows> rows)
         : m_dialog(dialog), m_rows(std::move(rows))
-    {
-    }
+    {}
     // "centralQueue": a sensor that is not saved; listed once, by its identifier.
     void HandleBLEDeviceReceived(const BlePeripheralPtr& peripheral) override;
     AddBLEDeviceViewController* dialog() const;

@@ -55,24 +55,22 @@ void ViewController::removeBLEConnectingRecord(const BlePeripheralPtr& periphera
 void ViewController::startAnimationProgressIndicator()
 {
     // Called from the links' threads too.
-    QMetaObject::invokeMethod(
-        this,
-        queued_call::ordered(this,
-                             [this] {
-                                 m_bleIndicatorVisible = true;
-                                 emit bleConnectingIndicatorChanged(true);
-                             }),
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this,
+                              queued_call::ordered(this,
+                                                   [this] {
+                                                       m_bleIndicatorVisible = true;
+                                                       emit bleConnectingIndicatorChanged(true);
+                                                   }),
+                              Qt::QueuedConnection);
 }
 
 void ViewController::stopAnimationProgressIndicator()
 {
-    QMetaObject::invokeMethod(
-        this,
-        queued_call::ordered(this,
-                             [this] {
-                                 m_bleIndicatorVisible = false;
-                                 emit bleConnectingIndicatorChanged(false);
-                             }),
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this,
+                              queued_call::ordered(this,
+                                                   [this] {
+                                                       m_bleIndicatorVisible = false;
+                                                       emit bleConnectingIndicatorChanged(false);
+                                                   }),
+                              Qt::QueuedConnection);
 }

@@ -19,9 +19,8 @@ void ViewController::RefreshDisplayItems()
 
         for (qsizetype i = 0; answering && i < pDisplayArray.size();) {
             MyDisplayItem& item = *pDisplayArray.at(i);
-            const bool attached = std::any_of(screens.cbegin(), screens.cend(), [&](const auto& s) {
-                return s.number == item.deviceID;
-            });
+            const bool attached = std::any_of(screens.cbegin(), screens.cend(),
+                                              [&](const auto& s) { return s.number == item.deviceID; });
             if (attached) {
                 ++i;
                 continue;
@@ -29,8 +28,8 @@ void ViewController::RefreshDisplayItems()
             if (MySensorItem* sensor = item.linkedSensor)
                 sensor->linkedDisplay = nullptr;
             item.linkedSensor = nullptr;
-            qCInfo(lcDisplayTable, "Display %u is gone; its item at position %lld is removed",
-                   item.deviceID, static_cast<long long>(i));
+            qCInfo(lcDisplayTable, "Display %u is gone; its item at position %lld is removed", item.deviceID,
+                   static_cast<long long>(i));
             pDisplayArray.removeAt(i);
             changed = true;
         }

@@ -9,10 +9,7 @@
 #include "status/error_msg_maner.h"
 
 namespace {
-QString statusText(const char* text)
-{
-    return QCoreApplication::translate("DisplayStatus", text);
-}
+QString statusText(const char* text) { return QCoreApplication::translate("DisplayStatus", text); }
 } // namespace
 
 void ViewController::noteDisplayTurned(std::uint32_t displayId)
@@ -26,7 +23,8 @@ void ViewController::noteDisplayNotTurned(std::uint32_t displayId, int angle)
     if (const DisplayBackend* backend = m_platform.display; backend && !backend->answering()) {
         // Not refused: the turn is made once the service answers; the status line
         // already says that it does not.
-        qCInfo(lcRotation, "Display %u waits for the display service to turn to %d degrees", displayId, angle);
+        qCInfo(lcRotation, "Display %u waits for the display service to turn to %d degrees", displayId,
+               angle);
         return;
     }
     m_displaysNotTurned[displayId] = angle;
@@ -35,9 +33,8 @@ void ViewController::noteDisplayNotTurned(std::uint32_t displayId, int angle)
 
 void ViewController::forgetDisplaysNotTurned(const QList<std::uint32_t>& attached)
 {
-    const auto gone = std::erase_if(m_displaysNotTurned, [&](const auto& entry) {
-        return !attached.contains(entry.first);
-    });
+    const auto gone = std::erase_if(m_displaysNotTurned,
+                                    [&](const auto& entry) { return !attached.contains(entry.first); });
     if (gone != 0)
         showDisplaysNotTurned();
 }
@@ -62,11 +59,12 @@ void ViewController::showDisplaysNotTurned()
     QStringList parts;
     for (const auto& [displayId, angle] : m_displaysNotTurned) {
         const QString name = labels.contains(displayId) ? QString::number(labels.value(displayId))
-                                                         : QString::number(displayId);
+                                                        : QString::number(displayId);
         const QString connector = connectors.value(displayId);
-        parts.append(connector.isEmpty()
-                         ? statusText("Display %1 could not be turned to %2°.").arg(name).arg(angle)
-                         : statusText("Display %1 (%2) could not be turned to %3°.").arg(name, connector).arg(angle));
+        parts.append(
+            connector.isEmpty()
+                ? statusText("Display %1 could not be turned to %2°.").arg(name).arg(angle)
+                : statusText("Display %1 (%2) could not be turned to %3°.").arg(name, connector).arg(angle));
     }
     ErrorMsgManer::AddErrorMsg(error_code::DisplayNotTurned, parts.join(QLatin1Char(' ')));
 }
@@ -77,7 +75,8 @@ void ViewController::noteListedDisplays(bool anyListed)
     if (backend && backend->usable() && backend->answering() && !anyListed) {
         ErrorMsgManer::AddErrorMsg(
             error_code::NoUsableDisplay,
-            statusText("The display service (%1) lists no display that is switched on: there is nothing to turn.")
+            statusText(
+                "The display service (%1) lists no display that is switched on: there is nothing to turn.")
                 .arg(backend->name()));
     } else {
         ErrorMsgManer::RemoveErrorMsg(error_code::NoUsableDisplay);
@@ -89,12 +88,15 @@ void ViewController::displayServiceAnsweringChanged(bool answering)
     const DisplayBackend* backend = m_platform.display;
     const QString name = backend ? backend->name() : QString();
     if (!answering) {
-        qCWarning(lcDisplayTable, "The display service (%s) is not answering; the display table stays as it is",
+        qCWarning(lcDisplayTable,
+                  "The display service (%s) is not answering; the display table stays as it is",
                   qPrintable(name));
         ErrorMsgManer::RemoveErrorMsg(error_code::NoUsableDisplay);
         ErrorMsgManer::AddErrorMsg(
             error_code::DisplayServiceNotAnswering,
-            statusText("The display service (%1) is not answering: displays are turned again once it is back.").arg(name));
+            statusText(
+                "The display service (%1) is not answering: displays are turned again once it is back.")
+                .arg(name));
         return;
     }
     qCInfo(lcDisplayTable, "The display service (%s) answers again; every sensor's next report is applied",

@@ -17,8 +17,8 @@ const QString kOwnEntryFileName = QStringLiteral("com.kelvora.Orvane.desktop");
 Alert startAtLoginFailedAlert()
 {
     return {QCoreApplication::translate("LaunchAtLogin", "错误提示"),
-            QCoreApplication::translate(
-                "LaunchAtLogin", "设置登录自动启动失败！请在Dock栏右键点击应用然后“选项-》登录时打开"),
+            QCoreApplication::translate("LaunchAtLogin",
+                                        "设置登录自动启动失败！请在Dock栏右键点击应用然后“选项-》登录时打开"),
             QCoreApplication::translate("LaunchAtLogin", "确定")};
 }
 
@@ -66,9 +66,8 @@ std::int32_t ViewController::setCurrentAppLaunchesAtStartup(std::int32_t enable)
         if (result == 0)
             qCWarning(lcAutostart, "Start at login could not be turned off either way");
     }
-    qCInfo(lcAutostart, "Start at login %s for %s: %s (login helper %s)",
-           enable != 0 ? "on" : "off", qUtf8Printable(appPath), result ? "done" : "failed",
-           helperResult ? "done" : "failed");
+    qCInfo(lcAutostart, "Start at login %s for %s: %s (login helper %s)", enable != 0 ? "on" : "off",
+           qUtf8Printable(appPath), result ? "done" : "failed", helperResult ? "done" : "failed");
     return result;
 }
 
@@ -80,8 +79,7 @@ std::int32_t ViewController::currentAppIsLaunchesAtStartup()
     return loginItemExistsWithLoginItemReference(*list, loginPrograms().orvane);
 }
 
-void ViewController::enableLoginItemWithLoginItemsReference(LoginItemsList& list,
-                                                            const QString& path)
+void ViewController::enableLoginItemWithLoginItemsReference(LoginItemsList& list, const QString& path)
 {
     desktop_entry::Entry entry;
     entry.name = QStringLiteral("Orvane");
@@ -91,8 +89,7 @@ void ViewController::enableLoginItemWithLoginItemsReference(LoginItemsList& list
     list.insertItem(kOwnEntryFileName, entry);
 }
 
-void ViewController::disableLoginItemWithLoginItemsReference(LoginItemsList& list,
-                                                             const QString& path)
+void ViewController::disableLoginItemWithLoginItemsReference(LoginItemsList& list, const QString& path)
 {
     // Every entry of Orvane's goes, not only the first.
     for (const LoginItemsList::Item& item : list.snapshot())

@@ -46,8 +46,8 @@ void ViewController::RelayoutDisplayItems(bool)
             if (!sensor->linkedDisplay)
                 unlinked.append(sensor.get());
 
-        frames = layout::layOutItems(size.width(), size.height(), int(pDisplayArray.size()),
-                                     int(unlinked.size()));
+        frames =
+            layout::layOutItems(size.width(), size.height(), int(pDisplayArray.size()), int(unlinked.size()));
         for (int i = 0; i < unlinked.size(); ++i)
             unlinked[i]->MoveWindow(frames.unlinkedSensors[i]);
         for (int i = 0; i < pDisplayArray.size(); ++i) {

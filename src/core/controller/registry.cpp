@@ -29,8 +29,7 @@ namespace {
 void markSavedBleSensorConnected(ViewController& controller, const RegDeviceParam& param)
 {
     const std::lock_guard lock(controller.pBleListAccLock);
-    const auto found =
-        controller.pSavedBleDeviceMap.find(QString::fromStdString(param.bleIdentifier));
+    const auto found = controller.pSavedBleDeviceMap.find(QString::fromStdString(param.bleIdentifier));
     if (found != controller.pSavedBleDeviceMap.end())
         found->second->connectted = true;
 }
@@ -49,8 +48,8 @@ void ViewController::CreateSensorDevice(const RegDeviceParam& param)
                                         [&](const auto& s) { return s->sensorIDStr == id; });
         if (found != pSensorArray.cend()) {
             (*found)->connectionType = param.connectionType;
-            qCInfo(lcRegistry, "Sensor %s registered again by link %u (connection type %d)",
-                   qPrintable(id), param.instanceId, param.connectionType);
+            qCInfo(lcRegistry, "Sensor %s registered again by link %u (connection type %d)", qPrintable(id),
+                   param.instanceId, param.connectionType);
         } else {
             auto sensor = std::make_shared<MySensorItem>();
             sensor->myIni(param);
@@ -59,8 +58,8 @@ void ViewController::CreateSensorDevice(const RegDeviceParam& param)
             qCInfo(lcRegistry,
                    "Sensor %s registered by link %u (connection type %d, edition %u, "
                    "functions 0x%03x)",
-                   qPrintable(id), param.instanceId, param.connectionType,
-                   unsigned{param.edition}, unsigned{param.moduleFunctions});
+                   qPrintable(id), param.instanceId, param.connectionType, unsigned{param.edition},
+                   unsigned{param.moduleFunctions});
         }
         RefreshDisplayAndSensorMaps();
         RefreshModuleFunctions(param.uid, param.connectionType);
@@ -74,10 +73,9 @@ void ViewController::OnDeviceRemoved(std::uint32_t instanceId, std::int64_t uid)
     const QString id = sensorIdString(uid);
     {
         const std::lock_guard lock(pAccCriticical);
-        const auto found = std::find_if(
-            pSensorArray.begin(), pSensorArray.end(), [&](const auto& s) {
-                return s->sensorIDStr == id && (instanceId == 0 || s->deviceInstanceID == instanceId);
-            });
+        const auto found = std::find_if(pSensorArray.begin(), pSensorArray.end(), [&](const auto& s) {
+            return s->sensorIDStr == id && (instanceId == 0 || s->deviceInstanceID == instanceId);
+        });
         if (found != pSensorArray.end()) {
             if (MyDisplayItem* display = (*found)->linkedDisplay)
                 display->linkedSensor = nullptr;
@@ -85,8 +83,7 @@ void ViewController::OnDeviceRemoved(std::uint32_t instanceId, std::int64_t uid)
             pSensorArray.erase(found);
             qCInfo(lcRegistry, "Sensor %s removed (link %u)", qPrintable(id), instanceId);
         } else {
-            qCDebug(lcRegistry, "Removal by link %u matches no sensor (ID %s)", instanceId,
-                    qPrintable(id));
+            qCDebug(lcRegistry, "Removal by link %u matches no sensor (ID %s)", instanceId, qPrintable(id));
         }
 
         // Unlike a registration, a removal keeps the largest edition as it is.

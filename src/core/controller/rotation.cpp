@@ -25,8 +25,7 @@ bool sensorsDisabled()
 }
 } // namespace
 
-void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int64_t uid,
-                                                     std::int32_t)
+void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int64_t uid, std::int32_t)
 {
     const std::int32_t value = orientationValueForCode(code);
     const QString id = sensorIdString(uid);
@@ -35,8 +34,8 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
     const auto found = std::find_if(pSensorArray.cbegin(), pSensorArray.cend(),
                                     [&](const auto& s) { return s->sensorIDStr == id; });
     if (found == pSensorArray.cend()) {
-        qCDebug(lcRotation, "Orientation code %u from unregistered sensor %s ignored",
-                unsigned{code}, qPrintable(id));
+        qCDebug(lcRotation, "Orientation code %u from unregistered sensor %s ignored", unsigned{code},
+                qPrintable(id));
         return;
     }
     MySensorItem& sensor = **found;
@@ -48,8 +47,9 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
     if (const MyDisplayItem* display = sensor.linkedDisplay) {
         sensor.unlinkedReportLogged = false;
         if (sensorsDisabled()) {
-            qCInfo(lcRotation, "Sensor %s reports orientation %d; sensors are disabled, display %u "
-                               "stays as it is",
+            qCInfo(lcRotation,
+                   "Sensor %s reports orientation %d; sensors are disabled, display %u "
+                   "stays as it is",
                    qPrintable(id), value, display->deviceID);
         } else {
             // A sensor mounted turned on its monitor reports that turn too.
@@ -58,8 +58,9 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
         }
     } else if (!sensor.unlinkedReportLogged) {
         sensor.unlinkedReportLogged = true;
-        qCInfo(lcRotation, "Sensor %s reports orientation %d; it is linked to no display (its further "
-                           "reports until it is linked are logged with --verbose)",
+        qCInfo(lcRotation,
+               "Sensor %s reports orientation %d; it is linked to no display (its further "
+               "reports until it is linked are logged with --verbose)",
                qPrintable(id), value);
     } else {
         qCDebug(lcRotation, "Sensor %s reports orientation %d; it is linked to no display", qPrintable(id),
@@ -92,8 +93,9 @@ void ViewController::myReserved_fun(std::uint32_t displayId, std::int64_t angle)
         return;
     DisplayBackend* backend = m_platform.display;
     if (backend == nullptr) {
-        qCInfo(lcRotation, "Rotation of display %u to %lld degrees (options 0x%08x) via no backend: result -1",
-               displayId, static_cast<long long>(angle), rotationRequestOptions(angle));
+        qCInfo(lcRotation,
+               "Rotation of display %u to %lld degrees (options 0x%08x) via no backend: result -1", displayId,
+               static_cast<long long>(angle), rotationRequestOptions(angle));
         // As a backend's failure does: later, from the event loop, with no lock held.
         QMetaObject::invokeMethod(
             this, [this, displayId, angle] { myReserved_fun1(displayId, angle); }, Qt::QueuedConnection);
@@ -108,7 +110,8 @@ void ViewController::displayRotationFinished(std::uint32_t displayId, int angle,
 {
     const DisplayBackend* backend = m_platform.display;
     qCInfo(lcRotation, "Rotation of display %u to %d degrees (options 0x%08x) via %s: result %d", displayId,
-           angle, rotationRequestOptions(angle), backend ? qPrintable(backend->name()) : "no backend", result);
+           angle, rotationRequestOptions(angle), backend ? qPrintable(backend->name()) : "no backend",
+           result);
     if (result == 0) {
         noteDisplayTurned(displayId);
         return;

@@ -30,7 +30,8 @@ void ViewController::addBleDevice(const QString& identifier, const QString& name
     }
     list.append(BLEDeviceItem{identifier, name, false});
     SetSavedBleDeviceList(list);
-    qCInfo(lcBleList, "BLE sensor %s (\"%s\") saved", qPrintable(logSafe(identifier)), qPrintable(logSafe(name)));
+    qCInfo(lcBleList, "BLE sensor %s (\"%s\") saved", qPrintable(logSafe(identifier)),
+           qPrintable(logSafe(name)));
 }
 
 bool ViewController::ExistInSavedList(const QString& identifier, const QString&)

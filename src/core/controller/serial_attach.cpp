@@ -33,15 +33,13 @@ QString portNames(const QList<SerialPortPtr>& ports)
 }
 
 // The texts in the form "%@" keeps from the English keys.
-QString withName(QString format, const QString& name)
-{
-    return format.replace(QStringLiteral("%@"), name);
-}
+QString withName(QString format, const QString& name) { return format.replace(QStringLiteral("%@"), name); }
 
 void logOpenFailure(const SerialPort& port)
 {
-    qCWarning(lcAttach).nospace().noquote() << "Serial port " << logSafe(port.name()) << " (" << logSafe(port.devicePath())
-                                  << ") could not be opened: " << port.errorString();
+    qCWarning(lcAttach).nospace().noquote()
+        << "Serial port " << logSafe(port.name()) << " (" << logSafe(port.devicePath())
+        << ") could not be opened: " << port.errorString();
 }
 
 // Names the group that owns the node: not every system gives serial ports to "dialout".
@@ -65,8 +63,7 @@ QString noAccessMessage(const QString& devicePath)
 
 void ViewController::serialPortsWereConnected(const QList<SerialPortPtr>& ports)
 {
-    qCInfo(lcAttach).noquote() << withName(QStringLiteral("Ports were connected: %@"),
-                                           portNames(ports));
+    qCInfo(lcAttach).noquote() << withName(QStringLiteral("Ports were connected: %@"), portNames(ports));
     postUserNotificationForConnectedPorts(ports);
 }
 
@@ -85,8 +82,7 @@ void ViewController::noteSerialPortAccess(const SerialPort& port, bool denied)
 
 void ViewController::serialPortsWereDisconnected(const QList<SerialPortPtr>& ports)
 {
-    qCInfo(lcAttach).noquote() << withName(QStringLiteral("Ports were disconnected: %@"),
-                                           portNames(ports));
+    qCInfo(lcAttach).noquote() << withName(QStringLiteral("Ports were disconnected: %@"), portNames(ports));
     for (const SerialPortPtr& port : ports) {
         if (port)
             noteSerialPortAccess(*port, false); // gone: no longer a port we cannot open
@@ -113,30 +109,28 @@ void ViewController::postUserNotificationForConnectedPorts(const QList<SerialPor
         const std::weak_ptr<CommClass> weakLink = link;
         const std::weak_ptr<SerialPort> weakPort = port;
         link->setTimedOutHandler([guard = m_guard, this, weakLink, weakPort] {
-            guard->post(
-                [this, weakLink, weakPort] {
-                    const SerialPortPtr timedOutPort = weakPort.lock();
-                    if (!timedOutPort)
-                        return;
-                    const auto entry = pPortCommClassMap.find(timedOutPort.get());
-                    if (entry == pPortCommClassMap.end() ||
-                        entry->second.second != weakLink.lock() || timedOutPort->isOpen())
-                        return;
-                    qCInfo(lcAttach).nospace().noquote() << "Serial port " << logSafe(timedOutPort->name())
-                                               << " never opened; its link is removed";
-                    serialPortWasClosed(timedOutPort.get());
-                });
+            guard->post([this, weakLink, weakPort] {
+                const SerialPortPtr timedOutPort = weakPort.lock();
+                if (!timedOutPort)
+                    return;
+                const auto entry = pPortCommClassMap.find(timedOutPort.get());
+                if (entry == pPortCommClassMap.end() || entry->second.second != weakLink.lock() ||
+                    timedOutPort->isOpen())
+                    return;
+                qCInfo(lcAttach).nospace().noquote() << "Serial port " << logSafe(timedOutPort->name())
+                                                     << " never opened; its link is removed";
+                serialPortWasClosed(timedOutPort.get());
+            });
         });
 
         setSerialPort(port);
         pPortCommClassMap[port.get()] = {port, link};
         if (port->open()) {
-            qCInfo(lcAttach).nospace().noquote() << "Serial port " << logSafe(port->name()) << " attached as link "
-                                       << link->GetDeviceIntanceID();
+            qCInfo(lcAttach).nospace().noquote() << "Serial port " << logSafe(port->name())
+                                                 << " attached as link " << link->GetDeviceIntanceID();
         } else {
             logOpenFailure(*port);
-            noteSerialPortAccess(*port,
-                                 port->openFailure() == SerialPort::OpenFailure::PermissionDenied);
+            noteSerialPortAccess(*port, port->openFailure() == SerialPort::OpenFailure::PermissionDenied);
         }
     }
 }
@@ -146,11 +140,9 @@ void ViewController::postUserNotificationForDisconnectedPorts(const QList<Serial
     for (const SerialPortPtr& port : ports) {
         if (!port)
             continue;
-        const QString title =
-            QCoreApplication::translate("ViewController", "Serial Port Disconnected");
+        const QString title = QCoreApplication::translate("ViewController", "Serial Port Disconnected");
         const QString body = withName(
-            QCoreApplication::translate("ViewController",
-                                        "Serial Port %@ was disconnected from your Mac."),
+            QCoreApplication::translate("ViewController", "Serial Port %@ was disconnected from your Mac."),
             port->name());
         if (Notifier* notifier = m_platform.notifier)
             notifier->deliverNotification(title, body);
@@ -190,7 +182,7 @@ void ViewController::serialPortWasClosed(SerialPort* port)
     const auto [keptPort, link] = entry->second;
     pPortCommClassMap.erase(entry);
     qCInfo(lcAttach).nospace().noquote() << "Serial port " << logSafe(keptPort->name()) << " closed; link "
-                               << link->GetDeviceIntanceID() << " torn down";
+                                         << link->GetDeviceIntanceID() << " torn down";
     link->MyExit();
 }
 

@@ -10,7 +10,6 @@
 #include "core/controller/page_opener.h"
 #include "status/service_links.h"
 
-
 namespace {
 
 QString serviceHost() { return settings::readString(settings::ServiceHost); }
@@ -47,8 +46,7 @@ void ViewController::VersionCheck_cmd()
 
 void ViewController::AboutZenta_cmd()
 {
-    openPage(*this,
-             service_links::aboutUrl(serviceHost(), appVersion(), process::currentEdition.load()),
+    openPage(*this, service_links::aboutUrl(serviceHost(), appVersion(), process::currentEdition.load()),
              "about");
 }
 

@@ -93,10 +93,10 @@ void ViewController::howToFixButtonClick()
             openPage(*this, QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded), "status messages");
             return;
         }
-        qCWarning(lcStatusLine, "The user guide's status messages (%s) are not installed; opening the maker's help page",
+        qCWarning(lcStatusLine,
+                  "The user guide's status messages (%s) are not installed; opening the maker's help page",
                   qUtf8Printable(page));
     }
     const QString query = status_text::errorCodeQuery(hasSensors(*this), errors);
-    openPage(*this, service_links::helpUrl(settings::readString(settings::ServiceHost), query),
-             "help");
+    openPage(*this, service_links::helpUrl(settings::readString(settings::ServiceHost), query), "help");
 }

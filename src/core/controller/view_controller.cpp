@@ -16,8 +16,7 @@ Q_LOGGING_CATEGORY(lcCore, "orvane.core")
 
 ViewController::ViewController(Platform platform, QObject* parent)
     : QObject(parent), m_platform(platform), m_guard(std::make_shared<ControllerGuard>(this))
-{
-}
+{}
 
 ViewController::~ViewController()
 {
@@ -55,8 +54,7 @@ void ViewController::viewDidLoad()
     // The rounded corners of the view are the window's (MyCustomWindow).
 
     if (SerialPortManager* ports = m_platform.serialPortManager) {
-        connect(ports, &SerialPortManager::portsConnected, this,
-                &ViewController::serialPortsWereConnected);
+        connect(ports, &SerialPortManager::portsConnected, this, &ViewController::serialPortsWereConnected);
         connect(ports, &SerialPortManager::portsDisconnected, this,
                 &ViewController::serialPortsWereDisconnected);
         postUserNotificationForConnectedPorts(ports->availablePorts());
@@ -64,18 +62,18 @@ void ViewController::viewDidLoad()
 
     if (DisplayBackend* display = m_platform.display) {
         // Queued: nothing that runs under pAccCriticical may reach these slots directly.
-        connect(display, &DisplayBackend::screensChanged, this,
-                &ViewController::screenParametersChange, Qt::QueuedConnection);
-        connect(display, &DisplayBackend::rotationFinished, this,
-                &ViewController::displayRotationFinished, Qt::QueuedConnection);
+        connect(display, &DisplayBackend::screensChanged, this, &ViewController::screenParametersChange,
+                Qt::QueuedConnection);
+        connect(display, &DisplayBackend::rotationFinished, this, &ViewController::displayRotationFinished,
+                Qt::QueuedConnection);
         connect(display, &DisplayBackend::answeringChanged, this,
                 &ViewController::displayServiceAnsweringChanged, Qt::QueuedConnection);
         if (!display->answering())
             displayServiceAnsweringChanged(false);
     }
     if (DisplayBackend* fallback = m_platform.fallbackDisplay)
-        connect(fallback, &DisplayBackend::rotationFinished, this,
-                &ViewController::fallbackRotationFinished, Qt::QueuedConnection);
+        connect(fallback, &DisplayBackend::rotationFinished, this, &ViewController::fallbackRotationFinished,
+                Qt::QueuedConnection);
 
     if (Notifier* notifier = m_platform.notifier)
         connect(notifier, &Notifier::delivered, this,

@@ -41,7 +41,7 @@ class UrlOpener;
 // What the window's labels show; published by the status refreshes.
 struct StatusLabels {
     QString errorText;
-    bool errorVisible = true;      // errorLabel and howToFixBtn
+    bool errorVisible = true; // errorLabel and howToFixBtn
     bool disableSensorVisible = false;
     QString editionText;
 };
@@ -120,7 +120,7 @@ public:
     // ---- display table, layout and redraw ----------------------------------------------
     void RefreshDisplayItems();
     void RelayoutDisplayItems(bool unused);
-    void Redraw();  // any thread
+    void Redraw(); // any thread
     void MyRedraw(); // main thread
 
     // ---- drag and drop (points in view coordinates, origin bottom left) ----------------
@@ -179,8 +179,7 @@ public:
     std::int32_t currentAppIsLaunchesAtStartup();
     void enableLoginItemWithLoginItemsReference(LoginItemsList& list, const QString& path);
     void disableLoginItemWithLoginItemsReference(LoginItemsList& list, const QString& path);
-    std::int32_t loginItemExistsWithLoginItemReference(const LoginItemsList& list,
-                                                       const QString& path);
+    std::int32_t loginItemExistsWithLoginItemReference(const LoginItemsList& list, const QString& path);
     LoginPrograms loginPrograms() const;
 
     // ---- the main view's size, set by the window ---------------------------------------

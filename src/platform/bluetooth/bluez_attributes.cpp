@@ -2,7 +2,8 @@
 
 #include <QRegularExpression>
 
-QString bluezUuidToCentral(const QString& uuid) {
+QString bluezUuidToCentral(const QString& uuid)
+{
     static const QRegularExpression base(
         QStringLiteral("^0000([0-9a-fA-F]{4})-0000-1000-8000-00805[fF]9[bB]34[fF][bB]$"));
     const QRegularExpressionMatch match = base.match(uuid);
@@ -11,7 +12,8 @@ QString bluezUuidToCentral(const QString& uuid) {
     return uuid.toUpper();
 }
 
-std::uint32_t bluezFlagsToProperties(const QStringList& flags) {
+std::uint32_t bluezFlagsToProperties(const QStringList& flags)
+{
     struct Bit {
         const char* flag;
         std::uint32_t bit;

@@ -37,7 +37,8 @@ using ManagedObjects = QMap<QDBusObjectPath, Interfaces>;
 
 // The a{sa{sv}} of InterfacesAdded or one entry of GetManagedObjects; false
 // when the argument has another type.
-bool readInterfaces(const QVariant& value, Interfaces& out) {
+bool readInterfaces(const QVariant& value, Interfaces& out)
+{
     if (!value.canConvert<QDBusArgument>())
         return false;
     const QDBusArgument argument = value.value<QDBusArgument>();
@@ -47,7 +48,8 @@ bool readInterfaces(const QVariant& value, Interfaces& out) {
     return true;
 }
 
-bool readVariantMap(const QVariant& value, QVariantMap& out) {
+bool readVariantMap(const QVariant& value, QVariantMap& out)
+{
     if (!value.canConvert<QDBusArgument>())
         return false;
     const QDBusArgument argument = value.value<QDBusArgument>();
@@ -57,36 +59,39 @@ bool readVariantMap(const QVariant& value, QVariantMap& out) {
     return true;
 }
 
-bool isDirectChild(const QString& path, const QString& parent) {
+bool isDirectChild(const QString& path, const QString& parent)
+{
     return path.size() > parent.size() + 1 && path.startsWith(parent) &&
            path.at(parent.size()) == QLatin1Char('/') &&
            path.indexOf(QLatin1Char('/'), parent.size() + 1) < 0;
 }
 
-QString parentPath(const QString& path) {
-    return path.section(QLatin1Char('/'), 0, -2);
-}
+QString parentPath(const QString& path) { return path.section(QLatin1Char('/'), 0, -2); }
 
-bool isUnder(const QString& path, const QString& ancestor) {
+bool isUnder(const QString& path, const QString& ancestor)
+{
     return path.size() > ancestor.size() + 1 && path.startsWith(ancestor) &&
            path.at(ancestor.size()) == QLatin1Char('/');
 }
 
 // dev_AA_BB_CC_DD_EE_FF → AA:BB:CC:DD:EE:FF, for a device without a usable Address.
-QString addressFromPath(const QString& path) {
+QString addressFromPath(const QString& path)
+{
     QString last = path.section(QLatin1Char('/'), -1);
     if (last.startsWith(QLatin1String("dev_")))
         last.remove(0, 4);
     return last.replace(QLatin1Char('_'), QLatin1Char(':'));
 }
 
-template <typename T> bool holds(const QVariant& value) {
+template <typename T> bool holds(const QVariant& value)
+{
     return value.metaType() == QMetaType::fromType<T>();
 }
 
 // The properties the central reads, with the type BlueZ gives them. A value of
 // another type is dropped where it arrives, so the last good one stays.
-QMetaType expectedType(const QString& name) {
+QMetaType expectedType(const QString& name)
+{
     static const QHash<QString, QMetaType> kTypes{
         {QStringLiteral("Powered"), QMetaType::fromType<bool>()},
         {QStringLiteral("Connected"), QMetaType::fromType<bool>()},
@@ -101,13 +106,13 @@ QMetaType expectedType(const QString& name) {
 }
 
 // Drops (and logs) each property whose type is not BlueZ's.
-QVariantMap wellTyped(const QString& path, const QString& interface, QVariantMap properties) {
+QVariantMap wellTyped(const QString& path, const QString& interface, QVariantMap properties)
+{
     for (auto it = properties.begin(); it != properties.end();) {
         const QMetaType expected = expectedType(it.key());
         if (expected.isValid() && it.value().metaType() != expected) {
-            qCWarning(lcBluez, "BlueZ: %s.%s of %s is a %s, not a %s; ignored",
-                      qPrintable(interface), qPrintable(it.key()), qPrintable(path),
-                      it.value().typeName(), expected.name());
+            qCWarning(lcBluez, "BlueZ: %s.%s of %s is a %s, not a %s; ignored", qPrintable(interface),
+                      qPrintable(it.key()), qPrintable(path), it.value().typeName(), expected.name());
             it = properties.erase(it);
         } else {
             ++it;
@@ -121,7 +126,8 @@ QVariantMap wellTyped(const QString& path, const QString& interface, QVariantMap
 BluezCentral::BluezCentral(QObject* parent) : BluezCentral(QDBusConnection::systemBus(), parent) {}
 
 BluezCentral::BluezCentral(const QDBusConnection& bus, QObject* parent)
-    : BleCentral(parent), m_bus(bus), m_dropReport(new QTimer(this)) {
+    : BleCentral(parent), m_bus(bus), m_dropReport(new QTimer(this))
+{
     m_dropReport->setSingleShot(true);
     m_dropReport->setInterval(1000);
     connect(m_dropReport, &QTimer::timeout, this, &BluezCentral::sayAllDropped);
@@ -132,7 +138,8 @@ BluezCentral::BluezCentral(const QDBusConnection& bus, QObject* parent)
 
 BluezCentral::~BluezCentral() = default;
 
-void BluezCentral::start() {
+void BluezCentral::start()
+{
     if (m_started)
         return;
     m_started = true;
@@ -149,22 +156,19 @@ void BluezCentral::start() {
     m_bus.connect(kService, QStringLiteral("/"), QLatin1String(kObjectManager),
                   QStringLiteral("InterfacesAdded"), this, SLOT(onInterfacesAdded(QDBusMessage)));
     m_bus.connect(kService, QStringLiteral("/"), QLatin1String(kObjectManager),
-                  QStringLiteral("InterfacesRemoved"), this,
-                  SLOT(onInterfacesRemoved(QDBusMessage)));
-    m_bus.connect(kService, any, QLatin1String(kProperties), QStringLiteral("PropertiesChanged"),
-                  this, SLOT(onPropertiesChanged(QDBusMessage)));
-    m_watcher = new QDBusServiceWatcher(kService, m_bus,
-                                        QDBusServiceWatcher::WatchForRegistration |
-                                            QDBusServiceWatcher::WatchForUnregistration,
-                                        this);
-    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this,
-            &BluezCentral::onBluezRegistered);
-    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-            &BluezCentral::onBluezUnregistered);
+                  QStringLiteral("InterfacesRemoved"), this, SLOT(onInterfacesRemoved(QDBusMessage)));
+    m_bus.connect(kService, any, QLatin1String(kProperties), QStringLiteral("PropertiesChanged"), this,
+                  SLOT(onPropertiesChanged(QDBusMessage)));
+    m_watcher = new QDBusServiceWatcher(
+        kService, m_bus,
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &BluezCentral::onBluezRegistered);
+    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &BluezCentral::onBluezUnregistered);
     loadObjects();
 }
 
-void BluezCentral::loadObjects() {
+void BluezCentral::loadObjects()
+{
     const quint64 generation = m_generation;
     auto* watcher = new QDBusPendingCallWatcher(
         m_bus.asyncCall(call(QStringLiteral("/"), kObjectManager, "GetManagedObjects")), this);
@@ -172,7 +176,8 @@ void BluezCentral::loadObjects() {
             [this, generation](QDBusPendingCallWatcher* w) { onManagedObjects(w, generation); });
 }
 
-void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 generation) {
+void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 generation)
+{
     watcher->deleteLater();
     if (generation != m_generation)
         return; // BlueZ came or went since; a newer load follows
@@ -182,8 +187,8 @@ void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 ge
             reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
             qCInfo(lcBluez, "BlueZ is not on the system bus; Bluetooth stays off until it starts");
         else
-            qCWarning(lcBluez, "BlueZ: GetManagedObjects failed: %s: %s",
-                      qPrintable(reply.errorName()), qPrintable(reply.errorMessage()));
+            qCWarning(lcBluez, "BlueZ: GetManagedObjects failed: %s: %s", qPrintable(reply.errorName()),
+                      qPrintable(reply.errorMessage()));
         m_bluezPresent = false;
         updateState();
         return;
@@ -206,13 +211,11 @@ void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 ge
     m_bluezPresent = true;
     for (auto it = objects.cbegin(); it != objects.cend(); ++it)
         addInterfaces(it.key().path(), it.value(), false);
-    qCInfo(lcBluez, "BlueZ is on the system bus with %lld objects",
-           static_cast<long long>(m_objects.size()));
+    qCInfo(lcBluez, "BlueZ is on the system bus with %lld objects", static_cast<long long>(m_objects.size()));
     updateState();
     // Connected devices do not advertise: say which ones BlueZ holds.
     for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it)
-        if (it.value().contains(QLatin1String(kDevice)) &&
-            boolProperty(it.key(), kDevice, "Connected")) {
+        if (it.value().contains(QLatin1String(kDevice)) && boolProperty(it.key(), kDevice, "Connected")) {
             qCInfo(lcBluez, "BlueZ already holds %s connected",
                    qPrintable(peripheralFor(it.key())->identifier()));
             // Connected as far as this central goes: its services can be read
@@ -223,19 +226,22 @@ void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 ge
         }
 }
 
-void BluezCentral::onBluezRegistered() {
+void BluezCentral::onBluezRegistered()
+{
     qCInfo(lcBluez, "BlueZ appeared on the system bus");
     dropBluez(QStringLiteral("BlueZ restarted"));
     loadObjects();
 }
 
-void BluezCentral::onBluezUnregistered() {
+void BluezCentral::onBluezUnregistered()
+{
     qCInfo(lcBluez, "BlueZ left the system bus");
     dropBluez(QStringLiteral("BlueZ left the system bus"));
     updateState();
 }
 
-void BluezCentral::dropBluez(const QString& why) {
+void BluezCentral::dropBluez(const QString& why)
+{
     ++m_generation;
     for (auto it = m_links.begin(); it != m_links.end(); ++it) {
         it->connectWanted = false;
@@ -252,8 +258,8 @@ void BluezCentral::dropBluez(const QString& why) {
     m_bluezPresent = false;
 }
 
-void BluezCentral::addInterfaces(const QString& path, const Interfaces& interfaces,
-                                 bool advertised) {
+void BluezCentral::addInterfaces(const QString& path, const Interfaces& interfaces, bool advertised)
+{
     Interfaces& known = m_objects[path];
     const bool newDevice =
         interfaces.contains(QLatin1String(kDevice)) && !known.contains(QLatin1String(kDevice));
@@ -269,7 +275,8 @@ void BluezCentral::addInterfaces(const QString& path, const Interfaces& interfac
     }
 }
 
-std::shared_ptr<BluezPeripheral> BluezCentral::peripheralFor(const QString& devicePath) {
+std::shared_ptr<BluezPeripheral> BluezCentral::peripheralFor(const QString& devicePath)
+{
     const QVariantMap properties = m_objects.value(devicePath).value(QLatin1String(kDevice));
     std::shared_ptr<BluezPeripheral>& peripheral = m_peripherals[devicePath];
     if (!peripheral) {
@@ -279,8 +286,8 @@ std::shared_ptr<BluezPeripheral> BluezCentral::peripheralFor(const QString& devi
             identifier = address.toString().toUpper();
         } else {
             identifier = addressFromPath(devicePath);
-            qCWarning(lcBluez, "BlueZ: device %s has no Address string; using %s",
-                      qPrintable(devicePath), qPrintable(identifier));
+            qCWarning(lcBluez, "BlueZ: device %s has no Address string; using %s", qPrintable(devicePath),
+                      qPrintable(identifier));
         }
         peripheral = std::make_shared<BluezPeripheral>(devicePath, identifier);
     }
@@ -289,7 +296,8 @@ std::shared_ptr<BluezPeripheral> BluezCentral::peripheralFor(const QString& devi
     return peripheral;
 }
 
-void BluezCentral::onInterfacesAdded(const QDBusMessage& message) {
+void BluezCentral::onInterfacesAdded(const QDBusMessage& message)
+{
     const QList<QVariant> arguments = message.arguments();
     Interfaces interfaces;
     if (message.signature() != QLatin1String("oa{sa{sv}}") ||
@@ -304,7 +312,8 @@ void BluezCentral::onInterfacesAdded(const QDBusMessage& message) {
         updateState();
 }
 
-void BluezCentral::onInterfacesRemoved(const QDBusMessage& message) {
+void BluezCentral::onInterfacesRemoved(const QDBusMessage& message)
+{
     if (message.signature() != QLatin1String("oas")) {
         qCWarning(lcBluez, "BlueZ: InterfacesRemoved with signature \"%s\" ignored",
                   qPrintable(message.signature()));
@@ -335,11 +344,11 @@ void BluezCentral::onInterfacesRemoved(const QDBusMessage& message) {
         updateState();
 }
 
-void BluezCentral::onPropertiesChanged(const QDBusMessage& message) {
+void BluezCentral::onPropertiesChanged(const QDBusMessage& message)
+{
     const QList<QVariant> arguments = message.arguments();
     QVariantMap changed;
-    if (message.signature() != QLatin1String("sa{sv}as") ||
-        !readVariantMap(arguments.value(1), changed)) {
+    if (message.signature() != QLatin1String("sa{sv}as") || !readVariantMap(arguments.value(1), changed)) {
         qCWarning(lcBluez, "BlueZ: PropertiesChanged on %s with signature \"%s\" ignored",
                   qPrintable(message.path()), qPrintable(message.signature()));
         return;
@@ -365,7 +374,8 @@ void BluezCentral::onPropertiesChanged(const QDBusMessage& message) {
         deviceChanged(path, changed);
 }
 
-void BluezCentral::deviceChanged(const QString& path, const QVariantMap& changed) {
+void BluezCentral::deviceChanged(const QString& path, const QVariantMap& changed)
+{
     const std::shared_ptr<BluezPeripheral> peripheral = peripheralFor(path);
     const QVariant connected = changed.value(QStringLiteral("Connected"));
     if (connected.isValid() && connected.toBool())
@@ -378,13 +388,13 @@ void BluezCentral::deviceChanged(const QString& path, const QVariantMap& changed
         m_links.value(path).connectedReported)
         reportServices(path);
 
-    if (changed.contains(QStringLiteral("RSSI")) ||
-        changed.contains(QStringLiteral("ManufacturerData")) ||
+    if (changed.contains(QStringLiteral("RSSI")) || changed.contains(QStringLiteral("ManufacturerData")) ||
         changed.contains(QStringLiteral("ServiceData")))
         emit peripheralDiscovered(peripheral);
 }
 
-void BluezCentral::characteristicChanged(const QString& path, const QVariantMap& changed) {
+void BluezCentral::characteristicChanged(const QString& path, const QVariantMap& changed)
+{
     const auto value = changed.constFind(QStringLiteral("Value"));
     if (value == changed.cend())
         return;
@@ -403,8 +413,7 @@ void BluezCentral::characteristicChanged(const QString& path, const QVariantMap&
         // Nothing waits: delivered at once, and the tick behind it on this
         // thread's queue tells when the owner has had it.
         m_valuesInFlight = true;
-        emit valueUpdated(subscription->peripheral, subscription->characteristic, bytes,
-                          QString());
+        emit valueUpdated(subscription->peripheral, subscription->characteristic, bytes, QString());
         QMetaObject::invokeMethod(this, &BluezCentral::deliverWaitingValues, Qt::QueuedConnection);
         return;
     }
@@ -421,7 +430,8 @@ void BluezCentral::characteristicChanged(const QString& path, const QVariantMap&
 // Runs behind the values delivered last: those that came meanwhile go now,
 // in order, and another tick follows them; when none came, nothing is in
 // flight any more.
-void BluezCentral::deliverWaitingValues() {
+void BluezCentral::deliverWaitingValues()
+{
     struct Delivery {
         BlePeripheralPtr peripheral;
         BleCharacteristic characteristic;
@@ -440,23 +450,25 @@ void BluezCentral::deliverWaitingValues() {
         QMetaObject::invokeMethod(this, &BluezCentral::deliverWaitingValues, Qt::QueuedConnection);
 }
 
-void BluezCentral::sayAllDropped() {
+void BluezCentral::sayAllDropped()
+{
     for (Subscription& subscription : m_subscriptions)
         if (subscription.dropped > 0)
             sayDropped(subscription);
 }
 
-void BluezCentral::sayDropped(Subscription& subscription) {
+void BluezCentral::sayDropped(Subscription& subscription)
+{
     qCWarning(lcBluez,
               "BlueZ: %lld notifications of %s (%s) dropped: more than %d were waiting to be "
               "handled",
-              static_cast<long long>(subscription.dropped),
-              qPrintable(subscription.peripheral->identifier()),
+              static_cast<long long>(subscription.dropped), qPrintable(subscription.peripheral->identifier()),
               qPrintable(subscription.characteristic.handle), kMaxWaitingValues);
     subscription.dropped = 0;
 }
 
-void BluezCentral::dropSubscriptions(const QString& devicePath) {
+void BluezCentral::dropSubscriptions(const QString& devicePath)
+{
     for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
         if (it->devicePath != devicePath) {
             ++it;
@@ -468,7 +480,8 @@ void BluezCentral::dropSubscriptions(const QString& devicePath) {
     }
 }
 
-void BluezCentral::forgetDevice(const QString& path) {
+void BluezCentral::forgetDevice(const QString& path)
+{
     // Its GATT objects, should BlueZ not have removed them one by one.
     for (auto it = m_objects.lowerBound(path + QLatin1Char('/'));
          it != m_objects.end() && isUnder(it.key(), path);)
@@ -477,7 +490,8 @@ void BluezCentral::forgetDevice(const QString& path) {
         m_peripherals.remove(path);
 }
 
-void BluezCentral::reportConnectedIfWanted(const QString& path) {
+void BluezCentral::reportConnectedIfWanted(const QString& path)
+{
     const auto link = m_links.find(path);
     if (link == m_links.end() || !link->connectWanted || link->connectedReported)
         return;
@@ -488,7 +502,8 @@ void BluezCentral::reportConnectedIfWanted(const QString& path) {
     emit peripheralConnected(peripheral);
 }
 
-void BluezCentral::reportDisconnected(const QString& path, const QString& why) {
+void BluezCentral::reportDisconnected(const QString& path, const QString& why)
+{
     dropSubscriptions(path);
     auto link = m_links.find(path);
     if (link == m_links.end() || !link->connectedReported)
@@ -501,17 +516,16 @@ void BluezCentral::reportDisconnected(const QString& path, const QString& why) {
     emit peripheralDisconnected(peripheral, why);
 }
 
-void BluezCentral::reportServices(const QString& path) {
+void BluezCentral::reportServices(const QString& path)
+{
     m_links[path].servicesWanted = false;
     QList<BleService> services;
     for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it) {
         if (!isDirectChild(it.key(), path) || !it.value().contains(QLatin1String(kGattService)))
             continue;
-        const QVariant uuid =
-            it.value().value(QLatin1String(kGattService)).value(QStringLiteral("UUID"));
+        const QVariant uuid = it.value().value(QLatin1String(kGattService)).value(QStringLiteral("UUID"));
         if (!holds<QString>(uuid)) {
-            qCWarning(lcBluez, "BlueZ: service %s has no UUID string; skipped",
-                      qPrintable(it.key()));
+            qCWarning(lcBluez, "BlueZ: service %s has no UUID string; skipped", qPrintable(it.key()));
             continue;
         }
         services.append(BleService{bluezUuidToCentral(uuid.toString()), it.key()});
@@ -519,7 +533,8 @@ void BluezCentral::reportServices(const QString& path) {
     emit servicesDiscovered(m_peripherals.value(path), services, QString());
 }
 
-BleCharacteristic BluezCentral::characteristicAt(const QString& path) const {
+BleCharacteristic BluezCentral::characteristicAt(const QString& path) const
+{
     const QVariantMap properties = m_objects.value(path).value(QLatin1String(kGattCharacteristic));
     BleCharacteristic characteristic;
     characteristic.handle = path;
@@ -532,7 +547,8 @@ BleCharacteristic BluezCentral::characteristicAt(const QString& path) const {
     return characteristic;
 }
 
-void BluezCentral::updateState() {
+void BluezCentral::updateState()
+{
     QString adapter;
     if (m_bluezPresent)
         for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it)
@@ -554,8 +570,8 @@ void BluezCentral::updateState() {
     if (previous == state && m_stateReported && !adapterChanged)
         return;
     if (previous != state || !m_stateReported) {
-        qCInfo(lcBluez, "BlueZ: adapter %s, state %d",
-               adapter.isEmpty() ? "(none)" : qPrintable(adapter), state);
+        qCInfo(lcBluez, "BlueZ: adapter %s, state %d", adapter.isEmpty() ? "(none)" : qPrintable(adapter),
+               state);
         m_stateReported = true;
         emit stateUpdated(state);
     }
@@ -564,17 +580,20 @@ void BluezCentral::updateState() {
         startDiscovery();
 }
 
-void BluezCentral::resetDiscovery() {
+void BluezCentral::resetDiscovery()
+{
     ++m_discoveryEpoch;
     m_discovery = Discovery::Idle;
 }
 
-void BluezCentral::scanForPeripherals() {
+void BluezCentral::scanForPeripherals()
+{
     m_scanWanted = true;
     startDiscovery();
 }
 
-void BluezCentral::startDiscovery() {
+void BluezCentral::startDiscovery()
+{
     if (m_state.load() != kPoweredOn || m_discovery != Discovery::Idle)
         return;
     m_discovery = Discovery::Starting;
@@ -591,14 +610,15 @@ void BluezCentral::startDiscovery() {
         if (!error.isEmpty())
             qCWarning(lcBluez, "BlueZ: SetDiscoveryFilter on %s failed: %s; scanning without it",
                       qPrintable(adapter), qPrintable(error));
-        auto* watcher = new QDBusPendingCallWatcher(
-            m_bus.asyncCall(call(adapter, kAdapter, "StartDiscovery")), this);
+        auto* watcher =
+            new QDBusPendingCallWatcher(m_bus.asyncCall(call(adapter, kAdapter, "StartDiscovery")), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
                 [this, epoch](QDBusPendingCallWatcher* w) { onStartDiscoveryReply(w, epoch); });
     });
 }
 
-void BluezCentral::onStartDiscoveryReply(QDBusPendingCallWatcher* watcher, quint64 epoch) {
+void BluezCentral::onStartDiscoveryReply(QDBusPendingCallWatcher* watcher, quint64 epoch)
+{
     watcher->deleteLater();
     if (epoch != m_discoveryEpoch)
         return;
@@ -616,17 +636,18 @@ void BluezCentral::onStartDiscoveryReply(QDBusPendingCallWatcher* watcher, quint
     }
 }
 
-QString BluezCentral::pathOf(const BlePeripheralPtr& peripheral, const char* operation) const {
+QString BluezCentral::pathOf(const BlePeripheralPtr& peripheral, const char* operation) const
+{
     const auto* bluez = dynamic_cast<const BluezPeripheral*>(peripheral.get());
     if (bluez == nullptr) {
-        qCWarning(lcBluez, "BlueZ: %s of a peripheral this central did not make; ignored",
-                  operation);
+        qCWarning(lcBluez, "BlueZ: %s of a peripheral this central did not make; ignored", operation);
         return {};
     }
     return bluez->path();
 }
 
-void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral) {
+void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral)
+{
     const QString path = pathOf(peripheral, "connect");
     if (path.isEmpty())
         return;
@@ -639,8 +660,8 @@ void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral) {
         Link& attempt = m_links[path];
         --attempt.connectsPending;
         if (!error.isEmpty() && attempt.connectedReported) {
-            qCInfo(lcBluez, "BlueZ: an earlier connect of %s failed: %s",
-                   qPrintable(keep->identifier()), qPrintable(error));
+            qCInfo(lcBluez, "BlueZ: an earlier connect of %s failed: %s", qPrintable(keep->identifier()),
+                   qPrintable(error));
             return;
         }
         if (!error.isEmpty()) {
@@ -662,7 +683,8 @@ void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral) {
     });
 }
 
-void BluezCentral::cancelPeripheralConnection(const BlePeripheralPtr& peripheral) {
+void BluezCentral::cancelPeripheralConnection(const BlePeripheralPtr& peripheral)
+{
     const QString path = pathOf(peripheral, "disconnect");
     if (path.isEmpty())
         return;
@@ -676,7 +698,8 @@ void BluezCentral::cancelPeripheralConnection(const BlePeripheralPtr& peripheral
     });
 }
 
-void BluezCentral::discoverServices(const BlePeripheralPtr& peripheral) {
+void BluezCentral::discoverServices(const BlePeripheralPtr& peripheral)
+{
     const QString path = pathOf(peripheral, "service discovery");
     if (path.isEmpty())
         return;
@@ -700,8 +723,8 @@ void BluezCentral::discoverServices(const BlePeripheralPtr& peripheral) {
             Qt::QueuedConnection);
 }
 
-void BluezCentral::discoverCharacteristics(const BlePeripheralPtr& peripheral,
-                                           const BleService& service) {
+void BluezCentral::discoverCharacteristics(const BlePeripheralPtr& peripheral, const BleService& service)
+{
     if (pathOf(peripheral, "characteristic discovery").isEmpty())
         return;
     QList<BleCharacteristic> characteristics;
@@ -721,8 +744,9 @@ void BluezCentral::discoverCharacteristics(const BlePeripheralPtr& peripheral,
         Qt::QueuedConnection);
 }
 
-void BluezCentral::setNotifyValue(const BlePeripheralPtr& peripheral,
-                                  const BleCharacteristic& characteristic, bool enabled) {
+void BluezCentral::setNotifyValue(const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic,
+                                  bool enabled)
+{
     const QString device = pathOf(peripheral, "notification switch");
     if (device.isEmpty())
         return;
@@ -736,20 +760,18 @@ void BluezCentral::setNotifyValue(const BlePeripheralPtr& peripheral,
         m_subscriptions.insert(characteristic.handle,
                                Subscription{device, peripheral, characteristic, {}, 0});
     const BlePeripheralPtr keep = peripheral;
-    callAsync(
-        call(characteristic.handle, kGattCharacteristic, enabled ? "StartNotify" : "StopNotify"),
-        [this, keep, characteristic, enabled](const QString& error) {
-            if (!error.isEmpty())
-                qCWarning(lcBluez, "BlueZ: %s on %s failed: %s",
-                          enabled ? "StartNotify" : "StopNotify", qPrintable(characteristic.handle),
-                          qPrintable(error));
-            emit notificationStateUpdated(keep, characteristic, error);
-        });
+    callAsync(call(characteristic.handle, kGattCharacteristic, enabled ? "StartNotify" : "StopNotify"),
+              [this, keep, characteristic, enabled](const QString& error) {
+                  if (!error.isEmpty())
+                      qCWarning(lcBluez, "BlueZ: %s on %s failed: %s", enabled ? "StartNotify" : "StopNotify",
+                                qPrintable(characteristic.handle), qPrintable(error));
+                  emit notificationStateUpdated(keep, characteristic, error);
+              });
 }
 
 void BluezCentral::writeWithoutResponse(const BlePeripheralPtr& peripheral,
-                                        const BleCharacteristic& characteristic,
-                                        const QByteArray& bytes) {
+                                        const BleCharacteristic& characteristic, const QByteArray& bytes)
+{
     if (pathOf(peripheral, "write").isEmpty())
         return;
     // Any thread may write: the call is made on this object's thread.
@@ -758,35 +780,34 @@ void BluezCentral::writeWithoutResponse(const BlePeripheralPtr& peripheral,
         this, [this, path, bytes] { writeNow(path, bytes); }, Qt::QueuedConnection);
 }
 
-void BluezCentral::writeNow(const QString& characteristicPath, const QByteArray& bytes) {
+void BluezCentral::writeNow(const QString& characteristicPath, const QByteArray& bytes)
+{
     QDBusMessage message = call(characteristicPath, kGattCharacteristic, "WriteValue");
     message << bytes << QVariantMap{{QStringLiteral("type"), QStringLiteral("command")}};
     callAsync(message, [characteristicPath, size = bytes.size()](const QString& error) {
         if (!error.isEmpty())
-            qCWarning(lcBluez, "BlueZ: writing %lld bytes to %s failed: %s",
-                      static_cast<long long>(size), qPrintable(characteristicPath),
-                      qPrintable(error));
+            qCWarning(lcBluez, "BlueZ: writing %lld bytes to %s failed: %s", static_cast<long long>(size),
+                      qPrintable(characteristicPath), qPrintable(error));
     });
 }
 
-bool BluezCentral::boolProperty(const QString& path, const char* interface,
-                                const char* name) const {
-    const QVariant value =
-        m_objects.value(path).value(QLatin1String(interface)).value(QLatin1String(name));
+bool BluezCentral::boolProperty(const QString& path, const char* interface, const char* name) const
+{
+    const QVariant value = m_objects.value(path).value(QLatin1String(interface)).value(QLatin1String(name));
     return holds<bool>(value) && value.toBool();
 }
 
-QDBusMessage BluezCentral::call(const QString& path, const char* interface,
-                                const char* method) const {
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, QLatin1String(interface),
-                                                          QLatin1String(method));
+QDBusMessage BluezCentral::call(const QString& path, const char* interface, const char* method) const
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kService, path, QLatin1String(interface), QLatin1String(method));
     // Orvane follows bluetoothd; it never has the bus start it.
     message.setAutoStartService(false);
     return message;
 }
 
-void BluezCentral::callAsync(const QDBusMessage& message,
-                             std::function<void(const QString& error)> done) {
+void BluezCentral::callAsync(const QDBusMessage& message, std::function<void(const QString& error)> done)
+{
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [done = std::move(done)](QDBusPendingCallWatcher* w) {

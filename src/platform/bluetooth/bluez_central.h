@@ -64,12 +64,10 @@ public:
     void connectPeripheral(const BlePeripheralPtr& peripheral) override;
     void cancelPeripheralConnection(const BlePeripheralPtr& peripheral) override;
     void discoverServices(const BlePeripheralPtr& peripheral) override;
-    void discoverCharacteristics(const BlePeripheralPtr& peripheral,
-                                 const BleService& service) override;
+    void discoverCharacteristics(const BlePeripheralPtr& peripheral, const BleService& service) override;
     void setNotifyValue(const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic,
                         bool enabled) override;
-    void writeWithoutResponse(const BlePeripheralPtr& peripheral,
-                              const BleCharacteristic& characteristic,
+    void writeWithoutResponse(const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic,
                               const QByteArray& bytes) override;
 
     // The devices the central keeps: those BlueZ has now, and those it has
@@ -96,10 +94,10 @@ private:
 
     // What the central has done with one device.
     struct Link {
-        bool connectWanted = false;     // connectPeripheral called, no outcome yet
+        bool connectWanted = false; // connectPeripheral called, no outcome yet
         bool connectedReported = false; // peripheralConnected emitted
-        bool servicesWanted = false;    // discoverServices waits for ServicesResolved
-        int connectsPending = 0;        // Connect calls without a reply yet
+        bool servicesWanted = false; // discoverServices waits for ServicesResolved
+        int connectsPending = 0; // Connect calls without a reply yet
     };
 
     // A characteristic whose notifications the owner switched on.
@@ -108,7 +106,7 @@ private:
         BlePeripheralPtr peripheral;
         BleCharacteristic characteristic;
         QList<QByteArray> waiting; // read while delivered values still wait
-        qint64 dropped = 0;        // dropped and not yet said in the log
+        qint64 dropped = 0; // dropped and not yet said in the log
     };
 
     void loadObjects();
@@ -154,7 +152,7 @@ private:
     QHash<QString, Link> m_links; // the devices the owner asked to connect
     QHash<QString, Subscription> m_subscriptions; // by characteristic path
     bool m_valuesInFlight = false; // values emitted whose delivery tick has not run
-    QTimer* m_dropReport = nullptr;  // says what was dropped, at most once a second
+    QTimer* m_dropReport = nullptr; // says what was dropped, at most once a second
 
     std::atomic<int> m_state{kStateUnknown};
     bool m_stateReported = false;

@@ -10,15 +10,16 @@
 
 class BluezPeripheral final : public BlePeripheral {
 public:
-    BluezPeripheral(QString path, QString address)
-        : m_path(std::move(path)), m_address(std::move(address)) {}
+    BluezPeripheral(QString path, QString address) : m_path(std::move(path)), m_address(std::move(address)) {}
 
     QString identifier() const override { return m_address; }
-    QString name() const override {
+    QString name() const override
+    {
         QMutexLocker lock(&m_mutex);
         return m_name;
     }
-    void setName(const QString& name) {
+    void setName(const QString& name)
+    {
         QMutexLocker lock(&m_mutex);
         m_name = name;
     }

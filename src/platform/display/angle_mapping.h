@@ -64,15 +64,9 @@ constexpr std::optional<int> angleForTransform(std::uint32_t transform)
 }
 
 // True where the transform turns the picture a quarter, swapping width and height.
-constexpr bool transformSwapsSize(std::uint32_t transform)
-{
-    return transform % 2 == 1;
-}
+constexpr bool transformSwapsSize(std::uint32_t transform) { return transform % 2 == 1; }
 
-constexpr bool isFlipped(std::uint32_t transform)
-{
-    return transform >= 4 && transform <= 7;
-}
+constexpr bool isFlipped(std::uint32_t transform) { return transform >= 4 && transform <= 7; }
 
 // Keeps a flip while changing the turn.
 constexpr std::uint32_t transformWithAngle(std::uint32_t current, std::uint32_t turn)

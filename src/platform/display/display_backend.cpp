@@ -83,7 +83,11 @@ void DisplayBackend::requestRotation(std::uint32_t number, int angle)
 {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
-            this, [this, number, angle] { enqueue({number, angle}); }, Qt::QueuedConnection);
+            this,
+            [this, number, angle] {
+                enqueue({number, angle});
+            },
+            Qt::QueuedConnection);
         return;
     }
     enqueue({number, angle});
@@ -218,9 +222,7 @@ void DisplayBackend::report(Turn turn, int result)
 void DisplayBackend::onTimer(BackendTimers::Kind kind)
 {
     switch (kind) {
-    case BackendTimers::Kind::Apply:
-        onApplyTimeout();
-        break;
+    case BackendTimers::Kind::Apply: onApplyTimeout(); break;
     case BackendTimers::Kind::Probe:
         if (m_state == ServiceState::NotAnswering) {
             probe();
@@ -256,7 +258,8 @@ void DisplayBackend::onApplyTimeout()
         return;
     }
     const Turn turn = *m_inFlight;
-    qCWarning(lcDisplay, "%s: display %u: the display service did not answer the turn to %d degrees within %d ms",
+    qCWarning(lcDisplay,
+              "%s: display %u: the display service did not answer the turn to %d degrees within %d ms",
               qPrintable(name()), turn.number, turn.angle, m_timing.applyTimeoutMs);
     serviceNotAnswering();
     finishRotation(rotate_result::Unreachable);
@@ -268,7 +271,8 @@ void DisplayBackend::setState(ServiceState state)
     if (before == state)
         return;
     qCInfo(lcDisplay, "%s: the display service %s", qPrintable(name()),
-           state == ServiceState::Answering && before != ServiceState::Answering ? "answers again" : stateName(state));
+           state == ServiceState::Answering && before != ServiceState::Answering ? "answers again"
+                                                                                 : stateName(state));
     if (state == ServiceState::Answering) {
         m_timers->stop(BackendTimers::Kind::Probe);
         emit answeringChanged(true);
@@ -287,7 +291,8 @@ void DisplayBackend::makeTurnsNotMade()
     std::vector<Turn> now;
     for (auto it = m_unmade.begin(); it != m_unmade.end();) {
         const std::uint32_t number = it->first;
-        if (std::none_of(listed.cbegin(), listed.cend(), [&](const DisplayInfo& d) { return d.number == number; })) {
+        if (std::none_of(listed.cbegin(), listed.cend(),
+                         [&](const DisplayInfo& d) { return d.number == number; })) {
             qCInfo(lcDisplay, "%s: display %u is not listed yet; its turn to %d degrees waits for it",
                    qPrintable(name()), number, it->second);
             ++it;
@@ -303,10 +308,7 @@ void DisplayBackend::makeTurnsNotMade()
     }
 }
 
-void DisplayBackend::serviceAnswered()
-{
-    setState(ServiceState::Answering);
-}
+void DisplayBackend::serviceAnswered() { setState(ServiceState::Answering); }
 
 void DisplayBackend::serviceNotAnswering()
 {
@@ -356,10 +358,11 @@ void DisplayBackend::connected()
 }
 
 std::optional<DisplayInfo> DisplayBackend::displayToTurn(std::uint32_t number, int target, int* result,
-                                                        const QList<DisplayInfo>* displays)
+                                                         const QList<DisplayInfo>* displays)
 {
     const QList<DisplayInfo> listed = displays ? *displays : screens();
-    const auto it = std::find_if(listed.cbegin(), listed.cend(), [&](const DisplayInfo& d) { return d.number == number; });
+    const auto it = std::find_if(listed.cbegin(), listed.cend(),
+                                 [&](const DisplayInfo& d) { return d.number == number; });
     if (it == listed.cend()) {
         qCWarning(lcDisplay, "%s: display %u is not attached, not rotating", qPrintable(name()), number);
         *result = rotate_result::NoSuchDisplay;

@@ -49,10 +49,7 @@ std::uint32_t fnv1a32(std::string_view bytes)
     return h;
 }
 
-bool serialMissing(const QString& serial)
-{
-    return unknownPart(serial) || zeroSerial(serial);
-}
+bool serialMissing(const QString& serial) { return unknownPart(serial) || zeroSerial(serial); }
 
 std::uint32_t numberFor(const QString& vendor, const QString& product, const QString& serial,
                         const QString& connector)
@@ -80,9 +77,8 @@ void assign(QList<DisplayInfo>& displays)
     // order, so the outcome does not depend on the order of the list.
     QList<int> order(displays.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return displays.at(a).connector < displays.at(b).connector;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return displays.at(a).connector < displays.at(b).connector; });
     QSet<std::uint32_t> taken;
     for (const int i : order) {
         DisplayInfo& d = displays[i];

@@ -23,8 +23,8 @@ std::uint32_t numberFor(const QString& vendor, const QString& product, const QSt
 
 // Sets DisplayInfo::number on every entry. A monitor with a full identity of its own
 // gets numberFor(identity); a monitor without a serial always gets the connector
-// mixed in, and so do monitors that share a full identity. Numbers are distinct and never 0, and do not depend on the
-// order of the list.
+// mixed in, and so do monitors that share a full identity. Numbers are distinct and never 0, and do not
+// depend on the order of the list.
 void assign(QList<DisplayInfo>& displays);
 
 } // namespace display_number

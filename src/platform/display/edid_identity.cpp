@@ -10,10 +10,7 @@ constexpr int kDescriptorSize = 18;
 constexpr unsigned char kSerialTag = 0xff;
 constexpr unsigned char kNameTag = 0xfc;
 
-unsigned byteAt(const QByteArray& b, int i)
-{
-    return static_cast<unsigned char>(b.at(i));
-}
+unsigned byteAt(const QByteArray& b, int i) { return static_cast<unsigned char>(b.at(i)); }
 
 // A descriptor's text ends at a line feed; embedded NULs read as spaces.
 QString descriptorText(const QByteArray& edid, int offset)
@@ -61,8 +58,8 @@ std::optional<EdidIdentity> parseEdidIdentity(const QByteArray& edid)
     }
     id.serial = descriptor(edid, kSerialTag);
     if (id.serial.isEmpty()) {
-        const std::uint32_t serial = byteAt(edid, 12) | byteAt(edid, 13) << 8 | byteAt(edid, 14) << 16
-            | static_cast<std::uint32_t>(byteAt(edid, 15)) << 24;
+        const std::uint32_t serial = byteAt(edid, 12) | byteAt(edid, 13) << 8 | byteAt(edid, 14) << 16 |
+                                     static_cast<std::uint32_t>(byteAt(edid, 15)) << 24;
         id.serial = QStringLiteral("0x%1").arg(serial, 8, 16, QLatin1Char('0'));
     }
     return id;

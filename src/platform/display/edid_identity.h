@@ -7,9 +7,9 @@
 #include <optional>
 
 struct EdidIdentity {
-    QString vendor;  // three-letter PNP id, e.g. "DEL"
+    QString vendor; // three-letter PNP id, e.g. "DEL"
     QString product; // the monitor-name descriptor, else the product code as "0x%04x"
-    QString serial;  // the serial-number descriptor, else the serial number as "0x%08x"
+    QString serial; // the serial-number descriptor, else the serial number as "0x%08x"
 };
 
 // Nothing when the block is shorter than 128 bytes or lacks the EDID header.

@@ -23,16 +23,10 @@ constexpr int kConnectTimeoutMs = 5000;
 
 using Backend = KdeDisplayBackend;
 
-QString text(const char* s)
-{
-    return QString::fromUtf8(s ? s : "");
-}
+QString text(const char* s) { return QString::fromUtf8(s ? s : ""); }
 
 // ---- modes ----
-Backend::Mode* modeOf(void* data)
-{
-    return static_cast<Backend::Mode*>(data);
-}
+Backend::Mode* modeOf(void* data) { return static_cast<Backend::Mode*>(data); }
 void modeSize(void* data, kde_output_device_mode_v2*, int32_t w, int32_t h)
 {
     modeOf(data)->width = w;
@@ -48,10 +42,7 @@ void modeRemoved(void* data, kde_output_device_mode_v2*)
 const kde_output_device_mode_v2_listener kModeListener = {modeSize, modeRefresh, modePreferred, modeRemoved};
 
 // ---- devices ----
-Backend::Device* deviceOf(void* data)
-{
-    return static_cast<Backend::Device*>(data);
-}
+Backend::Device* deviceOf(void* data) { return static_cast<Backend::Device*>(data); }
 void deviceGeometry(void* data, kde_output_device_v2*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
                     const char* make, const char* model, int32_t transform)
 {
@@ -97,10 +88,7 @@ void deviceEnabled(void* data, kde_output_device_v2*, int32_t enabled)
 {
     deviceOf(data)->enabled = enabled != 0;
 }
-void deviceUuid(void* data, kde_output_device_v2*, const char* uuid)
-{
-    deviceOf(data)->uuid = text(uuid);
-}
+void deviceUuid(void* data, kde_output_device_v2*, const char* uuid) { deviceOf(data)->uuid = text(uuid); }
 // The EDID carries these too, in the form the other backends use.
 void deviceSerialNumber(void*, kde_output_device_v2*, const char*) {}
 void deviceEisaId(void*, kde_output_device_v2*, const char*) {}
@@ -108,14 +96,11 @@ void deviceCapabilities(void*, kde_output_device_v2*, uint32_t) {}
 void deviceOverscan(void*, kde_output_device_v2*, uint32_t) {}
 void deviceVrrPolicy(void*, kde_output_device_v2*, uint32_t) {}
 void deviceRgbRange(void*, kde_output_device_v2*, uint32_t) {}
-void deviceName(void* data, kde_output_device_v2*, const char* name)
-{
-    deviceOf(data)->name = text(name);
-}
+void deviceName(void* data, kde_output_device_v2*, const char* name) { deviceOf(data)->name = text(name); }
 const kde_output_device_v2_listener kDeviceListener = {
-    deviceGeometry, deviceCurrentMode,  deviceMode,     deviceDone,     deviceScale,
-    deviceEdid,     deviceEnabled,      deviceUuid,     deviceSerialNumber, deviceEisaId,
-    deviceCapabilities, deviceOverscan, deviceVrrPolicy, deviceRgbRange, deviceName};
+    deviceGeometry,     deviceCurrentMode, deviceMode,      deviceDone,         deviceScale,
+    deviceEdid,         deviceEnabled,     deviceUuid,      deviceSerialNumber, deviceEisaId,
+    deviceCapabilities, deviceOverscan,    deviceVrrPolicy, deviceRgbRange,     deviceName};
 
 // ---- a configuration's answer ----
 void configApplied(void* data, kde_output_configuration_v2*)
@@ -162,17 +147,12 @@ std::unique_ptr<KdeDisplayBackend> KdeDisplayBackend::open(const QByteArray& soc
     return backend;
 }
 
-KdeDisplayBackend::KdeDisplayBackend(const QByteArray& socketName) : WaylandOutputBackend(socketName, "KDE") {}
+KdeDisplayBackend::KdeDisplayBackend(const QByteArray& socketName) : WaylandOutputBackend(socketName, "KDE")
+{}
 
-KdeDisplayBackend::~KdeDisplayBackend()
-{
-    releaseObjects();
-}
+KdeDisplayBackend::~KdeDisplayBackend() { releaseObjects(); }
 
-QString KdeDisplayBackend::name() const
-{
-    return QStringLiteral("kde");
-}
+QString KdeDisplayBackend::name() const { return QStringLiteral("kde"); }
 
 void KdeDisplayBackend::bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
                                    std::uint32_t version)
@@ -181,8 +161,8 @@ void KdeDisplayBackend::bindGlobal(wl_registry* registry, std::uint32_t name, co
         auto device = std::make_unique<Device>();
         device->owner = this;
         device->registryName = name;
-        device->proxy = static_cast<kde_output_device_v2*>(
-            wl_registry_bind(registry, name, &kde_output_device_v2_interface, std::min(version, kDeviceVersion)));
+        device->proxy = static_cast<kde_output_device_v2*>(wl_registry_bind(
+            registry, name, &kde_output_device_v2_interface, std::min(version, kDeviceVersion)));
         kde_output_device_v2_add_listener(device->proxy, &kDeviceListener, device.get());
         m_devices.push_back(std::move(device));
     } else if (!m_management && std::strcmp(interface, kde_output_management_v2_interface.name) == 0) {
@@ -216,15 +196,11 @@ void KdeDisplayBackend::removeGlobal(std::uint32_t name)
 
 bool KdeDisplayBackend::outputsComplete() const
 {
-    return m_management && std::all_of(m_devices.begin(), m_devices.end(), [](const auto& d) {
-               return d->doneCount > 0;
-           });
+    return m_management &&
+           std::all_of(m_devices.begin(), m_devices.end(), [](const auto& d) { return d->doneCount > 0; });
 }
 
-const char* KdeDisplayBackend::managementName() const
-{
-    return "kde_output_management_v2";
-}
+const char* KdeDisplayBackend::managementName() const { return "kde_output_management_v2"; }
 
 void KdeDisplayBackend::onDeviceDone(Device* device)
 {
@@ -280,9 +256,11 @@ QList<DisplayInfo> KdeDisplayBackend::listDisplays() const
         const QSize mode = modeSizeOf(*dev);
         QString problem;
         const std::optional<QRect> geometry = monitor_bounds::monitorRect(
-            QPoint(dev->x, dev->y), mode, static_cast<std::uint32_t>(dev->transform), dev->scale, true, &problem);
+            QPoint(dev->x, dev->y), mode, static_cast<std::uint32_t>(dev->transform), dev->scale, true,
+            &problem);
         if (!geometry) {
-            qCWarning(lcDisplay, "KDE: the compositor's description of %s is malformed (%s); no output is listed",
+            qCWarning(lcDisplay,
+                      "KDE: the compositor's description of %s is malformed (%s); no output is listed",
                       qPrintable(d.connector), qPrintable(problem));
             return {};
         }
@@ -320,7 +298,8 @@ int KdeDisplayBackend::startRotation(std::uint32_t number, int target)
         std::uint32_t nt = t;
         if (identity(dev->edid, dev->name, dev->make, dev->model, dev->uuid).connector == display.connector) {
             turned = dev.get();
-            nt = newTransform = angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(target));
+            nt = newTransform =
+                angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(target));
         }
         const QSize mode = modeSizeOf(*dev);
         const std::optional<QRect> rect =

@@ -21,15 +21,9 @@ bool desktopIs(const QString& desktop, QLatin1String name)
     return false;
 }
 
-bool isGnome(const QString& desktop)
-{
-    return desktopIs(desktop, QLatin1String("GNOME"));
-}
+bool isGnome(const QString& desktop) { return desktopIs(desktop, QLatin1String("GNOME")); }
 
-bool isKde(const QString& desktop)
-{
-    return desktopIs(desktop, QLatin1String("KDE"));
-}
+bool isKde(const QString& desktop) { return desktopIs(desktop, QLatin1String("KDE")); }
 
 std::optional<DisplayBackendKind> kindNamed(const QString& name)
 {
@@ -80,7 +74,8 @@ QList<DisplayBackendKind> displayBackendCandidates(const DisplaySessionFacts& f)
     if (!f.override.isEmpty()) {
         if (const auto kind = kindNamed(f.override))
             return {*kind};
-        qCWarning(lcDisplay, "ORVANE_DISPLAY_BACKEND=%s is not one of mutter, wlroots, x11, kde; choosing by session",
+        qCWarning(lcDisplay,
+                  "ORVANE_DISPLAY_BACKEND=%s is not one of mutter, wlroots, x11, kde; choosing by session",
                   qPrintable(f.override));
     }
     QList<DisplayBackendKind> out;
@@ -97,7 +92,8 @@ QList<DisplayBackendKind> displayBackendCandidates(const DisplaySessionFacts& f)
     return out;
 }
 
-QList<DisplayBackendKind> fallbackDisplayBackendCandidates(DisplayBackendKind primary, const DisplaySessionFacts& f)
+QList<DisplayBackendKind> fallbackDisplayBackendCandidates(DisplayBackendKind primary,
+                                                           const DisplaySessionFacts& f)
 {
     if (!f.override.isEmpty() && kindNamed(f.override))
         return {}; // the user asked for exactly one way
@@ -132,8 +128,9 @@ std::unique_ptr<DisplayBackend> makeDisplayBackend(const DisplaySessionFacts& fa
             return backend;
         }
     }
-    qCWarning(lcDisplay, "no display backend for this session (desktop \"%s\", session type \"%s\"): "
-                         "displays cannot be turned",
+    qCWarning(lcDisplay,
+              "no display backend for this session (desktop \"%s\", session type \"%s\"): "
+              "displays cannot be turned",
               qPrintable(facts.currentDesktop), qPrintable(facts.sessionType));
     return std::make_unique<NullDisplayBackend>();
 }

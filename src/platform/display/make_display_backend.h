@@ -12,12 +12,12 @@ enum class DisplayBackendKind { Mutter, Wlroots, X11, Kde };
 
 // What decides the choice; read from the environment and the session bus.
 struct DisplaySessionFacts {
-    QString override;       // ORVANE_DISPLAY_BACKEND
+    QString override; // ORVANE_DISPLAY_BACKEND
     QString currentDesktop; // XDG_CURRENT_DESKTOP, e.g. "GNOME", "ubuntu:GNOME", "sway", "KDE"
-    QString sessionType;    // XDG_SESSION_TYPE: "wayland", "x11", ...
+    QString sessionType; // XDG_SESSION_TYPE: "wayland", "x11", ...
     bool mutterOnBus = false; // org.gnome.Mutter.DisplayConfig answers on the session bus
     bool waylandDisplay = false; // WAYLAND_DISPLAY set
-    bool x11Display = false;     // DISPLAY set
+    bool x11Display = false; // DISPLAY set
 
     static DisplaySessionFacts fromEnvironment();
 };
@@ -41,8 +41,10 @@ std::unique_ptr<DisplayBackend> openDisplayBackend(DisplayBackendKind kind);
 
 // The first candidate that opens, else a NullDisplayBackend (usable() false): never null.
 // Call on the main thread, after the QCoreApplication exists.
-std::unique_ptr<DisplayBackend> makeDisplayBackend(const DisplaySessionFacts& facts = DisplaySessionFacts::fromEnvironment());
+std::unique_ptr<DisplayBackend>
+makeDisplayBackend(const DisplaySessionFacts& facts = DisplaySessionFacts::fromEnvironment());
 
 // The fallback for the given primary backend, or nothing (null) where the session has none.
-std::unique_ptr<DisplayBackend> makeFallbackDisplayBackend(const DisplayBackend& primary,
-                                                           const DisplaySessionFacts& facts = DisplaySessionFacts::fromEnvironment());
+std::unique_ptr<DisplayBackend>
+makeFallbackDisplayBackend(const DisplayBackend& primary,
+                           const DisplaySessionFacts& facts = DisplaySessionFacts::fromEnvironment());

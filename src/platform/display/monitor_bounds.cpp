@@ -7,8 +7,8 @@
 
 namespace monitor_bounds {
 
-std::optional<QRect> monitorRect(QPoint corner, QSize modeSize, std::uint32_t transform,
-                                 double scale, bool logicalLayout, QString* problem)
+std::optional<QRect> monitorRect(QPoint corner, QSize modeSize, std::uint32_t transform, double scale,
+                                 bool logicalLayout, QString* problem)
 {
     QString scratch;
     if (!problem)
@@ -21,8 +21,8 @@ std::optional<QRect> monitorRect(QPoint corner, QSize modeSize, std::uint32_t tr
         return std::nullopt;
     }
     const bool noMode = modeSize == QSize();
-    if (!noMode && (modeSize.width() < 1 || modeSize.width() > kMaxModeSide ||
-                    modeSize.height() < 1 || modeSize.height() > kMaxModeSide)) {
+    if (!noMode && (modeSize.width() < 1 || modeSize.width() > kMaxModeSide || modeSize.height() < 1 ||
+                    modeSize.height() > kMaxModeSide)) {
         *problem = QStringLiteral("a mode of %1x%2, outside 1..%3")
                        .arg(modeSize.width())
                        .arg(modeSize.height())

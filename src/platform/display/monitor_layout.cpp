@@ -15,18 +15,9 @@ namespace monitor_layout {
 namespace {
 
 // One axis of a rectangle: 0 is x (left edge, width), 1 is y (top edge, height).
-int startOf(const QRect& r, int axis)
-{
-    return axis == 0 ? r.x() : r.y();
-}
-int lengthOf(const QRect& r, int axis)
-{
-    return axis == 0 ? r.width() : r.height();
-}
-int lengthOf(const QSize& s, int axis)
-{
-    return axis == 0 ? s.width() : s.height();
-}
+int startOf(const QRect& r, int axis) { return axis == 0 ? r.x() : r.y(); }
+int lengthOf(const QRect& r, int axis) { return axis == 0 ? r.width() : r.height(); }
+int lengthOf(const QSize& s, int axis) { return axis == 0 ? s.width() : s.height(); }
 
 int overlapOn(const QRect& a, const QRect& b, int axis)
 {
@@ -98,7 +89,8 @@ QList<Tie> tiesOn(const QList<QRect>& rects, int axis)
             if (!u.edge && !u.sameLength && (u.p == t.p || u.q == t.q || u.p == t.q || u.q == t.p))
                 ++votes[static_cast<int>(u.align)];
         }
-        const int best = static_cast<int>(std::max_element(std::begin(votes), std::end(votes)) - std::begin(votes));
+        const int best =
+            static_cast<int>(std::max_element(std::begin(votes), std::end(votes)) - std::begin(votes));
         t.align = static_cast<Tie::Align>(best);
         t.offset = t.align == Tie::Align::Centre ? 2 * t.offset : t.offset;
     }
@@ -114,7 +106,9 @@ int placeBy(const Tie& t, int pStart, int pLength, int qLength)
     switch (t.align) {
     case Tie::Align::Start: at = pStart + t.offset; break;
     case Tie::Align::End: at = pStart + pLength + t.offset - qLength; break;
-    case Tie::Align::Centre: at = static_cast<int>(std::floor((2.0 * pStart + pLength + t.offset - qLength) / 2)); break;
+    case Tie::Align::Centre:
+        at = static_cast<int>(std::floor((2.0 * pStart + pLength + t.offset - qLength) / 2));
+        break;
     }
     // A neighbour that would slide off p's side is held where it still shares it.
     const int shared = std::min(pLength, qLength);
@@ -136,9 +130,10 @@ QList<int> solveAxis(const QList<QRect>& current, const QList<QSize>& next, int 
         for (const Tie& t : ties) {
             if (!placed.at(t.p) || placed.at(t.q))
                 continue;
-            const int value = placeBy(t, start.at(t.p), lengthOf(next.at(t.p), axis), lengthOf(next.at(t.q), axis));
-            const std::tuple<int, int, int, int> key{t.edge ? 0 : 1, std::abs(value - startOf(current.at(t.q), axis)),
-                                                     t.q, value};
+            const int value =
+                placeBy(t, start.at(t.p), lengthOf(next.at(t.p), axis), lengthOf(next.at(t.q), axis));
+            const std::tuple<int, int, int, int> key{
+                t.edge ? 0 : 1, std::abs(value - startOf(current.at(t.q), axis)), t.q, value};
             if (!best || key < *best)
                 best = key;
         }
@@ -176,9 +171,8 @@ QList<QPoint> lineUp(const QList<QRect>& current, const QList<QSize>& next)
     QList<int> order(n);
     std::iota(order.begin(), order.end(), 0);
 
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return current.at(a).y() < current.at(b).y();
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return current.at(a).y() < current.at(b).y(); });
     bool column = n > 1;
     for (qsizetype k = 1; k < n && column; ++k) {
         const QRect& above = current.at(order.at(k - 1));
@@ -224,7 +218,8 @@ QSize logicalSize(QSize modeSize, std::uint32_t transform, double scale, bool lo
 bool adjacent(const QRect& a, const QRect& b)
 {
     const bool side = (a.x() + a.width() == b.x() || b.x() + b.width() == a.x()) && overlapOn(a, b, 1) > 0;
-    const bool stacked = (a.y() + a.height() == b.y() || b.y() + b.height() == a.y()) && overlapOn(a, b, 0) > 0;
+    const bool stacked =
+        (a.y() + a.height() == b.y() || b.y() + b.height() == a.y()) && overlapOn(a, b, 0) > 0;
     return side || stacked;
 }
 

@@ -47,17 +47,19 @@ QList<DisplayInfo> displaysOf(const MutterState& state)
 
 bool isStaleSerial(const QDBusMessage& reply)
 {
-    return reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied")
-        && reply.errorMessage().contains(QLatin1String("stale"), Qt::CaseInsensitive);
+    return reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") &&
+           reply.errorMessage().contains(QLatin1String("stale"), Qt::CaseInsensitive);
 }
 
 // No answer in time, or nobody there to answer.
 bool isNoAnswer(const QDBusMessage& reply)
 {
-    static const QStringList names = {
-        QStringLiteral("org.freedesktop.DBus.Error.NoReply"),     QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
-        QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),    QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
-        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"), QStringLiteral("org.freedesktop.DBus.Error.Disconnected")};
+    static const QStringList names = {QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.Disconnected")};
     return names.contains(reply.errorName());
 }
 
@@ -103,8 +105,8 @@ MutterDisplayBackend::MutterDisplayBackend(const QDBusConnection& bus, QObject* 
     // The first state, waited for within the short bound: the display table is
     // built from it right after start.
     const QDBusMessage reply = m_bus.call(
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCurrentState")), QDBus::Block,
-        callTimeoutMs());
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCurrentState")),
+        QDBus::Block, callTimeoutMs());
     takeStateReply(reply);
 }
 
@@ -116,10 +118,7 @@ bool MutterDisplayBackend::available(const QDBusConnection& bus)
     return owned.isValid() && owned.value();
 }
 
-QString MutterDisplayBackend::name() const
-{
-    return QStringLiteral("mutter");
-}
+QString MutterDisplayBackend::name() const { return QStringLiteral("mutter"); }
 
 void MutterDisplayBackend::setBeforeApplyHook(std::function<void(std::uint32_t&)> hook)
 {
@@ -212,8 +211,9 @@ void MutterDisplayBackend::setState(const MutterState& state)
 void MutterDisplayBackend::noteNoAnswer(const QDBusMessage& reply, const char* what)
 {
     if (answering())
-        qCWarning(lcDisplay, "Mutter: %s got no answer (%s: %s); keeping the last %lld monitors and asking again "
-                             "every %d ms",
+        qCWarning(lcDisplay,
+                  "Mutter: %s got no answer (%s: %s); keeping the last %lld monitors and asking again "
+                  "every %d ms",
                   what, qPrintable(reply.errorName()), qPrintable(reply.errorMessage()),
                   static_cast<long long>(screens().size()), callTimeoutMs());
     serviceNotAnswering();
@@ -242,7 +242,8 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
     if (!target)
         return rotate_result::BadAngle; // checked before it came here
     if (!answering()) {
-        qCWarning(lcDisplay, "Mutter: display %u: the display service is not answering, not rotating now", number);
+        qCWarning(lcDisplay, "Mutter: display %u: the display service is not answering, not rotating now",
+                  number);
         return rotate_result::Unreachable;
     }
     std::optional<MutterState> state;
@@ -263,11 +264,11 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
     const DisplayInfo display = *found;
 
     QString why;
-    const auto plan =
-        mutter_state::planRotation(*state, display.connector, *angle_mapping::transformForAngle(*target), &why);
+    const auto plan = mutter_state::planRotation(*state, display.connector,
+                                                 *angle_mapping::transformForAngle(*target), &why);
     if (!plan) {
-        qCWarning(lcDisplay, "Mutter: display %u (%s): cannot rotate: %s", number, qPrintable(display.connector),
-                  qPrintable(why));
+        qCWarning(lcDisplay, "Mutter: display %u (%s): cannot rotate: %s", number,
+                  qPrintable(display.connector), qPrintable(why));
         return rotate_result::Unsupported;
     }
 
@@ -287,8 +288,8 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
         properties.insert(QStringLiteral("layout-mode"), QVariant::fromValue(uint(state->layoutMode)));
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ApplyMonitorsConfig"));
-    call << QVariant::fromValue(uint(serial)) << QVariant::fromValue(kMethodTemporary) << QVariant::fromValue(*plan)
-         << properties;
+    call << QVariant::fromValue(uint(serial)) << QVariant::fromValue(kMethodTemporary)
+         << QVariant::fromValue(*plan) << properties;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs()), this);
     noteRequestSent(number, *target);
     const int from = display.angle;
@@ -328,14 +329,16 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
                     return;
                 }
                 if (isNoAnswer(reply)) {
-                    qCWarning(lcDisplay, "Mutter: display %u (%s): no answer to the rotation from %d to %d degrees",
+                    qCWarning(lcDisplay,
+                              "Mutter: display %u (%s): no answer to the rotation from %d to %d degrees",
                               number, qPrintable(connector), from, angle);
                     noteNoAnswer(reply, "ApplyMonitorsConfig");
                     finishRotation(rotate_result::Unreachable);
                     return;
                 }
-                qCWarning(lcDisplay, "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)",
-                          number, qPrintable(connector), from, angle, qPrintable(reply.errorMessage()),
+                qCWarning(lcDisplay,
+                          "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)", number,
+                          qPrintable(connector), from, angle, qPrintable(reply.errorMessage()),
                           qPrintable(reply.errorName()));
                 finishRotation(rotate_result::Refused);
             });

@@ -75,7 +75,7 @@ private:
 
     bool m_readInFlight = false;
     bool m_readAgain = false;
-    std::vector<std::function<void()>> m_afterRead;     // for the read in flight
+    std::vector<std::function<void()>> m_afterRead; // for the read in flight
     std::vector<std::function<void()>> m_afterNextRead; // for the next read
 
     std::mutex m_hookLock;

@@ -120,8 +120,8 @@ std::optional<MutterState> parse(const QDBusMessage& reply, QString* error)
         *error = QStringLiteral("GetCurrentState: unexpected reply (%1 arguments)").arg(args.size());
         return std::nullopt;
     }
-    if (!expectSignature(args.at(1), "a((ssss)a(siiddada{sv})a{sv})", error, "the monitor list")
-        || !expectSignature(args.at(2), "a(iiduba(ssss)a{sv})", error, "the logical monitor list"))
+    if (!expectSignature(args.at(1), "a((ssss)a(siiddada{sv})a{sv})", error, "the monitor list") ||
+        !expectSignature(args.at(2), "a(iiduba(ssss)a{sv})", error, "the logical monitor list"))
         return std::nullopt;
 
     MutterState state;
@@ -140,8 +140,8 @@ std::optional<MutterState> parse(const QDBusMessage& reply, QString* error)
             QList<double> scales;
             QVariantMap props;
             monitors.beginStructure();
-            monitors >> mode.id >> mode.width >> mode.height >> mode.refresh >> preferredScale >> scales
-                >> props;
+            monitors >> mode.id >> mode.width >> mode.height >> mode.refresh >> preferredScale >> scales >>
+                props;
             monitors.endStructure();
             mode.current = props.value(QStringLiteral("is-current")).toBool();
             mode.preferred = props.value(QStringLiteral("is-preferred")).toBool();
@@ -210,9 +210,8 @@ std::optional<MutterState> parse(const QDBusMessage& reply, QString* error)
     return state;
 }
 
-std::optional<QList<MutterLogicalMonitorConfig>> planRotation(const MutterState& state,
-                                                              const QString& connector,
-                                                              std::uint32_t turn, QString* why)
+std::optional<QList<MutterLogicalMonitorConfig>>
+planRotation(const MutterState& state, const QString& connector, std::uint32_t turn, QString* why)
 {
     QString scratch;
     if (!why)
@@ -249,7 +248,7 @@ std::optional<QList<MutterLogicalMonitorConfig>> planRotation(const MutterState&
             c.monitors.append({name, mode->id, properties});
         }
         current.append(QRect(QPoint(lm.x, lm.y), monitor_layout::logicalSize(modeSize, lm.transform, lm.scale,
-                                                                              state.logicalLayout())));
+                                                                             state.logicalLayout())));
         next.append(monitor_layout::logicalSize(modeSize, c.transform, lm.scale, state.logicalLayout()));
         configs.append(c);
     }

@@ -94,8 +94,7 @@ std::optional<MutterState> parse(const QDBusMessage& reply, QString* error);
 // `turn` (0..3; a flip is kept), keeps everything else of every logical monitor and
 // recomputes every position so the layout stays adjacent. Nothing, with a reason,
 // when the connector is not shown or a monitor has no current mode.
-std::optional<QList<MutterLogicalMonitorConfig>> planRotation(const MutterState& state,
-                                                              const QString& connector,
-                                                              std::uint32_t turn, QString* why);
+std::optional<QList<MutterLogicalMonitorConfig>>
+planRotation(const MutterState& state, const QString& connector, std::uint32_t turn, QString* why);
 
 } // namespace mutter_state

@@ -16,8 +16,8 @@ public:
 protected:
     int startRotation(std::uint32_t number, int angle) override
     {
-        qCWarning(lcDisplay, "display %u: no display service in this session, cannot turn it to %d degrees", number,
-                  angle);
+        qCWarning(lcDisplay, "display %u: no display service in this session, cannot turn it to %d degrees",
+                  number, angle);
         return rotate_result::Unreachable;
     }
 };

@@ -53,9 +53,6 @@ SyncPoint::SyncPoint(wl_display* display) : m_callback(wl_display_sync(display))
     wl_callback_add_listener(m_callback, &listener, &m_answered);
 }
 
-SyncPoint::~SyncPoint()
-{
-    wl_callback_destroy(m_callback);
-}
+SyncPoint::~SyncPoint() { wl_callback_destroy(m_callback); }
 
 } // namespace wayland_connection

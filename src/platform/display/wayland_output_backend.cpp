@@ -26,8 +26,7 @@ const wl_registry_listener kRegistryListener = {registryGlobal, registryGlobalRe
 
 WaylandOutputBackend::WaylandOutputBackend(const QByteArray& socketName, const char* logName)
     : m_socketName(socketName.isEmpty() ? qgetenv("WAYLAND_DISPLAY") : socketName), m_logName(logName)
-{
-}
+{}
 
 WaylandOutputBackend::~WaylandOutputBackend()
 {
@@ -50,10 +49,7 @@ void WaylandOutputBackend::onGlobal(wl_registry* registry, std::uint32_t name, c
     bindGlobal(registry, name, interface, version);
 }
 
-void WaylandOutputBackend::onGlobalRemove(std::uint32_t name)
-{
-    removeGlobal(name);
-}
+void WaylandOutputBackend::onGlobalRemove(std::uint32_t name) { removeGlobal(name); }
 
 QList<DisplayInfo> WaylandOutputBackend::screens()
 {
@@ -100,7 +96,8 @@ bool WaylandOutputBackend::startConnecting()
 bool WaylandOutputBackend::connectAndWait(int timeoutMs)
 {
     if (!startConnecting()) {
-        qCInfo(lcDisplay, "%s: cannot connect to the Wayland compositor %s", m_logName, m_socketName.constData());
+        qCInfo(lcDisplay, "%s: cannot connect to the Wayland compositor %s", m_logName,
+               m_socketName.constData());
         return false;
     }
     bool broken = false;
@@ -113,8 +110,8 @@ bool WaylandOutputBackend::connectAndWait(int timeoutMs)
         [&] { broken = true; });
     if (!done || broken || m_phase != Phase::Ready) {
         if (m_phase == Phase::Handshake)
-            qCWarning(lcDisplay, "%s: the compositor %s did not finish listing its outputs within %d ms", m_logName,
-                      m_socketName.constData(), timeoutMs);
+            qCWarning(lcDisplay, "%s: the compositor %s did not finish listing its outputs within %d ms",
+                      m_logName, m_socketName.constData(), timeoutMs);
         close();
         return false;
     }
@@ -142,10 +139,7 @@ void WaylandOutputBackend::watch()
     connect(m_notifier, &QSocketNotifier::activated, this, &WaylandOutputBackend::onReadable);
 }
 
-void WaylandOutputBackend::abandonConnection()
-{
-    close();
-}
+void WaylandOutputBackend::abandonConnection() { close(); }
 
 void WaylandOutputBackend::configurationSent(const SentTurn& turn)
 {
@@ -162,8 +156,8 @@ void WaylandOutputBackend::turnApplied()
 
 void WaylandOutputBackend::turnRefused()
 {
-    qCWarning(lcDisplay, "%s: display %u (%s): rotation from %d to %d degrees refused by the compositor", m_logName,
-              m_sent.number, qPrintable(m_sent.connector), m_sent.from, m_sent.angle);
+    qCWarning(lcDisplay, "%s: display %u (%s): rotation from %d to %d degrees refused by the compositor",
+              m_logName, m_sent.number, qPrintable(m_sent.connector), m_sent.from, m_sent.angle);
     finishRotation(rotate_result::Refused);
 }
 
@@ -171,8 +165,8 @@ std::optional<int> WaylandOutputBackend::rotationTimedOut()
 {
     if (!dropConfiguration())
         return std::nullopt;
-    qCInfo(lcDisplay, "%s: display %u (%s) rotated from %d to %d degrees; its new state has not come yet", m_logName,
-           m_sent.number, qPrintable(m_sent.connector), m_sent.from, m_sent.angle);
+    qCInfo(lcDisplay, "%s: display %u (%s) rotated from %d to %d degrees; its new state has not come yet",
+           m_logName, m_sent.number, qPrintable(m_sent.connector), m_sent.from, m_sent.angle);
     return rotate_result::Ok;
 }
 
@@ -218,8 +212,8 @@ void WaylandOutputBackend::progress()
             const std::lock_guard lock(m_displaysLock);
             m_lastDisplays = std::move(displays);
         }
-        qCInfo(lcDisplay, "%s: connected to the compositor %s, %lld outputs", m_logName, m_socketName.constData(),
-               static_cast<long long>(screens().size()));
+        qCInfo(lcDisplay, "%s: connected to the compositor %s, %lld outputs", m_logName,
+               m_socketName.constData(), static_cast<long long>(screens().size()));
         if (m_everReady) {
             emit screensChanged();
             connected();

@@ -97,7 +97,7 @@ private:
     void watch(); // reads the connection whenever something arrives
     void onReadable();
     void progress(); // after a read: the handshake's next step, the probe's answer
-    void fail();     // the connection broke
+    void fail(); // the connection broke
     void close();
 
     const QByteArray m_socketName;

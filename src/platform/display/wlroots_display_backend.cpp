@@ -21,10 +21,7 @@ constexpr int kConnectTimeoutMs = 5000;
 
 using Backend = WlrootsDisplayBackend;
 
-QString text(const char* s)
-{
-    return QString::fromUtf8(s ? s : "");
-}
+QString text(const char* s) { return QString::fromUtf8(s ? s : ""); }
 
 // ---- modes ----
 void modeSize(void* data, zwlr_output_mode_v1*, int32_t w, int32_t h)
@@ -37,10 +34,7 @@ void modeRefresh(void* data, zwlr_output_mode_v1*, int32_t refresh)
 {
     static_cast<Backend::Mode*>(data)->refresh = refresh;
 }
-void modePreferred(void* data, zwlr_output_mode_v1*)
-{
-    static_cast<Backend::Mode*>(data)->preferred = true;
-}
+void modePreferred(void* data, zwlr_output_mode_v1*) { static_cast<Backend::Mode*>(data)->preferred = true; }
 void modeFinished(void* data, zwlr_output_mode_v1*)
 {
     auto* m = static_cast<Backend::Mode*>(data);
@@ -49,18 +43,9 @@ void modeFinished(void* data, zwlr_output_mode_v1*)
 const zwlr_output_mode_v1_listener kModeListener = {modeSize, modeRefresh, modePreferred, modeFinished};
 
 // ---- heads ----
-Backend::Head* headOf(void* data)
-{
-    return static_cast<Backend::Head*>(data);
-}
-void headName(void* data, zwlr_output_head_v1*, const char* s)
-{
-    headOf(data)->name = text(s);
-}
-void headDescription(void* data, zwlr_output_head_v1*, const char* s)
-{
-    headOf(data)->description = text(s);
-}
+Backend::Head* headOf(void* data) { return static_cast<Backend::Head*>(data); }
+void headName(void* data, zwlr_output_head_v1*, const char* s) { headOf(data)->name = text(s); }
+void headDescription(void* data, zwlr_output_head_v1*, const char* s) { headOf(data)->description = text(s); }
 void headPhysicalSize(void*, zwlr_output_head_v1*, int32_t, int32_t) {}
 void headMode(void* data, zwlr_output_head_v1*, zwlr_output_mode_v1* proxy)
 {
@@ -105,22 +90,14 @@ void headFinished(void* data, zwlr_output_head_v1*)
     Backend::Head* h = headOf(data);
     h->owner->onHeadFinished(h);
 }
-void headMake(void* data, zwlr_output_head_v1*, const char* s)
-{
-    headOf(data)->make = text(s);
-}
-void headModel(void* data, zwlr_output_head_v1*, const char* s)
-{
-    headOf(data)->model = text(s);
-}
-void headSerial(void* data, zwlr_output_head_v1*, const char* s)
-{
-    headOf(data)->serialNumber = text(s);
-}
+void headMake(void* data, zwlr_output_head_v1*, const char* s) { headOf(data)->make = text(s); }
+void headModel(void* data, zwlr_output_head_v1*, const char* s) { headOf(data)->model = text(s); }
+void headSerial(void* data, zwlr_output_head_v1*, const char* s) { headOf(data)->serialNumber = text(s); }
 void headAdaptiveSync(void*, zwlr_output_head_v1*, uint32_t) {}
 const zwlr_output_head_v1_listener kHeadListener = {
-    headName,      headDescription, headPhysicalSize, headMode, headEnabled,  headCurrentMode, headPosition,
-    headTransform, headScale,       headFinished,     headMake, headModel,    headSerial,      headAdaptiveSync};
+    headName,        headDescription, headPhysicalSize, headMode,        headEnabled,
+    headCurrentMode, headPosition,    headTransform,    headScale,       headFinished,
+    headMake,        headModel,       headSerial,       headAdaptiveSync};
 
 // ---- manager ----
 void managerHead(void* data, zwlr_output_manager_v1*, zwlr_output_head_v1* head)
@@ -131,10 +108,7 @@ void managerDone(void* data, zwlr_output_manager_v1*, uint32_t serial)
 {
     static_cast<Backend*>(data)->onDone(serial);
 }
-void managerFinished(void* data, zwlr_output_manager_v1*)
-{
-    static_cast<Backend*>(data)->onFinished();
-}
+void managerFinished(void* data, zwlr_output_manager_v1*) { static_cast<Backend*>(data)->onFinished(); }
 const zwlr_output_manager_v1_listener kManagerListener = {managerHead, managerDone, managerFinished};
 
 // ---- a configuration's answer ----
@@ -150,7 +124,8 @@ void configCancelled(void* data, zwlr_output_configuration_v1*)
 {
     *static_cast<Backend::Outcome*>(data) = Backend::Outcome::Cancelled;
 }
-const zwlr_output_configuration_v1_listener kConfigListener = {configSucceeded, configFailed, configCancelled};
+const zwlr_output_configuration_v1_listener kConfigListener = {configSucceeded, configFailed,
+                                                               configCancelled};
 
 } // namespace
 
@@ -159,19 +134,16 @@ std::unique_ptr<WlrootsDisplayBackend> WlrootsDisplayBackend::open(const QByteAr
     std::unique_ptr<WlrootsDisplayBackend> backend(new WlrootsDisplayBackend(socketName));
     if (!backend->connectAndWait(kConnectTimeoutMs))
         return nullptr;
-    qCInfo(lcDisplay, "wlroots: output manager version %u, %zu heads", backend->m_version, backend->m_heads.size());
+    qCInfo(lcDisplay, "wlroots: output manager version %u, %zu heads", backend->m_version,
+           backend->m_heads.size());
     return backend;
 }
 
 WlrootsDisplayBackend::WlrootsDisplayBackend(const QByteArray& socketName)
     : WaylandOutputBackend(socketName, "wlroots")
-{
-}
+{}
 
-WlrootsDisplayBackend::~WlrootsDisplayBackend()
-{
-    releaseObjects();
-}
+WlrootsDisplayBackend::~WlrootsDisplayBackend() { releaseObjects(); }
 
 void WlrootsDisplayBackend::releaseConfiguration(Apply& apply)
 {
@@ -199,10 +171,7 @@ void WlrootsDisplayBackend::releaseObjects()
     m_doneCount = 0;
 }
 
-QString WlrootsDisplayBackend::name() const
-{
-    return QStringLiteral("wlroots");
-}
+QString WlrootsDisplayBackend::name() const { return QStringLiteral("wlroots"); }
 
 void WlrootsDisplayBackend::bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
                                        std::uint32_t version)
@@ -215,15 +184,9 @@ void WlrootsDisplayBackend::bindGlobal(wl_registry* registry, std::uint32_t name
     zwlr_output_manager_v1_add_listener(m_manager, &kManagerListener, this);
 }
 
-bool WlrootsDisplayBackend::outputsComplete() const
-{
-    return m_manager && m_doneCount > 0;
-}
+bool WlrootsDisplayBackend::outputsComplete() const { return m_manager && m_doneCount > 0; }
 
-const char* WlrootsDisplayBackend::managementName() const
-{
-    return "zwlr_output_manager_v1";
-}
+const char* WlrootsDisplayBackend::managementName() const { return "zwlr_output_manager_v1"; }
 
 void WlrootsDisplayBackend::onHead(zwlr_output_head_v1* proxy)
 {
@@ -243,16 +206,14 @@ void WlrootsDisplayBackend::onDone(std::uint32_t serial)
 
 void WlrootsDisplayBackend::onFinished()
 {
-    qCWarning(lcDisplay, "wlroots: the compositor finished the output manager; displays cannot be turned any more");
+    qCWarning(lcDisplay,
+              "wlroots: the compositor finished the output manager; displays cannot be turned any more");
     zwlr_output_manager_v1_destroy(m_manager);
     m_manager = nullptr;
     outputsChanged();
 }
 
-void WlrootsDisplayBackend::onHeadFinished(Head* head)
-{
-    releaseHead(head);
-}
+void WlrootsDisplayBackend::onHeadFinished(Head* head) { releaseHead(head); }
 
 void WlrootsDisplayBackend::onModeFinished(Mode* mode)
 {
@@ -297,7 +258,8 @@ QList<DisplayInfo> WlrootsDisplayBackend::listDisplays() const
         const std::optional<QRect> geometry = monitor_bounds::monitorRect(
             QPoint(h->x, h->y), mode, static_cast<std::uint32_t>(h->transform), h->scale, true, &problem);
         if (!geometry) {
-            qCWarning(lcDisplay, "wlroots: the compositor's description of %s is malformed (%s); no output is listed",
+            qCWarning(lcDisplay,
+                      "wlroots: the compositor's description of %s is malformed (%s); no output is listed",
                       qPrintable(h->name), qPrintable(problem));
             return {};
         }
@@ -341,12 +303,14 @@ int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, i
         std::uint32_t nt = t;
         if (h->name == display.connector) {
             turned = h.get();
-            nt = newTransform = angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(target));
+            nt = newTransform =
+                angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(target));
         }
         if (!h->currentMode)
             sizesKnown = false;
         const QSize mode = h->currentMode ? QSize(h->currentMode->width, h->currentMode->height) : QSize();
-        const std::optional<QRect> rect = monitor_bounds::monitorRect(QPoint(h->x, h->y), mode, t, h->scale, true, nullptr);
+        const std::optional<QRect> rect =
+            monitor_bounds::monitorRect(QPoint(h->x, h->y), mode, t, h->scale, true, nullptr);
         if (!rect) {
             qCWarning(lcDisplay, "wlroots: the compositor's description of %s is malformed; not rotating",
                       qPrintable(h->name));
@@ -409,8 +373,8 @@ void WlrootsDisplayBackend::afterEvents()
         if (a.attempt == 0) {
             if (!doneSince)
                 return; // the newer state comes with the next done
-            qCInfo(lcDisplay, "wlroots: display %u (%s): configuration was out of date, trying again", turn.number,
-                   qPrintable(turn.connector));
+            qCInfo(lcDisplay, "wlroots: display %u (%s): configuration was out of date, trying again",
+                   turn.number, qPrintable(turn.connector));
             m_apply.reset();
             const int again = sendConfiguration(turn.number, turn.angle, 1);
             if (again != Pending)

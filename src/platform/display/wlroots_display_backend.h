@@ -65,7 +65,8 @@ protected:
     // compositor's answer is read with the change events.
     int startRotation(std::uint32_t number, int target) override;
 
-    void bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) override;
+    void bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
+                    std::uint32_t version) override;
     void removeGlobal(std::uint32_t) override {}
     bool outputsComplete() const override;
     const char* managementName() const override;

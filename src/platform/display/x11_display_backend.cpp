@@ -35,7 +35,8 @@ X11DisplayBackend::X11DisplayBackend(std::unique_ptr<X11RandrConnection> connect
     connect(m_connection, &X11RandrConnection::connectFailed, this, [this] { connectionLost(); });
     m_thread->start();
     QMetaObject::invokeMethod(
-        m_connection, queued_call::ordered(m_connection, [connection = m_connection] { connection->watch(); }),
+        m_connection,
+        queued_call::ordered(m_connection, [connection = m_connection] { connection->watch(); }),
         Qt::QueuedConnection);
 }
 
@@ -51,10 +52,7 @@ X11DisplayBackend::~X11DisplayBackend()
     delete m_thread;
 }
 
-QString X11DisplayBackend::name() const
-{
-    return QStringLiteral("x11");
-}
+QString X11DisplayBackend::name() const { return QStringLiteral("x11"); }
 
 QList<DisplayInfo> X11DisplayBackend::screens()
 {
@@ -67,8 +65,8 @@ int X11DisplayBackend::startRotation(std::uint32_t number, int target)
     m_turnSent = true;
     QMetaObject::invokeMethod(
         m_connection,
-        queued_call::ordered(m_connection,
-                             [connection = m_connection, number, target] { connection->turn(number, target); }),
+        queued_call::ordered(
+            m_connection, [connection = m_connection, number, target] { connection->turn(number, target); }),
         Qt::QueuedConnection);
     return Pending;
 }
@@ -102,7 +100,8 @@ void X11DisplayBackend::probe()
         return;
     m_probing = true;
     QMetaObject::invokeMethod(
-        m_connection, queued_call::ordered(m_connection, [connection = m_connection] { connection->probe(); }),
+        m_connection,
+        queued_call::ordered(m_connection, [connection = m_connection] { connection->probe(); }),
         Qt::QueuedConnection);
 }
 
@@ -117,7 +116,8 @@ void X11DisplayBackend::onLost()
 bool X11DisplayBackend::reconnect()
 {
     QMetaObject::invokeMethod(
-        m_connection, queued_call::ordered(m_connection, [connection = m_connection] { connection->reconnect(); }),
+        m_connection,
+        queued_call::ordered(m_connection, [connection = m_connection] { connection->reconnect(); }),
         Qt::QueuedConnection);
     return true;
 }

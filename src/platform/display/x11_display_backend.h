@@ -46,7 +46,7 @@ private:
     QThread* m_thread; // left running at exit when the server holds it
     X11RandrConnection* m_connection; // lives on m_thread
     bool m_turnSent = false; // a turn waits for its answer from the connection
-    bool m_probing = false;  // a probe waits for its answer: one is enough
+    bool m_probing = false; // a probe waits for its answer: one is enough
     mutable std::mutex m_displaysLock;
     QList<DisplayInfo> m_displays;
 

@@ -22,8 +22,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-static_assert(angle_mapping::kRandrRotate0 == RR_Rotate_0 && angle_mapping::kRandrRotate90 == RR_Rotate_90
-              && angle_mapping::kRandrRotate180 == RR_Rotate_180 && angle_mapping::kRandrRotate270 == RR_Rotate_270);
+static_assert(angle_mapping::kRandrRotate0 == RR_Rotate_0 && angle_mapping::kRandrRotate90 == RR_Rotate_90 &&
+              angle_mapping::kRandrRotate180 == RR_Rotate_180 &&
+              angle_mapping::kRandrRotate270 == RR_Rotate_270);
 
 namespace {
 
@@ -45,8 +46,8 @@ int onXError(Display* display, XErrorEvent* event)
     if (ours) {
         char text[128] = {};
         XGetErrorText(display, event->error_code, text, sizeof text);
-        qCDebug(lcDisplay, "X11: error %d (%s) from request %d.%d", event->error_code, text, event->request_code,
-                event->minor_code);
+        qCDebug(lcDisplay, "X11: error %d (%s) from request %d.%d", event->error_code, text,
+                event->request_code, event->minor_code);
         if (t_errorSink && *t_errorSink == Success)
             *t_errorSink = event->error_code;
         return 0;
@@ -71,7 +72,10 @@ int onXIOError(Display* display)
 // Collects the X errors of the calls made while it lives, on this thread.
 class ErrorTrap {
 public:
-    explicit ErrorTrap(Display* display) : m_display(display), m_outer(t_errorSink) { t_errorSink = &m_error; }
+    explicit ErrorTrap(Display* display) : m_display(display), m_outer(t_errorSink)
+    {
+        t_errorSink = &m_error;
+    }
     ~ErrorTrap() { t_errorSink = m_outer; }
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
@@ -130,9 +134,8 @@ QByteArray edidOf(Display* display, RROutput output)
         int format = 0;
         unsigned long count = 0, after = 0;
         if (XRRGetOutputProperty(display, output, atom, 0, 256, False, False, AnyPropertyType, &type, &format,
-                                 &count, &after, &data)
-                == Success
-            && data) {
+                                 &count, &after, &data) == Success &&
+            data) {
             if (format == 8 && count >= 128)
                 edid = QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(count));
             XFree(data);
@@ -169,18 +172,20 @@ Snapshot snapshot(Display* display)
     const RROutput primary = XRRGetOutputPrimary(display, root);
 
     for (int i = 0; i < res->noutput; ++i) {
-        const std::unique_ptr<XRROutputInfo, OutputDeleter> info(XRRGetOutputInfo(display, res, res->outputs[i]));
+        const std::unique_ptr<XRROutputInfo, OutputDeleter> info(
+            XRRGetOutputInfo(display, res, res->outputs[i]));
         if (!info || info->connection != RR_Connected || info->crtc == 0)
             continue;
-        auto it = std::find_if(s.crtcs.begin(), s.crtcs.end(), [&](const Crtc& c) { return c.id == info->crtc; });
+        auto it =
+            std::find_if(s.crtcs.begin(), s.crtcs.end(), [&](const Crtc& c) { return c.id == info->crtc; });
         if (it == s.crtcs.end()) {
             const CrtcInfo ci(XRRGetCrtcInfo(display, res, info->crtc));
             if (!ci || ci->mode == None)
                 continue;
             QString problem;
             if (!monitor_bounds::monitorRect(QPoint(ci->x, ci->y),
-                                             QSize(static_cast<int>(ci->width), static_cast<int>(ci->height)), 0,
-                                             1.0, false, &problem)) {
+                                             QSize(static_cast<int>(ci->width), static_cast<int>(ci->height)),
+                                             0, 1.0, false, &problem)) {
                 qCWarning(lcDisplay, "X11: CRTC %lu is described malformed (%s); its output is not listed",
                           static_cast<unsigned long>(info->crtc), qPrintable(problem));
                 continue;
@@ -256,8 +261,8 @@ Display* connectWithRandr(const QByteArray& displayName, int* eventBase, bool qu
         return nullptr;
     }
     int errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(display, eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor)
-        || major < 1 || (major == 1 && minor < 2)) {
+    if (!XRRQueryExtension(display, eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
+        major < 1 || (major == 1 && minor < 2)) {
         qCInfo(lcDisplay, "X11: the X server %s has no RandR 1.2, displays cannot be turned",
                DisplayString(display));
         XCloseDisplay(display);
@@ -284,7 +289,8 @@ struct X11RandrConnection::State {
 };
 
 X11RandrConnection::X11RandrConnection(_XDisplay* display, int eventBase, QByteArray displayName)
-    : m_displayName(std::move(displayName)), m_serverName(DisplayString(display)), m_state(std::make_unique<State>())
+    : m_displayName(std::move(displayName)), m_serverName(DisplayString(display)),
+      m_state(std::make_unique<State>())
 {
     attach(display, eventBase);
 }
@@ -322,8 +328,8 @@ bool X11RandrConnection::attach(_XDisplay* display, int eventBase)
     m_broken = false;
     XSetIOErrorExitHandler(display, onConnectionBroken, this);
     XRRSelectInput(display, DefaultRootWindow(display),
-                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask
-                       | RROutputPropertyNotifyMask);
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask |
+                       RROutputPropertyNotifyMask);
     XFlush(display);
     return readSnapshot();
 }
@@ -340,10 +346,7 @@ bool X11RandrConnection::readSnapshot()
     return true;
 }
 
-bool X11RandrConnection::broken() const
-{
-    return m_broken;
-}
+bool X11RandrConnection::broken() const { return m_broken; }
 
 void X11RandrConnection::watch()
 {
@@ -468,16 +471,18 @@ int X11RandrConnection::rotate(std::uint32_t number, int target)
         const int result = rotateOnce(number, target, attempt == 0, &stale);
         if (!stale || attempt > 0 || broken())
             return result;
-        qCInfo(lcDisplay, "X11: display %u: the configuration changed since it was read, reading it again", number);
+        qCInfo(lcDisplay, "X11: display %u: the configuration changed since it was read, reading it again",
+               number);
     }
 }
 
 int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstTry, bool* stale)
 {
     const Snapshot& s = m_state->last;
-    const int index = static_cast<int>(
-        std::find_if(s.displays.begin(), s.displays.end(), [&](const DisplayInfo& d) { return d.number == number; })
-        - s.displays.begin());
+    const int index =
+        static_cast<int>(std::find_if(s.displays.begin(), s.displays.end(),
+                                      [&](const DisplayInfo& d) { return d.number == number; }) -
+                         s.displays.begin());
     if (!s.resources || index >= s.displays.size()) {
         qCWarning(lcDisplay, "X11: display %u is not attached, not rotating", number);
         return rotate_result::NoSuchDisplay;
@@ -485,14 +490,14 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
     const DisplayInfo& display = s.displays.at(index);
     const Crtc& crtc = s.crtcs.at(static_cast<std::size_t>(s.crtcOfDisplay.at(index)));
     if (display.angle == target) {
-        qCInfo(lcDisplay, "X11: display %u (%s) is already at %d degrees", number, qPrintable(display.connector),
-               target);
+        qCInfo(lcDisplay, "X11: display %u (%s) is already at %d degrees", number,
+               qPrintable(display.connector), target);
         return rotate_result::Ok;
     }
     const Rotation turn = *angle_mapping::randrRotationForAngle(target);
     if (!(crtc.rotations & turn)) {
-        qCWarning(lcDisplay, "X11: display %u (%s) cannot be turned to %d degrees (its CRTC offers 0x%x)", number,
-                  qPrintable(display.connector), target, unsigned(crtc.rotations));
+        qCWarning(lcDisplay, "X11: display %u (%s) cannot be turned to %d degrees (its CRTC offers 0x%x)",
+                  number, qPrintable(display.connector), target, unsigned(crtc.rotations));
         return rotate_result::Unsupported;
     }
     const Rotation wanted = static_cast<Rotation>(turn | (crtc.rotation & (RR_Reflect_X | RR_Reflect_Y)));
@@ -530,16 +535,16 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
     const int minW = s.minWidth, minH = s.minHeight, maxW = s.maxWidth, maxH = s.maxHeight;
     const int newWidth = std::max(bounds.width(), minW), newHeight = std::max(bounds.height(), minH);
     if (newWidth > maxW || newHeight > maxH) {
-        qCWarning(lcDisplay, "X11: display %u (%s): turned layout %dx%d exceeds the largest screen %dx%d", number,
-                  qPrintable(display.connector), newWidth, newHeight, maxW, maxH);
+        qCWarning(lcDisplay, "X11: display %u (%s): turned layout %dx%d exceeds the largest screen %dx%d",
+                  number, qPrintable(display.connector), newWidth, newHeight, maxW, maxH);
         return rotate_result::Unsupported;
     }
 
     // A CRTC must fit inside the screen at every step: switch off the ones that move
     // or change size, resize the screen, then switch them on where they belong.
     auto changes = [](const CrtcPlan& p) {
-        return p.x != p.crtc->x || p.y != p.crtc->y || p.rotation != p.crtc->rotation
-            || p.size != QSize(static_cast<int>(p.crtc->width), static_cast<int>(p.crtc->height));
+        return p.x != p.crtc->x || p.y != p.crtc->y || p.rotation != p.crtc->rotation ||
+               p.size != QSize(static_cast<int>(p.crtc->width), static_cast<int>(p.crtc->height));
     };
     Status status = RRSetConfigSuccess;
     ErrorTrap applyTrap(dpy);
@@ -557,8 +562,11 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
                 status = disableCrtc(dpy, res, p->crtc->id);
         }
         if (status == RRSetConfigSuccess) {
-            const int mmW = oldWidth > 0 ? static_cast<int>(std::lround(double(newWidth) * oldMmWidth / oldWidth)) : 0;
-            const int mmH = oldHeight > 0 ? static_cast<int>(std::lround(double(newHeight) * oldMmHeight / oldHeight)) : 0;
+            const int mmW =
+                oldWidth > 0 ? static_cast<int>(std::lround(double(newWidth) * oldMmWidth / oldWidth)) : 0;
+            const int mmH = oldHeight > 0
+                                ? static_cast<int>(std::lround(double(newHeight) * oldMmHeight / oldHeight))
+                                : 0;
             XRRSetScreenSize(dpy, root, newWidth, newHeight, mmW, mmH);
         }
     }
@@ -590,7 +598,8 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
             setCrtc(dpy, now, *p->crtc, p->crtc->x, p->crtc->y, p->crtc->rotation);
         XUngrabServer(dpy);
         if (const int restoreError = restoreTrap.sync(); restoreError != Success)
-            qCWarning(lcDisplay, "X11: display %u (%s): could not fully restore the previous layout (X error %d)",
+            qCWarning(lcDisplay,
+                      "X11: display %u (%s): could not fully restore the previous layout (X error %d)",
                       number, qPrintable(display.connector), restoreError);
     }
     if (status == RRSetConfigInvalidConfigTime && firstTry) {
@@ -599,7 +608,8 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
         *stale = true;
         return rotate_result::Refused;
     }
-    qCWarning(lcDisplay, "X11: display %u (%s): rotation from %d to %d degrees refused (status %d, X error %d)",
-              number, qPrintable(display.connector), display.angle, target, int(status), error);
+    qCWarning(lcDisplay,
+              "X11: display %u (%s): rotation from %d to %d degrees refused (status %d, X error %d)", number,
+              qPrintable(display.connector), display.angle, target, int(status), error);
     return rotate_result::Refused;
 }

@@ -56,7 +56,7 @@ signals:
 private:
     X11RandrConnection(_XDisplay* display, int eventBase, QByteArray displayName);
     bool attach(_XDisplay* display, int eventBase); // takes a fresh connection in use
-    void detach();                                   // after the server went away
+    void detach(); // after the server went away
     void readEvents();
     void readDisplays();
     bool readSnapshot(); // false when the connection broke meanwhile

@@ -9,7 +9,8 @@
 
 #include <vector>
 
-QString deviceNodeGroup(const QString& path) {
+QString deviceNodeGroup(const QString& path)
+{
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};

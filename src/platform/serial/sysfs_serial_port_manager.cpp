@@ -51,18 +51,17 @@ SysfsSerialPortManager::SysfsSerialPortManager(QObject* parent)
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &SysfsSerialPortManager::rescan);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
-            &SysfsSerialPortManager::scheduleRescan);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &SysfsSerialPortManager::scheduleRescan);
     if (!m_watcher.addPath(m_devDir))
         qCWarning(lcPorts).nospace().noquote() << "Cannot watch " << m_devDir
-                                     << " for serial ports coming and going; only the ports present"
-                                        " at start are seen";
+                                               << " for serial ports coming and going; only the ports present"
+                                                  " at start are seen";
 
     const QMap<QString, Found> found = scan();
     for (auto it = found.cbegin(); it != found.cend(); ++it)
         m_ports.insert(it.key(), Entry{makePort(*it), it->identity});
-    qCInfo(lcPorts).nospace().noquote() << "Serial ports present (" << m_classDir << "): "
-                              << names(availablePorts());
+    qCInfo(lcPorts).nospace().noquote()
+        << "Serial ports present (" << m_classDir << "): " << names(availablePorts());
 }
 
 SysfsSerialPortManager::~SysfsSerialPortManager() = default;
@@ -160,7 +159,7 @@ void SysfsSerialPortManager::rescan()
         static_cast<TtySerialPort*>(port.get())->reportRemoval();
     for (const SerialPortPtr& port : hungUp) {
         qCInfo(lcPorts).nospace().noquote() << "Serial port " << logSafe(port->name())
-                                  << " hung up but its node stayed; it is attached again";
+                                            << " hung up but its node stayed; it is attached again";
         static_cast<TtySerialPort*>(port.get())->reportClosure();
     }
     if (!added.isEmpty())

@@ -40,10 +40,10 @@ public:
 private:
     // What tells one plugged device from the next under the same kernel name.
     struct Identity {
-        dev_t rdev = 0;        // the node's device number
-        ino_t nodeInode = 0;   // the node itself (a new node on every plug)
+        dev_t rdev = 0; // the node's device number
+        ino_t nodeInode = 0; // the node itself (a new node on every plug)
         ino_t targetInode = 0; // what the node leads to
-        QString sysfsDevice;   // the sysfs device the tty belongs to
+        QString sysfsDevice; // the sysfs device the tty belongs to
         bool operator==(const Identity&) const = default;
     };
     struct Found {

@@ -11,14 +11,10 @@ Q_LOGGING_CATEGORY(lcPort, "orvane.serial.tty")
 SerialPort::OpenFailure openFailureOf(QSerialPort::SerialPortError error)
 {
     switch (error) {
-    case QSerialPort::NoError:
-        return SerialPort::OpenFailure::None;
-    case QSerialPort::PermissionError:
-        return SerialPort::OpenFailure::PermissionDenied;
-    case QSerialPort::DeviceNotFoundError:
-        return SerialPort::OpenFailure::NotFound;
-    default:
-        return SerialPort::OpenFailure::Other;
+    case QSerialPort::NoError: return SerialPort::OpenFailure::None;
+    case QSerialPort::PermissionError: return SerialPort::OpenFailure::PermissionDenied;
+    case QSerialPort::DeviceNotFoundError: return SerialPort::OpenFailure::NotFound;
+    default: return SerialPort::OpenFailure::Other;
     }
 }
 
@@ -105,7 +101,8 @@ void TtySerialPort::write(const QByteArray& bytes)
     if (onOwnThread())
         writeNow(bytes);
     else
-        QMetaObject::invokeMethod(this, [this, bytes] { writeNow(bytes); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, bytes] { writeNow(bytes); }, Qt::QueuedConnection);
 }
 
 void TtySerialPort::writeNow(const QByteArray& bytes)
@@ -115,7 +112,7 @@ void TtySerialPort::writeNow(const QByteArray& bytes)
         return;
     if (m_port.write(bytes) != bytes.size())
         qCWarning(lcPort).nospace().noquote() << "Serial port " << m_name << ": writing " << bytes.size()
-                                    << " bytes failed: " << m_port.errorString();
+                                              << " bytes failed: " << m_port.errorString();
 }
 
 void TtySerialPort::closeNow()
@@ -146,11 +143,10 @@ void TtySerialPort::watchForAccess()
     if (!target.isEmpty() && !folders.contains(QFileInfo(target).absolutePath()))
         folders << QFileInfo(target).absolutePath();
     m_accessWatcher = std::make_unique<QFileSystemWatcher>();
-    connect(m_accessWatcher.get(), &QFileSystemWatcher::directoryChanged, this,
-            &TtySerialPort::retryOpen);
+    connect(m_accessWatcher.get(), &QFileSystemWatcher::directoryChanged, this, &TtySerialPort::retryOpen);
     if (!m_accessWatcher->addPaths(folders).isEmpty())
         qCDebug(lcPort).nospace().noquote() << "Cannot watch all of " << folders.join(QStringLiteral(", "))
-                                  << " for the permissions of " << m_devicePath;
+                                            << " for the permissions of " << m_devicePath;
     if (m_accessWatcher->directories().isEmpty())
         m_accessWatcher.reset();
 }
@@ -167,7 +163,7 @@ void TtySerialPort::retryOpen()
         return;
     if (open()) {
         qCInfo(lcPort).nospace().noquote() << "Serial port " << m_name << " (" << m_devicePath
-                                 << ") can be opened now that its permissions changed";
+                                           << ") can be opened now that its permissions changed";
         return;
     }
     // Gone, or changed into something else: leave it to the next plug.

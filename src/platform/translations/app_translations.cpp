@@ -54,10 +54,8 @@ bool showsChinese(const QLocale& locale)
     case QLocale::China:
     case QLocale::Taiwan:
     case QLocale::HongKong:
-    case QLocale::Singapore:
-        return true;
-    default:
-        return false;
+    case QLocale::Singapore: return true;
+    default: return false;
     }
 }
 

@@ -7,12 +7,10 @@
 
 Q_LOGGING_CATEGORY(lcSettingsDialog, "orvane.settings.dialog")
 
-SettingsDialogOpener::SettingsDialogOpener(ViewController* controller, QWidget* parentWindow,
-                                           QObject* parent)
+SettingsDialogOpener::SettingsDialogOpener(ViewController* controller, QWidget* parentWindow, QObject* parent)
     : QObject(parent), m_parentWindow(parentWindow)
 {
-    connect(controller, &ViewController::settingsDialogRequested, this,
-            &SettingsDialogOpener::open);
+    connect(controller, &ViewController::settingsDialogRequested, this, &SettingsDialogOpener::open);
 }
 
 SettingsDialogOpener::~SettingsDialogOpener() { delete m_dialog; }

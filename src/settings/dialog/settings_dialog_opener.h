@@ -13,8 +13,7 @@ class SettingsDialogOpener : public QObject {
     Q_OBJECT
 public:
     // parentWindow: the window the dialog belongs to (may be null).
-    SettingsDialogOpener(ViewController* controller, QWidget* parentWindow,
-                         QObject* parent = nullptr);
+    SettingsDialogOpener(ViewController* controller, QWidget* parentWindow, QObject* parent = nullptr);
     ~SettingsDialogOpener() override;
 
     void open();

@@ -9,8 +9,7 @@
 #include "settings/dialog/system_settings_view_controller.h"
 
 SettingsTabViewController::SettingsTabViewController(QWidget* parent)
-    : QWidget(parent, Qt::Dialog),
-      m_tabs(new QTabWidget(this)),
+    : QWidget(parent, Qt::Dialog), m_tabs(new QTabWidget(this)),
       m_systemSettings(new SystemSettingsViewController)
 {
     setObjectName(QStringLiteral("SettingsTabViewController"));

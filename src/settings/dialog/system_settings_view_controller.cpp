@@ -9,8 +9,7 @@
 #include "settings/global_params.h"
 
 SystemSettingsViewController::SystemSettingsViewController(QWidget* parent)
-    : QWidget(parent),
-      m_autoRunCheckBox(new QCheckBox(tr("登录时自动启动 Orvane"), this)),
+    : QWidget(parent), m_autoRunCheckBox(new QCheckBox(tr("登录时自动启动 Orvane"), this)),
       m_minMeCheckBox(new QCheckBox(tr("启动时隐藏窗口"), this)),
       m_disableSensorCheckBox(new QCheckBox(tr("禁用传感器（不再旋转显示器）"), this))
 {
@@ -31,8 +30,7 @@ SystemSettingsViewController::SystemSettingsViewController(QWidget* parent)
     // clicked, not toggled: ParamIni's own changes must not store anything.
     connect(m_autoRunCheckBox, &QCheckBox::clicked, this,
             &SystemSettingsViewController::autoRunCheckBoxClick);
-    connect(m_minMeCheckBox, &QCheckBox::clicked, this,
-            &SystemSettingsViewController::hideMeCheckBoxClick);
+    connect(m_minMeCheckBox, &QCheckBox::clicked, this, &SystemSettingsViewController::hideMeCheckBoxClick);
     connect(m_disableSensorCheckBox, &QCheckBox::clicked, this,
             &SystemSettingsViewController::turnoffSensorCheckBoxClick);
 
