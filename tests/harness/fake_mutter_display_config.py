@@ -27,18 +27,18 @@ class DisplayConfig(dbus.service.Object):
 
     @dbus.service.method(NAME, in_signature="", out_signature=STATE)
     def GetCurrentState(self):
-        spec = dbus.Struct(("Meta-0", "MetaProducts Inc.", "MetaMonitor", "0x123456"),
+        identity = dbus.Struct(("Meta-0", "MetaProducts Inc.", "MetaMonitor", "0x123456"),
                            signature="ssss")
         mode = dbus.Struct(("%dx%d@60.000" % (self.width, self.height),
                             dbus.Int32(self.width), dbus.Int32(self.height), 60.0,
                             self.scale, dbus.Array([self.scale], signature="d"),
                             dbus.Dictionary({"is-current": True}, signature="sv")),
                            signature="siiddada{sv}")
-        monitor = dbus.Struct((spec, dbus.Array([mode], signature="(siiddada{sv})"),
+        monitor = dbus.Struct((identity, dbus.Array([mode], signature="(siiddada{sv})"),
                                dbus.Dictionary({}, signature="sv")),
                               signature="(ssss)a(siiddada{sv})a{sv}")
         logical = dbus.Struct((dbus.Int32(self.x), dbus.Int32(self.y), self.scale,
-                               dbus.UInt32(0), True, dbus.Array([spec], signature="(ssss)"),
+                               dbus.UInt32(0), True, dbus.Array([identity], signature="(ssss)"),
                                dbus.Dictionary({}, signature="sv")),
                               signature="iiduba(ssss)a{sv}")
         return (dbus.UInt32(1), dbus.Array([monitor], signature="((ssss)a(siiddada{sv})a{sv})"),
