@@ -148,11 +148,14 @@ void BLEManager::connectSignals()
             didUpdateNotificationState(c);
         },
         queued);
+    // Values are taken on the spot: the central reports them from its own
+    // event handling, never from inside an operation of ours, and a round of
+    // the queue would add its wait to every report.
     QObject::connect(
         m_central, &BleCentral::valueUpdated, r,
         [this](const BlePeripheralPtr& p, const BleCharacteristic&, const QByteArray& value,
                const QString& e) { didUpdateValue(p, value, e); },
-        queued);
+        Qt::DirectConnection);
     QObject::connect(
         m_central, &BleCentral::valueWritten, r,
         [this](const BlePeripheralPtr&, const BleCharacteristic&, const QString& e) { didWriteValue(e); },

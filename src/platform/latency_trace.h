@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QString>
 #include <chrono>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLatency)
@@ -18,5 +19,10 @@ inline long long nowMicros()
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// Writes a trace line once the event being handled is done, on this thread.
+// A write wakes whoever reads the log, which costs more than the work between
+// two stamps; made afterwards, it stays out of the span the trace measures.
+void writeAfterThisEvent(QString line);
 
 } // namespace latency

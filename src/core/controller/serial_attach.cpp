@@ -188,8 +188,11 @@ void ViewController::serialPortWasClosed(SerialPort* port)
 
 void ViewController::serialPortDidReceiveData(SerialPort* port, const QByteArray& data)
 {
-    qCDebug(lcLatency, "chunk of %lld bytes from serial port %s received at %lld us",
-            static_cast<long long>(data.size()), qPrintable(logSafe(port->name())), latency::nowMicros());
+    if (lcLatency().isDebugEnabled())
+        latency::writeAfterThisEvent(QStringLiteral("chunk of %1 bytes from serial port %2 received at %3 us")
+                                         .arg(data.size())
+                                         .arg(logSafe(port->name()))
+                                         .arg(latency::nowMicros()));
     const auto entry = pPortCommClassMap.find(port);
     if (entry == pPortCommClassMap.end())
         return; // no link (any more): the bytes are dropped

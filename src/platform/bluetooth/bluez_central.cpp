@@ -15,7 +15,6 @@
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QTimer>
-#include <chrono>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcBluez, "orvane.ble.bluez")
@@ -404,16 +403,20 @@ void BluezCentral::characteristicChanged(const QString& path, const QVariantMap&
     if (subscription == m_subscriptions.end())
         return;
     const QByteArray bytes = value->toByteArray();
-    qCDebug(lcLatency, "chunk of %lld bytes from BLE characteristic %s received at %lld us",
-            static_cast<long long>(bytes.size()), qPrintable(path),
-            static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                       std::chrono::steady_clock::now().time_since_epoch())
-                                       .count()));
+    if (lcLatency().isDebugEnabled())
+        latency::writeAfterThisEvent(
+            QStringLiteral("chunk of %1 bytes from BLE characteristic %2 received at %3 us")
+                .arg(bytes.size())
+                .arg(path)
+                .arg(latency::nowMicros()));
     if (!m_valuesInFlight) {
         // Nothing waits: delivered at once, and the tick behind it on this
         // thread's queue tells when the owner has had it.
         m_valuesInFlight = true;
-        emit valueUpdated(subscription->peripheral, subscription->characteristic, bytes, QString());
+        // Copies: an owner that takes the value at once may end the subscription.
+        const BlePeripheralPtr peripheral = subscription->peripheral;
+        const BleCharacteristic characteristic = subscription->characteristic;
+        emit valueUpdated(peripheral, characteristic, bytes, QString());
         QMetaObject::invokeMethod(this, &BluezCentral::deliverWaitingValues, Qt::QueuedConnection);
         return;
     }
