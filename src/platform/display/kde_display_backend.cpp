@@ -333,8 +333,7 @@ int KdeDisplayBackend::startRotation(std::uint32_t number, int target)
     apply->newTransform = static_cast<int>(newTransform);
     apply->donesBefore = turned->doneCount;
     m_apply = std::move(apply);
-    if (flush()) // else the connection is lost, and the turn with it
-        configurationSent({number, target, display.angle, display.connector});
+    flushConfiguration({number, target, display.angle, display.connector});
     return Pending;
 }
 

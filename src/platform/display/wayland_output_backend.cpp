@@ -141,10 +141,13 @@ void WaylandOutputBackend::watch()
 
 void WaylandOutputBackend::abandonConnection() { close(); }
 
-void WaylandOutputBackend::configurationSent(const SentTurn& turn)
+void WaylandOutputBackend::flushConfiguration(const SentTurn& turn)
 {
-    m_sent = turn;
+    // Stamped before the write: the compositor it wakes often runs on this
+    // CPU before the write returns, and that time is the compositor's work.
     noteRequestSent(turn.number, turn.angle);
+    if (flush())
+        m_sent = turn;
 }
 
 void WaylandOutputBackend::turnApplied()

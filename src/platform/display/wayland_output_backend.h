@@ -69,8 +69,9 @@ protected:
         int from = 0;
         QString connector;
     };
-    // The configuration has left for the compositor (stamps the latency trace).
-    void configurationSent(const SentTurn& turn);
+    // Sends the configuration queued for the turn; when that fails the
+    // connection is lost, and the turn with it. Stamps the latency trace.
+    void flushConfiguration(const SentTurn& turn);
     const SentTurn& sentTurn() const { return m_sent; }
     // The compositor's answer to the configuration in flight, its new state read.
     void turnApplied();

@@ -345,8 +345,7 @@ int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, i
     apply->attempt = attempt;
     apply->donesBefore = m_doneCount;
     m_apply = std::move(apply);
-    if (flush()) // else the connection is lost, and the turn with it
-        configurationSent({number, target, display.angle, display.connector});
+    flushConfiguration({number, target, display.angle, display.connector});
     return Pending;
 }
 
