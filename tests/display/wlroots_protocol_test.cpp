@@ -83,7 +83,7 @@ private slots:
     void listsEnabledHeadsWithGeometryAndIdentity()
     {
         FakeOutputManager compositor(threeHeads());
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         const QList<DisplayInfo> screens = backend->screens();
         QCOMPARE(screens.size(), 2); // the panel is off
@@ -119,7 +119,7 @@ private slots:
         heads[1].scale = scale;
         heads[1].modes = {{side, side}};
         FakeOutputManager compositor(heads);
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         QVERIFY(backend->screens().isEmpty());
         QVERIFY(m_log.contains(QStringLiteral("malformed")));
@@ -128,7 +128,7 @@ private slots:
     void rotationSendsTheTransformAndEveryPosition()
     {
         FakeOutputManager compositor(threeHeads());
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
         const std::uint32_t dp = byConnector(backend->screens(), QStringLiteral("DP-1")).number;
@@ -172,7 +172,7 @@ private slots:
         QFETCH(int, applies);
         QFETCH(int, transform);
         FakeOutputManager compositor(threeHeads());
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         const std::uint32_t dp = byConnector(backend->screens(), QStringLiteral("DP-1")).number;
         if (answer == QLatin1String("failed"))
@@ -188,7 +188,7 @@ private slots:
     void unpluggedHeadIsDropped()
     {
         FakeOutputManager compositor(threeHeads());
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
         const std::uint32_t hdmi = byConnector(backend->screens(), QStringLiteral("HDMI-A-1")).number;
@@ -205,7 +205,7 @@ private slots:
     void concurrentRotationsFromOtherThreads()
     {
         FakeOutputManager compositor(threeHeads());
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         const QList<DisplayInfo> screens = backend->screens();
         const std::uint32_t dp = byConnector(screens, QStringLiteral("DP-1")).number;
@@ -238,7 +238,7 @@ private slots:
     {
         auto compositor = std::make_unique<FakeOutputManager>(threeHeads());
         const QByteArray socket = compositor->socketName();
-        const auto backend = WlrootsDisplayBackend::open(socket);
+        const auto backend = answered(WlrootsDisplayBackend::open(socket));
         QVERIFY(backend);
         const QList<DisplayInfo> before = backend->screens();
         const std::uint32_t dp = byConnector(before, QStringLiteral("DP-1")).number;
@@ -262,6 +262,22 @@ private slots:
     }
 
     void noCompositor() { QVERIFY(!WlrootsDisplayBackend::open("orvane-no-such-socket")); }
+
+    // Found once the first connection is made: the backend says it cannot turn
+    // displays, and does not try again.
+    void aCompositorWithoutTheOutputManagerIsNotUsable()
+    {
+        FakeOutputManager compositor(threeHeads(), QByteArray(), false);
+        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        QVERIFY(backend);
+        QSignalSpy unusable(backend.get(), &DisplayBackend::becameUnusable);
+        QTRY_COMPARE(unusable.count(), 1);
+        QVERIFY(!backend->usable());
+        QVERIFY(m_log.contains(QStringLiteral("offers no zwlr_output_manager_v1")));
+        QCOMPARE(backend->rotate(1, 90), rotate_result::Unreachable);
+        QTest::qWait(backend->timing().reconnectFirstMs * 2);
+        QVERIFY(!m_log.contains(QStringLiteral("again")));
+    }
 
 private:
     QTemporaryDir m_runtime;
