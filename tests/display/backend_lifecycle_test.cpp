@@ -269,7 +269,8 @@ private slots:
         QCOMPARE(backend.serviceState(), DisplayBackend::ServiceState::Connecting);
         backend.requestRotation(7, 90);
         QVERIFY(backend.sent.isEmpty());
-        QCOMPARE(backend.timers().armed(Kind::Connect), connectionBased ? backend.timing().connectTimeoutMs : 0);
+        QCOMPARE(backend.timers().armed(Kind::Connect),
+                 connectionBased ? backend.timing().connectTimeoutMs : 0);
         if (slow) {
             backend.timers().fire(Kind::Grace);
             QCOMPARE(answering.count(), 1);

@@ -585,7 +585,7 @@ TEST(X11Socket, LocalDisplayNamesAndTheirNumber)
         const char* name;
         std::optional<int> number;
     } cases[] = {
-        {":0", 0},          {":12.1", 12},         {"unix:3", 3},     {"remotehost:0", std::nullopt},
+        {":0", 0},           {":12.1", 12},        {"unix:3", 3},         {"remotehost:0", std::nullopt},
         {":", std::nullopt}, {":x", std::nullopt}, {":-1", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& c : cases) {
