@@ -219,6 +219,6 @@ private:
     std::atomic<ServiceState> m_state{ServiceState::Answering};
     std::atomic_bool m_changeQueued{false};
     bool m_starting = false;
-    bool m_unusable = false;
+    std::atomic_bool m_unusable{false};
     int m_reconnectDelayMs = 0; // the next attempt's delay; 0 while connected
 };

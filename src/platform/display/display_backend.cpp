@@ -131,12 +131,7 @@ bool DisplayBackend::waitUntilAnswering(int timeoutMs)
     if (answering())
         return true;
     QEventLoop loop;
-    const QMetaObject::Connection changed =
-        connect(this, &DisplayBackend::answeringChanged, &loop, [&](bool now) {
-            if (now)
-                loop.quit();
-        });
-    // A first connection made within its grace says nothing: look now and then.
+    // A first connection made within its grace emits nothing: look now and then.
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&] {
         if (answering())
@@ -145,7 +140,6 @@ bool DisplayBackend::waitUntilAnswering(int timeoutMs)
     poll.start(5);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
-    disconnect(changed);
     return answering();
 }
 
@@ -266,8 +260,8 @@ void DisplayBackend::onTimer(BackendTimers::Kind kind)
     case BackendTimers::Kind::Connect:
         if (!disconnected())
             break;
-        qCWarning(lcDisplay, "%s: connecting to the display service took more than %d ms; trying again",
-                  qPrintable(name()), m_timing.connectTimeoutMs);
+        qCWarning(lcDisplay, "%s: connecting to %s took more than %d ms; trying again", qPrintable(name()),
+                  qPrintable(serviceDescription()), m_timing.connectTimeoutMs);
         abandonConnection();
         scheduleReconnect();
         break;
