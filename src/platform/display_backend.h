@@ -8,7 +8,8 @@
 // - one queue of turns: one apply in flight, with its time-out; a newer request
 //   for a display that waits replaces the waiting one, so the latest orientation
 //   wins and the order of one display's turns is kept;
-// - the service's state: answering, not answering (an apply or a call got no
+// - the service's state: connecting (the first connection is made on the event
+//   loop, never waited for), answering, not answering (an apply or a call got no
 //   answer in time: a probe asks again until one comes) and gone (the connection
 //   or the service's name is lost: a connection-based backend reconnects with a
 //   bounded back-off);
@@ -51,6 +52,7 @@ public:
         Probe, // ask a service that does not answer again
         Reconnect, // try the lost connection again
         Connect, // a connection attempt gets no more time
+        Grace, // a first connection that is not made by then is said not to answer
     };
     virtual ~BackendTimers() = default;
     virtual void start(Kind kind, int ms) = 0;
@@ -66,6 +68,7 @@ public:
     static constexpr int Pending = -1;
 
     enum class ServiceState {
+        Connecting, // the first connection is under way: nothing is listed yet
         Answering,
         NotAnswering, // there, but an apply or a call got no answer in time
         Gone, // the connection or the service's name is lost
@@ -77,18 +80,20 @@ public:
         int probeIntervalMs = 500; // asking a service that does not answer again
         int reconnectFirstMs = 200; // the first reconnect attempt after a loss ...
         int reconnectMaxMs = 1600; // ... doubling up to this
-        int connectTimeoutMs = 3000; // one reconnect attempt, until its displays are read
+        int connectTimeoutMs = 3000; // one (re)connect attempt, until its displays are read
+        int connectGraceMs = 250; // a first connection is said not to answer only after this
     };
 
     explicit DisplayBackend(QObject* parent = nullptr);
     ~DisplayBackend() override;
 
     virtual QString name() const = 0;
-    // False for a stand-in where the session has no way to turn displays.
-    virtual bool usable() const { return true; }
-    // False while the display service is gone or does not answer. screens() then
-    // keeps the last list it had: a service that stopped answering has not
-    // unplugged anything. Any thread.
+    // False for a stand-in where the session has no way to turn displays, and for a
+    // backend whose first connection found a service without the means to turn them.
+    virtual bool usable() const { return !m_unusable; }
+    // False while the display service is gone or does not answer, and until the
+    // first connection is made. screens() then keeps the last list it had: a
+    // service that stopped answering has not unplugged anything. Any thread.
     bool answering() const { return m_state == ServiceState::Answering; }
     ServiceState serviceState() const { return m_state; }
     // Monitors in the platform's order, as last heard from the service. Never waits
@@ -105,6 +110,9 @@ public:
     // requestRotation() and wait for its outcome, running a local event loop: for
     // tests and tools only, never in the program's own flow. Backend's thread only.
     int rotate(std::uint32_t number, int angle, int timeoutMs = 10000);
+    // Runs a local event loop until the service answers (the first connection made):
+    // false when timeoutMs passes first. For tests and tools only, like rotate().
+    bool waitUntilAnswering(int timeoutMs = 10000);
 
     // Other time-outs (a service whose calls take longer; a test), and timers a test
     // fires by hand. Backend's thread, before the first turn.
@@ -116,11 +124,15 @@ signals:
     // The set of monitors or their configuration changed (delivered on the main thread).
     void screensChanged();
     // The display service stopped or started answering (main thread). When it is back,
-    // screens() holds what it lists now and screensChanged() has been emitted.
+    // screens() holds what it lists now and screensChanged() has been emitted. A
+    // first connection made within the grace says nothing: it was never said not to answer.
     void answeringChanged(bool answering);
     // The outcome of a requested turn: 0 done, any other value a failure
     // (platform/display/rotate_result.h). Main thread.
     void rotationFinished(std::uint32_t number, int angle, int result);
+    // The first connection found the service without what turning displays needs:
+    // usable() is false from now on (main thread).
+    void becameUnusable();
 
 protected:
     // ---- the protocol, supplied by each backend (backend's thread) ----
@@ -158,6 +170,18 @@ protected:
     void connectionLost();
     // A (re)connection is made and its displays are read.
     void connected();
+    // For a backend whose first state comes later, right after it asked for it (a
+    // connection-based one: after its first attempt started): it answers from
+    // connected() or serviceAnswered() on. Turns asked for meanwhile are kept for
+    // then; an attempt that takes longer than a moment is said not to answer and,
+    // once it runs out of time, is made again as a reconnect is.
+    void startedConnecting();
+    // What the service is, as the log lines of its first connection name it
+    // ("KWin's output management on orvane-kwin").
+    virtual QString serviceDescription() const { return QStringLiteral("the display service"); }
+    // The first connection found the service without the means to turn displays:
+    // nothing is tried again, and every turn fails as unreachable.
+    void serviceUnusable();
 
     // The display a turn is for, from the given list (screens() when null). Nothing
     // when the turn ends at once, *result then saying why: not attached
@@ -185,6 +209,7 @@ private:
     void onTimer(BackendTimers::Kind kind);
     void onApplyTimeout();
     void scheduleReconnect();
+    bool disconnected() const; // gone, or the first connection not made yet
 
     Timing m_timing;
     std::unique_ptr<BackendTimers> m_timers;
@@ -194,5 +219,6 @@ private:
     std::atomic<ServiceState> m_state{ServiceState::Answering};
     std::atomic_bool m_changeQueued{false};
     bool m_starting = false;
+    std::atomic_bool m_unusable{false};
     int m_reconnectDelayMs = 0; // the next attempt's delay; 0 while connected
 };

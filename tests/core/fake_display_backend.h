@@ -41,6 +41,11 @@ public:
             serviceNotAnswering();
     }
 
+    // The first connection is under way; it ends in setServiceAnswering(true), or in
+    // giveUp() where the service cannot turn displays.
+    void startConnecting() { startedConnecting(); }
+    void giveUp() { serviceUnusable(); }
+
     QString name() const override { return m_name; }
     QList<DisplayInfo> screens() override;
 

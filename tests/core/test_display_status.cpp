@@ -149,6 +149,32 @@ TEST_F(DisplayStatusTest, ATurnThatFoundTheServiceSilentIsMadeWhenItAnswersLates
     EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 180}}));
 }
 
+// At start the first connection is under way: nothing is said while it is quick,
+// and a service found without the means to turn says that instead.
+TEST_F(DisplayStatusTest, TheFirstConnectionSaysNothingUntilItIsKnown)
+{
+    for (const bool usable : {true, false}) {
+        SCOPED_TRACE(usable ? "answers" : "cannot turn displays");
+        display.startConnecting();
+        makeController(/*withFallback=*/false);
+        EXPECT_FALSE(hasError(error_code::DisplayServiceNotAnswering));
+        EXPECT_FALSE(hasError(error_code::NoUsableDisplay));
+        if (usable) {
+            display.setServiceAnswering(true);
+            attach({11});
+            EXPECT_FALSE(hasError(error_code::DisplayServiceNotAnswering));
+            EXPECT_EQ(controller->GetDisplayIndexByDisplayID(QStringLiteral("11")), 0);
+        } else {
+            attach({});
+            display.giveUp();
+            EXPECT_TRUE(statusLine().contains(QStringLiteral("Displays cannot be turned in this session")))
+                << statusLine().toStdString();
+            EXPECT_FALSE(hasError(error_code::DisplayServiceNotAnswering));
+            EXPECT_FALSE(hasError(error_code::NoUsableDisplay));
+        }
+    }
+}
+
 TEST_F(DisplayStatusTest, TurnsWaitForTheAnswerInOrderAndTheLatestReplacesAWaitingOne)
 {
     controller->CreateSensorDevice(sensor(kB, 2)); // linked to 22

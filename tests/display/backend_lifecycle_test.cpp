@@ -69,6 +69,8 @@ public:
     using DisplayBackend::connectionLost;
     using DisplayBackend::finishRotation;
     using DisplayBackend::serviceAnswered;
+    using DisplayBackend::serviceUnusable;
+    using DisplayBackend::startedConnecting;
 
 protected:
     int startRotation(std::uint32_t number, int target) override
@@ -242,6 +244,78 @@ private slots:
         QCOMPARE(backend.timers().armed(Kind::Reconnect), 0);
         backend.serviceAnswered();
         QCOMPARE(backend.sent, (QList<Sent>{{7, 270}, {7, 270}}));
+    }
+
+    // The first connection is made on the event loop: a turn asked for meanwhile
+    // waits for it; a quick one says nothing, a slow one says the service does not
+    // answer and is tried again (a connection) or asked again (a service on a bus).
+    void theFirstConnectionIsNeverWaitedFor_data()
+    {
+        QTest::addColumn<bool>("connectionBased");
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("connection, made at once") << true << false;
+        QTest::newRow("connection, stopped compositor") << true << true;
+        QTest::newRow("bus service, stopped") << false << true;
+    }
+
+    void theFirstConnectionIsNeverWaitedFor()
+    {
+        QFETCH(bool, connectionBased);
+        QFETCH(bool, slow);
+        ProtocolDouble backend(connectionBased);
+        QSignalSpy answering(&backend, &DisplayBackend::answeringChanged);
+        backend.startedConnecting();
+        QVERIFY(!backend.answering());
+        QCOMPARE(backend.serviceState(), DisplayBackend::ServiceState::Connecting);
+        backend.requestRotation(7, 90);
+        QVERIFY(backend.sent.isEmpty());
+        QCOMPARE(backend.timers().armed(Kind::Connect),
+                 connectionBased ? backend.timing().connectTimeoutMs : 0);
+        if (slow) {
+            backend.timers().fire(Kind::Grace);
+            QCOMPARE(answering.count(), 1);
+            QCOMPARE(answering.at(0).at(0).toBool(), false);
+            if (connectionBased) {
+                backend.timers().fire(Kind::Connect); // the stopped compositor holds the attempt
+                QCOMPARE(backend.abandoned, 1);
+                QCOMPARE(backend.timers().armed(Kind::Reconnect), backend.timing().reconnectFirstMs);
+                backend.listening = true;
+                backend.timers().fire(Kind::Reconnect);
+                QCOMPARE(backend.reconnectAttempts, 1);
+            } else {
+                QCOMPARE(backend.probes, 1);
+            }
+        }
+        if (connectionBased)
+            backend.connected();
+        else
+            backend.serviceAnswered();
+        QVERIFY(backend.answering());
+        QCOMPARE(backend.sent, (QList<Sent>{{7, 90}}));
+        QCOMPARE(answering.count(), slow ? 2 : 0);
+        for (const Kind kind : {Kind::Grace, Kind::Connect, Kind::Reconnect, Kind::Probe})
+            QCOMPARE(backend.timers().armed(kind), 0);
+    }
+
+    // A compositor without the means to turn displays is found only once the first
+    // connection is made: nothing is kept or tried again after that.
+    void aServiceWithoutTheMeansToTurnIsGivenUp()
+    {
+        ProtocolDouble backend(true);
+        QSignalSpy unusable(&backend, &DisplayBackend::becameUnusable);
+        QSignalSpy results(&backend, &DisplayBackend::rotationFinished);
+        backend.startedConnecting();
+        backend.requestRotation(7, 90);
+        backend.serviceUnusable();
+        QVERIFY(!backend.usable());
+        QCOMPARE(unusable.count(), 1);
+        for (const Kind kind : {Kind::Grace, Kind::Connect, Kind::Reconnect})
+            QCOMPARE(backend.timers().armed(kind), 0);
+        backend.requestRotation(7, 180);
+        backend.announceScreens();
+        QVERIFY(backend.sent.isEmpty());
+        QTRY_COMPARE(finished(results), (QList<Finished>{{7, 90, rotate_result::Unreachable},
+                                                         {7, 180, rotate_result::Unreachable}}));
     }
 
     void anglesAreCheckedBeforeTheProtocol_data()

@@ -12,6 +12,7 @@
 #include "platform/display/make_display_backend.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/mutter_state.h"
+#include "platform/display/x11_socket.h"
 
 // For gtest's messages about lists of positions.
 static std::ostream& operator<<(std::ostream& os, const QPoint& p)
@@ -574,4 +575,24 @@ TEST(BackendChoice, BySessionAndOverride)
     const DisplaySessionFacts mutterGone{{}, "GNOME", "x11", false, false, true};
     EXPECT_EQ(displayBackendCandidates(mutterGone), QList<K>{K::X11});
     EXPECT_EQ(fallbackDisplayBackendCandidates(K::X11, mutterGone), QList<K>{});
+}
+
+// ---- an X server's socket, asked without waiting ---------------------------------------
+
+TEST(X11Socket, LocalDisplayNamesAndTheirNumber)
+{
+    const struct {
+        const char* name;
+        std::optional<int> number;
+    } cases[] = {
+        {":0", 0},           {":12.1", 12},        {"unix:3", 3},         {"remotehost:0", std::nullopt},
+        {":", std::nullopt}, {":x", std::nullopt}, {":-1", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(x11_socket::localDisplayNumber(c.name), c.number);
+    }
+    // Nobody listens on a local display far above any test's; a remote one is not asked.
+    EXPECT_FALSE(x11_socket::serverListens(":31999"));
+    EXPECT_TRUE(x11_socket::serverListens("remotehost:0"));
 }

@@ -5,9 +5,20 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "platform/display_backend.h"
+
+// The backend once its first connection is made (open() returns at once), or
+// nothing when it does not answer within timeoutMs.
+template <class Backend>
+std::unique_ptr<Backend> answered(std::unique_ptr<Backend> backend, int timeoutMs = 10000)
+{
+    if (!backend || !backend->waitUntilAnswering(timeoutMs))
+        return nullptr;
+    return backend;
+}
 
 // The listed display on the given connector, or an empty one.
 inline DisplayInfo byConnector(const QList<DisplayInfo>& list, const QString& connector)

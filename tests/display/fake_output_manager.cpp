@@ -391,7 +391,7 @@ void FakeOutputManager::Server::apply(Config* c, wl_resource* resource)
     publish();
 }
 
-FakeOutputManager::FakeOutputManager(QList<Head> heads, const QByteArray& socketName)
+FakeOutputManager::FakeOutputManager(QList<Head> heads, const QByteArray& socketName, bool offersManager)
     : m_server(std::make_unique<Server>())
 {
     Server& s = *m_server;
@@ -406,7 +406,9 @@ FakeOutputManager::FakeOutputManager(QList<Head> heads, const QByteArray& socket
     } else if (wl_display_add_socket(s.display, socketName.constData()) == 0) {
         m_socket = socketName;
     }
-    s.global = wl_global_create(s.display, &zwlr_output_manager_v1_interface, kVersion, nullptr, bindManager);
+    if (offersManager)
+        s.global =
+            wl_global_create(s.display, &zwlr_output_manager_v1_interface, kVersion, nullptr, bindManager);
     s.publish();
     m_thread = std::thread([this] {
         wl_event_loop* loop = wl_display_get_event_loop(m_server->display);

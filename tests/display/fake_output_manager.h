@@ -30,8 +30,10 @@ public:
     };
 
     // Listens on a new socket in $XDG_RUNTIME_DIR, or on the named one (as a
-    // compositor started again does).
-    explicit FakeOutputManager(QList<Head> heads, const QByteArray& socketName = QByteArray());
+    // compositor started again does); without the output manager global when asked
+    // (a Wayland compositor that has none).
+    explicit FakeOutputManager(QList<Head> heads, const QByteArray& socketName = QByteArray(),
+                               bool offersManager = true);
     ~FakeOutputManager();
     FakeOutputManager(const FakeOutputManager&) = delete;
     FakeOutputManager& operator=(const FakeOutputManager&) = delete;

@@ -44,7 +44,7 @@ QMap<QString, QString> kscreenGeometry()
 // What a fresh connection reads over the protocol.
 QList<DisplayInfo> freshListing()
 {
-    const auto backend = KdeDisplayBackend::open();
+    const auto backend = answered(KdeDisplayBackend::open());
     return backend ? backend->screens() : QList<DisplayInfo>();
 }
 
@@ -67,7 +67,7 @@ private slots:
 
     void listsBothOutputs()
     {
-        const auto backend = KdeDisplayBackend::open();
+        const auto backend = answered(KdeDisplayBackend::open());
         QVERIFY(backend);
         QCOMPARE(backend->name(), QStringLiteral("kde"));
         const QList<DisplayInfo> screens = backend->screens();
@@ -93,7 +93,7 @@ private slots:
 
     void rotatesAndBack()
     {
-        const auto backend = KdeDisplayBackend::open();
+        const auto backend = answered(KdeDisplayBackend::open());
         QVERIFY(backend);
         QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
         const std::uint32_t first = byConnector(backend->screens(), kFirst).number;
@@ -118,7 +118,7 @@ private slots:
 
     void rotatesFromTwoThreads()
     {
-        const auto backend = KdeDisplayBackend::open();
+        const auto backend = answered(KdeDisplayBackend::open());
         QVERIFY(backend);
         const QList<DisplayInfo> screens = backend->screens();
         const std::uint32_t first = byConnector(screens, kFirst).number;
@@ -142,7 +142,7 @@ private slots:
         const pid_t kwin = pidFromEnvironment("ORVANE_KWIN_PID_FILE", true);
         if (kwin <= 0)
             QSKIP("ORVANE_KWIN_PID_FILE is not set (run inside tests/harness/kwin-session.sh)");
-        const auto backend = KdeDisplayBackend::open();
+        const auto backend = answered(KdeDisplayBackend::open());
         QVERIFY(backend);
         const std::uint32_t first = byConnector(backend->screens(), kFirst).number;
         const EventLoopWatch watch;
@@ -174,7 +174,7 @@ private slots:
         if (kwin <= 0 || start.isEmpty())
             QSKIP("ORVANE_KWIN_PID_FILE and ORVANE_KWIN_START are not set (run inside "
                   "tests/harness/kwin-session.sh)");
-        const auto backend = KdeDisplayBackend::open();
+        const auto backend = answered(KdeDisplayBackend::open());
         QVERIFY(backend);
         const QList<DisplayInfo> before = backend->screens();
         const std::uint32_t first = byConnector(before, kFirst).number;

@@ -110,6 +110,7 @@ private slots:
     void listsBothMonitors()
     {
         MutterDisplayBackend backend;
+        QVERIFY(backend.waitUntilAnswering());
         const QList<DisplayInfo> screens = backend.screens();
         QCOMPARE(screens.size(), 2);
         const DisplayInfo first = byConnector(screens, QStringLiteral("Meta-0"));
@@ -123,12 +124,14 @@ private slots:
         QVERIFY(first.number != 0 && second.number != 0 && first.number != second.number);
         // The same monitors get the same numbers from a second backend (as after a restart).
         MutterDisplayBackend again;
+        QVERIFY(again.waitUntilAnswering());
         QCOMPARE(byConnector(again.screens(), QStringLiteral("Meta-0")).number, first.number);
     }
 
     void rotatesAndKeepsTheOtherAdjacent()
     {
         MutterDisplayBackend backend;
+        QVERIFY(backend.waitUntilAnswering());
         QSignalSpy changed(&backend, &DisplayBackend::screensChanged);
         const std::uint32_t first = byConnector(backend.screens(), QStringLiteral("Meta-0")).number;
 
@@ -161,6 +164,7 @@ private slots:
     void staleSerialIsReadAgainAndRetried()
     {
         MutterDisplayBackend backend;
+        QVERIFY(backend.waitUntilAnswering());
         const std::uint32_t second = byConnector(backend.screens(), QStringLiteral("Meta-1")).number;
         QList<std::uint32_t> sent;
         backend.setBeforeApplyHook([&](std::uint32_t& serial) {
@@ -186,6 +190,7 @@ private slots:
     void refusals()
     {
         MutterDisplayBackend backend;
+        QVERIFY(backend.waitUntilAnswering());
         const std::uint32_t first = byConnector(backend.screens(), QStringLiteral("Meta-0")).number;
         QCOMPARE(backend.rotate(first + 1, 90), rotate_result::NoSuchDisplay);
         QCOMPARE(backend.rotate(first, 45), rotate_result::BadAngle);
@@ -195,6 +200,7 @@ private slots:
     void rotatesFromOtherThreadsOneAtATime()
     {
         MutterDisplayBackend backend;
+        QVERIFY(backend.waitUntilAnswering());
         const QList<DisplayInfo> screens = backend.screens();
         const std::uint32_t first = byConnector(screens, QStringLiteral("Meta-0")).number;
         const std::uint32_t second = byConnector(screens, QStringLiteral("Meta-1")).number;
@@ -217,6 +223,7 @@ private slots:
         if (mutter <= 0)
             QSKIP("ORVANE_MUTTER_PID is not set (run inside tests/harness/gnome-session.sh)");
         MutterDisplayBackend backend;
+        QVERIFY(backend.waitUntilAnswering());
         const std::uint32_t first = byConnector(backend.screens(), QStringLiteral("Meta-0")).number;
         QList<int> results;
         connect(&backend, &DisplayBackend::rotationFinished, this,
@@ -254,6 +261,30 @@ private slots:
         QTRY_COMPARE(results.last(), rotate_result::Ok);
         QTRY_COMPARE(byConnector(backend.screens(), QStringLiteral("Meta-0")).angle, 180);
         QCOMPARE(currentLayout().value(QStringLiteral("Meta-1")).x, 1280);
+    }
+
+    // Made while the compositor is stopped: the backend is there at once, says
+    // after a moment that the service does not answer, and lists the monitors once
+    // it answers.
+    void madeWhileTheCompositorIsStopped()
+    {
+        const pid_t mutter = static_cast<pid_t>(qEnvironmentVariableIntValue("ORVANE_MUTTER_PID"));
+        if (mutter <= 0)
+            QSKIP("ORVANE_MUTTER_PID is not set (run inside tests/harness/gnome-session.sh)");
+        QVERIFY(::kill(mutter, SIGSTOP) == 0);
+        auto resume = qScopeGuard([&] { ::kill(mutter, SIGCONT); });
+        QElapsedTimer clock;
+        clock.start();
+        MutterDisplayBackend backend;
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QStringLiteral("made in %1 ms").arg(clock.elapsed())));
+        QVERIFY(!backend.answering());
+        QSignalSpy answering(&backend, &DisplayBackend::answeringChanged);
+        QTRY_COMPARE(answering.count(), 1);
+        QCOMPARE(answering.at(0).at(0).toBool(), false);
+        resume.dismiss();
+        ::kill(mutter, SIGCONT);
+        QVERIFY(backend.waitUntilAnswering(5000));
+        QCOMPARE(backend.screens().size(), 2);
     }
 
 private:

@@ -54,6 +54,8 @@ private slots:
         QCOMPARE(m_service.readLine().trimmed(), QByteArray("READY"));
 
         MutterDisplayBackend backend(QDBusConnection::sessionBus());
+        QVERIFY(backend.waitUntilAnswering());
+
         const QList<DisplayInfo> displays = backend.screens();
         if (geometry.isEmpty()) {
             QVERIFY(displays.isEmpty());

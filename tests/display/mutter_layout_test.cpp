@@ -130,6 +130,8 @@ private slots:
         QCOMPARE(layoutOf(readState()), layout);
 
         MutterDisplayBackend backend;
+        QVERIFY(backend.waitUntilAnswering());
+
         const std::uint32_t number = byConnector(backend.screens(), kConnectors.at(turned)).number;
         QVERIFY(number != 0);
 

@@ -66,7 +66,7 @@ private slots:
         const QByteArray name(QTest::currentTestFunction());
         if (name == "connects" || name == "nothingListedIsSaidInTheStatusLine")
             return;
-        const auto probe = WlrootsDisplayBackend::open();
+        const auto probe = answered(WlrootsDisplayBackend::open());
         QVERIFY(probe);
         if (probe->screens().isEmpty() && activeSwayOutputs() > 0)
             QSKIP("this sway reports its headless outputs as disabled over wlr-output-management "
@@ -75,7 +75,7 @@ private slots:
 
     void connects()
     {
-        const auto backend = WlrootsDisplayBackend::open();
+        const auto backend = answered(WlrootsDisplayBackend::open());
         QVERIFY(backend);
         QCOMPARE(backend->name(), QStringLiteral("wlroots"));
         QCOMPARE(activeSwayOutputs(), 2);
@@ -86,7 +86,7 @@ private slots:
     // nothing to turn rather than showing an empty row.
     void nothingListedIsSaidInTheStatusLine()
     {
-        const auto backend = WlrootsDisplayBackend::open();
+        const auto backend = answered(WlrootsDisplayBackend::open());
         QVERIFY(backend);
         if (!backend->screens().isEmpty())
             QSKIP("this compositor lists its outputs");
@@ -108,7 +108,7 @@ private slots:
 
     void listsBothHeads()
     {
-        const auto backend = WlrootsDisplayBackend::open();
+        const auto backend = answered(WlrootsDisplayBackend::open());
         QVERIFY(backend);
         const QList<DisplayInfo> screens = backend->screens();
         QCOMPARE(screens.size(), 2);
@@ -121,7 +121,7 @@ private slots:
 
     void rotatesAndBack()
     {
-        const auto backend = WlrootsDisplayBackend::open();
+        const auto backend = answered(WlrootsDisplayBackend::open());
         QVERIFY(backend);
         QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
         const std::uint32_t first = byConnector(backend->screens(), QStringLiteral("HEADLESS-1")).number;
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(m_log.contains(QStringLiteral("rotated from 0 to 90 degrees")));
 
         // A second connection (as after a restart) sees the same numbers and the turn.
-        const auto again = WlrootsDisplayBackend::open();
+        const auto again = answered(WlrootsDisplayBackend::open());
         QCOMPARE(byConnector(again->screens(), QStringLiteral("HEADLESS-1")).number, first);
         QCOMPARE(byConnector(again->screens(), QStringLiteral("HEADLESS-1")).angle, 90);
 
@@ -149,7 +149,7 @@ private slots:
 
     void refusalsAndThreads()
     {
-        const auto backend = WlrootsDisplayBackend::open();
+        const auto backend = answered(WlrootsDisplayBackend::open());
         QVERIFY(backend);
         const QList<DisplayInfo> screens = backend->screens();
         const std::uint32_t first = byConnector(screens, QStringLiteral("HEADLESS-1")).number;

@@ -69,7 +69,7 @@ private slots:
 
     void listsThreeHeads()
     {
-        const auto backend = WlrootsDisplayBackend::open();
+        const auto backend = answered(WlrootsDisplayBackend::open());
         QVERIFY(backend);
         const QList<DisplayInfo> screens = backend->screens();
         QCOMPARE(screens.size(), 3);
@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(byConnector(screens, QStringLiteral("HEADLESS-3")).geometry, QRect(3200, 312, 1024, 768));
         // Headless outputs are twins without a serial: the connector is part of each number,
         // the same from a second connection (as after a restart).
-        const auto again = WlrootsDisplayBackend::open();
+        const auto again = answered(WlrootsDisplayBackend::open());
         for (const DisplayInfo& d : screens) {
             QVERIFY(d.serial.isEmpty());
             QCOMPARE(d.number, display_number::numberFor(d.vendor, d.product, d.serial, d.connector));
@@ -88,7 +88,7 @@ private slots:
 
     void turnKeepsTheRowAndTurnsBack()
     {
-        const auto backend = WlrootsDisplayBackend::open();
+        const auto backend = answered(WlrootsDisplayBackend::open());
         QVERIFY(backend);
         QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
         const std::uint32_t middle = byConnector(backend->screens(), QStringLiteral("HEADLESS-2")).number;
@@ -110,7 +110,7 @@ private slots:
 
     void turnsFromTwoThreads()
     {
-        const auto backend = WlrootsDisplayBackend::open();
+        const auto backend = answered(WlrootsDisplayBackend::open());
         QVERIFY(backend);
         const QList<DisplayInfo> screens = backend->screens();
         const std::uint32_t first = byConnector(screens, QStringLiteral("HEADLESS-1")).number;
@@ -134,7 +134,7 @@ private slots:
         const pid_t phoc = pidFromEnvironment("ORVANE_PHOC_PID_FILE", true);
         if (phoc <= 0 || processName(phoc) != "phoc")
             QSKIP("ORVANE_PHOC_PID_FILE names no phoc (run inside tests/harness/phoc-session.sh)");
-        const auto backend = WlrootsDisplayBackend::open();
+        const auto backend = answered(WlrootsDisplayBackend::open());
         QVERIFY(backend);
         const std::uint32_t middle = byConnector(backend->screens(), QStringLiteral("HEADLESS-2")).number;
 

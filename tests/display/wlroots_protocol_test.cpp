@@ -1,9 +1,14 @@
 // The wlroots backend's side of zwlr_output_manager_v1 against a compositor double:
 // heads and modes, the configuration it sends, and each answer a compositor can give.
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 #include "display_test_support.h"
 #include "fake_output_manager.h"
@@ -15,6 +20,37 @@
 namespace {
 
 using Head = FakeOutputManager::Head;
+
+// A socket in $XDG_RUNTIME_DIR that takes connections and never answers, as a
+// stopped compositor's does.
+class SilentSocket {
+public:
+    explicit SilentSocket(const QByteArray& name)
+        : m_name(name), m_path(qgetenv("XDG_RUNTIME_DIR") + '/' + name),
+          m_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, m_path.constData(), sizeof address.sun_path - 1);
+        m_listening = bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                      listen(m_fd, 8) == 0;
+    }
+    ~SilentSocket()
+    {
+        ::close(m_fd);
+        ::unlink(m_path.constData());
+    }
+    SilentSocket(const SilentSocket&) = delete;
+    SilentSocket& operator=(const SilentSocket&) = delete;
+    bool listening() const { return m_listening; }
+    const QByteArray& name() const { return m_name; }
+
+private:
+    QByteArray m_name;
+    QByteArray m_path;
+    int m_fd;
+    bool m_listening = false;
+};
 
 // A 1920x1200 monitor, a 2560x1440 one at scale 2 to its right, and a switched-off panel.
 QList<Head> threeHeads()
@@ -83,7 +119,7 @@ private slots:
     void listsEnabledHeadsWithGeometryAndIdentity()
     {
         FakeOutputManager compositor(threeHeads());
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         const QList<DisplayInfo> screens = backend->screens();
         QCOMPARE(screens.size(), 2); // the panel is off
@@ -119,7 +155,7 @@ private slots:
         heads[1].scale = scale;
         heads[1].modes = {{side, side}};
         FakeOutputManager compositor(heads);
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         QVERIFY(backend->screens().isEmpty());
         QVERIFY(m_log.contains(QStringLiteral("malformed")));
@@ -128,7 +164,7 @@ private slots:
     void rotationSendsTheTransformAndEveryPosition()
     {
         FakeOutputManager compositor(threeHeads());
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
         const std::uint32_t dp = byConnector(backend->screens(), QStringLiteral("DP-1")).number;
@@ -172,7 +208,7 @@ private slots:
         QFETCH(int, applies);
         QFETCH(int, transform);
         FakeOutputManager compositor(threeHeads());
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         const std::uint32_t dp = byConnector(backend->screens(), QStringLiteral("DP-1")).number;
         if (answer == QLatin1String("failed"))
@@ -188,7 +224,7 @@ private slots:
     void unpluggedHeadIsDropped()
     {
         FakeOutputManager compositor(threeHeads());
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
         const std::uint32_t hdmi = byConnector(backend->screens(), QStringLiteral("HDMI-A-1")).number;
@@ -205,7 +241,7 @@ private slots:
     void concurrentRotationsFromOtherThreads()
     {
         FakeOutputManager compositor(threeHeads());
-        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        const auto backend = answered(WlrootsDisplayBackend::open(compositor.socketName()));
         QVERIFY(backend);
         const QList<DisplayInfo> screens = backend->screens();
         const std::uint32_t dp = byConnector(screens, QStringLiteral("DP-1")).number;
@@ -238,7 +274,7 @@ private slots:
     {
         auto compositor = std::make_unique<FakeOutputManager>(threeHeads());
         const QByteArray socket = compositor->socketName();
-        const auto backend = WlrootsDisplayBackend::open(socket);
+        const auto backend = answered(WlrootsDisplayBackend::open(socket));
         QVERIFY(backend);
         const QList<DisplayInfo> before = backend->screens();
         const std::uint32_t dp = byConnector(before, QStringLiteral("DP-1")).number;
@@ -262,6 +298,41 @@ private slots:
     }
 
     void noCompositor() { QVERIFY(!WlrootsDisplayBackend::open("orvane-no-such-socket")); }
+
+    // A compositor stopped when the backend is made holds nothing up: the backend is
+    // there at once, without displays, and says after a moment that it waits.
+    void aStoppedCompositorHoldsNothingAtStart()
+    {
+        SilentSocket stopped("orvane-stopped");
+        QVERIFY(stopped.listening());
+        QElapsedTimer clock;
+        clock.start();
+        const auto backend = WlrootsDisplayBackend::open(stopped.name());
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QStringLiteral("made in %1 ms").arg(clock.elapsed())));
+        QVERIFY(backend);
+        QVERIFY(!backend->answering());
+        QSignalSpy answering(backend.get(), &DisplayBackend::answeringChanged);
+        QTRY_COMPARE(answering.count(), 1);
+        QCOMPARE(answering.at(0).at(0).toBool(), false);
+        QVERIFY(m_log.contains(QStringLiteral("does not answer yet")));
+        QVERIFY(backend->screens().isEmpty());
+    }
+
+    // Found once the first connection is made: the backend says it cannot turn
+    // displays, and does not try again.
+    void aCompositorWithoutTheOutputManagerIsNotUsable()
+    {
+        FakeOutputManager compositor(threeHeads(), QByteArray(), false);
+        const auto backend = WlrootsDisplayBackend::open(compositor.socketName());
+        QVERIFY(backend);
+        QSignalSpy unusable(backend.get(), &DisplayBackend::becameUnusable);
+        QTRY_COMPARE(unusable.count(), 1);
+        QVERIFY(!backend->usable());
+        QVERIFY(m_log.contains(QStringLiteral("offers no zwlr_output_manager_v1")));
+        QCOMPARE(backend->rotate(1, 90), rotate_result::Unreachable);
+        QTest::qWait(backend->timing().reconnectFirstMs * 2);
+        QVERIFY(!m_log.contains(QStringLiteral("again")));
+    }
 
 private:
     QTemporaryDir m_runtime;

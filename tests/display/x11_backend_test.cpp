@@ -10,6 +10,7 @@
 #include "platform/display/make_display_backend.h"
 #include "platform/display/rotate_result.h"
 #include "platform/display/x11_display_backend.h"
+#include "display_test_support.h"
 #include "log_capture.h"
 
 class X11BackendTest : public QObject {
@@ -22,7 +23,7 @@ private slots:
 
     void listsTheScreen()
     {
-        const auto backend = X11DisplayBackend::open();
+        const auto backend = answered(X11DisplayBackend::open());
         QVERIFY(backend);
         QCOMPARE(backend->name(), QStringLiteral("x11"));
         const QList<DisplayInfo> screens = backend->screens();
@@ -31,7 +32,7 @@ private slots:
         QCOMPARE(screens.at(0).angle, 0);
         QVERIFY(!screens.at(0).connector.isEmpty());
         QVERIFY(screens.at(0).number != 0);
-        QCOMPARE(X11DisplayBackend::open()->screens().at(0).number, screens.at(0).number);
+        QCOMPARE(answered(X11DisplayBackend::open())->screens().at(0).number, screens.at(0).number);
     }
 
     void chosenForThisSession()
@@ -43,7 +44,7 @@ private slots:
 
     void refusedTurnReportsFailureAndChangesNothing()
     {
-        const auto backend = X11DisplayBackend::open();
+        const auto backend = answered(X11DisplayBackend::open());
         QVERIFY(backend);
         const DisplayInfo before = backend->screens().value(0);
         for (const int angle : {90, 180, 270}) {
@@ -61,7 +62,7 @@ private slots:
 
     void safeFromSeveralThreads()
     {
-        const auto backend = X11DisplayBackend::open();
+        const auto backend = answered(X11DisplayBackend::open());
         QVERIFY(backend);
         const std::uint32_t number = backend->screens().value(0).number;
         QList<int> results;
@@ -91,7 +92,7 @@ private slots:
 
     void reportsRandrChanges()
     {
-        const auto backend = X11DisplayBackend::open();
+        const auto backend = answered(X11DisplayBackend::open());
         QVERIFY(backend);
         QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
         const QString output = backend->screens().value(0).connector;

@@ -8,6 +8,7 @@
 
 #include "platform/display/rotate_result.h"
 #include "platform/display/x11_display_backend.h"
+#include "display_test_support.h"
 #include "log_capture.h"
 
 namespace {
@@ -46,7 +47,7 @@ private slots:
 
     void turnsEachWayAndBack()
     {
-        const auto backend = X11DisplayBackend::open();
+        const auto backend = answered(X11DisplayBackend::open());
         QVERIFY(backend);
         QSignalSpy changed(backend.get(), &DisplayBackend::screensChanged);
         const DisplayInfo before = backend->screens().value(0);

@@ -11,6 +11,9 @@ sensor linked to the first display:
            gone, started again on the same socket;
   stop     stopped (SIGSTOP) for 20 s while the sensor alternates between two
            orientations, ending on a third, then continued;
+  start    stopped before Orvane starts, and kept stopped ~10 s while the sensor
+           registers and reports, then continued: the displays are listed once it
+           answers and turned at the sensor's next report, as any new display is;
   refuse   a turn the compositor refuses (where one can be made to refuse);
   disable  the sensor's monitor switched off while the sensor turns, then on.
 
@@ -22,7 +25,7 @@ is turned at the sensor's next report of the same orientation, as any change of 
 display table is). A compositor that cannot do a row gives a skip with its reason.
 
 Usage: display_faults_e2e.py --compositor gnome|kde|phoc|xephyr --orvane PATH --sim PATH
-       [--rows restart,stop,refuse,disable] [--verbose]
+       [--rows restart,stop,start,refuse,disable] [--verbose]
 """
 
 import argparse
@@ -47,6 +50,7 @@ RETURN_DEADLINE = 3.0     # the latest orientation applied this long after the s
 STATUS_DEADLINE = 0.25    # a state call answered within this during a stop ...
 STATUS_SHARE = 0.9        # ... this share of the time
 STOP_SECONDS = 20.0
+START_STOP_SECONDS = 10.0  # how long the compositor stays stopped after Orvane started
 SERVICE_NAME = "com.kelvora.Orvane"
 STATE_PATH = "/com/kelvora/Orvane/State"
 STATE_INTERFACE = "com.kelvora.Orvane.State"
@@ -105,6 +109,7 @@ class Cell:
         self.work = tempfile.mkdtemp(prefix="orvane-faults-")
         os.chmod(self.work, 0o755)
         self.compositor = compositor_class(self.work, row)
+        self.row = row
         self.run = None
         self.stream = None
 
@@ -125,8 +130,19 @@ class Cell:
         env.pop("DISPLAY", None)
         env.update(self.compositor.env)
         self.env = env
-        self.orvane = self.run.start_orvane(env)
+        if self.row == "start":
+            return self  # the row starts Orvane itself, with the compositor stopped
+        self.start_orvane()
+        self.wait_linked()
+        self.stream = Streamer(self.sensor, 0.25)
+        return self
+
+    def start_orvane(self):
+        self.orvane = self.run.start_orvane(self.env)
         wait_registered(self.orvane, self.sensor)
+
+    def wait_linked(self):
+        """Orvane lists the compositor's outputs and links the sensor to the first one."""
         initial = self.compositor.angles()
         displays = wait_for(lambda: len(self.run.displays(self.orvane)) == len(initial)
                             and self.run.displays(self.orvane), "a display item per output")
@@ -135,8 +151,6 @@ class Cell:
         check(self.connector in initial, "the first display item names an output: %r" % displays)
         wait_for(lambda: stored_links(self.run.config).get(sensor_id(self.sensor.uid)) == self.number,
                  "the sensor linked to display %s" % self.number)
-        self.stream = Streamer(self.sensor, 0.25)
-        return self
 
     def __exit__(self, *exc):
         if self.stream:
@@ -216,6 +230,34 @@ def row_stop(cell):
     cell.returned(3, since, "the compositor was continued")
 
 
+def row_start(cell):
+    cell.compositor.signal(signal.SIGSTOP)
+    stopped = time.monotonic()
+    try:
+        cell.orvane = cell.run.start_orvane(cell.env)
+        bus = dbus.SessionBus()
+        wait_for(lambda: bus.name_has_owner(SERVICE_NAME), "Orvane on the session bus")
+        poller = StatePoller()  # from Orvane's name on: its state is there as soon as its name is
+        try:
+            wait_registered(cell.orvane, cell.sensor)
+            cell.stream = Streamer(cell.sensor, 0.25)
+            cell.stream.set(2)  # streams on: the display is turned at its next report
+            wait_for(lambda: cell.orvane.find(r'Status line shown: ".*not answering'),
+                     "the status line to say that the display service is not answering", timeout=10)
+            status_command(cell.args.orvane, cell.env)
+            check(cell.compositor.proc.poll() is None,
+                  "the compositor exited (%s) while stopped" % cell.compositor.proc.poll())
+            time.sleep(max(0.0, stopped + START_STOP_SECONDS - time.monotonic()))
+        finally:
+            poller.stop()
+    finally:
+        cell.compositor.signal(signal.SIGCONT)
+    since = time.monotonic()
+    poller.check(0, "while the compositor was stopped from Orvane's start on")
+    cell.wait_linked()
+    cell.returned(2, since, "the compositor was continued")
+
+
 def row_refuse(cell):
     refusal = cell.compositor.refusal
     if isinstance(refusal, str):
@@ -254,7 +296,8 @@ def row_disable(cell):
     cell.returned(3, time.monotonic(), "the monitor was switched on again")
 
 
-ROWS = {"restart": row_restart, "stop": row_stop, "refuse": row_refuse, "disable": row_disable}
+ROWS = {"restart": row_restart, "stop": row_stop, "start": row_start, "refuse": row_refuse,
+        "disable": row_disable}
 
 
 def main():

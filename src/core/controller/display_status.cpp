@@ -7,6 +7,7 @@
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 #include "status/error_msg_maner.h"
+#include "status/report_displays_unavailable.h"
 
 namespace {
 QString statusText(const char* text) { return QCoreApplication::translate("DisplayStatus", text); }
@@ -109,4 +110,12 @@ void ViewController::displayServiceAnsweringChanged(bool answering)
             sensor->refreshFlg = 1;
     }
     RefreshDisplayItems();
+}
+
+void ViewController::displayServiceUnusable()
+{
+    ErrorMsgManer::RemoveErrorMsg(error_code::DisplayServiceNotAnswering);
+    ErrorMsgManer::RemoveErrorMsg(error_code::NoUsableDisplay);
+    if (const DisplayBackend* backend = m_platform.display)
+        reportDisplaysUnavailable(*backend);
 }

@@ -68,7 +68,10 @@ void ViewController::viewDidLoad()
                 Qt::QueuedConnection);
         connect(display, &DisplayBackend::answeringChanged, this,
                 &ViewController::displayServiceAnsweringChanged, Qt::QueuedConnection);
-        if (!display->answering())
+        connect(display, &DisplayBackend::becameUnusable, this, &ViewController::displayServiceUnusable,
+                Qt::QueuedConnection);
+        // A first connection under way says so itself once it takes longer than a moment.
+        if (!display->answering() && display->serviceState() != DisplayBackend::ServiceState::Connecting)
             displayServiceAnsweringChanged(false);
     }
     if (DisplayBackend* fallback = m_platform.fallbackDisplay)

@@ -109,6 +109,8 @@ public:
     void fallbackRotationFinished(std::uint32_t displayId, int angle, int result);
     // The display service stopped or started answering (main thread).
     void displayServiceAnsweringChanged(bool answering);
+    // The display service turned out to have no means to turn displays.
+    void displayServiceUnusable();
 
     // ---- stored links ------------------------------------------------------------------
     void RefreshDisplayAndSensorMaps();

@@ -49,12 +49,13 @@ public:
     void stop(Kind kind) override { m_timers.at(static_cast<std::size_t>(kind))->stop(); }
 
 private:
-    std::array<QTimer*, 4> m_timers{}; // children of the backend, deleted with these timers
+    std::array<QTimer*, 5> m_timers{}; // children of the backend, deleted with these timers
 };
 
 const char* stateName(DisplayBackend::ServiceState state)
 {
     switch (state) {
+    case DisplayBackend::ServiceState::Connecting: return "is being connected to";
     case DisplayBackend::ServiceState::Answering: return "answers";
     case DisplayBackend::ServiceState::NotAnswering: return "is not answering";
     case DisplayBackend::ServiceState::Gone: return "is gone";
@@ -125,6 +126,23 @@ int DisplayBackend::rotate(std::uint32_t number, int angle, int timeoutMs)
     return result.value_or(rotate_result::Unreachable);
 }
 
+bool DisplayBackend::waitUntilAnswering(int timeoutMs)
+{
+    if (answering())
+        return true;
+    QEventLoop loop;
+    // A first connection made within its grace emits nothing: look now and then.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (answering())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return answering();
+}
+
 void DisplayBackend::enqueue(Turn turn)
 {
     if (answering())
@@ -159,7 +177,8 @@ void DisplayBackend::startNext()
             continue;
         }
         if (!answering()) {
-            hold(turn);
+            if (!m_unusable)
+                hold(turn);
             report(turn, rotate_result::Unreachable);
             continue;
         }
@@ -230,7 +249,7 @@ void DisplayBackend::onTimer(BackendTimers::Kind kind)
         }
         break;
     case BackendTimers::Kind::Reconnect:
-        if (m_state != ServiceState::Gone)
+        if (!disconnected())
             break;
         if (reconnect()) {
             m_timers->start(BackendTimers::Kind::Connect, m_timing.connectTimeoutMs);
@@ -239,12 +258,20 @@ void DisplayBackend::onTimer(BackendTimers::Kind kind)
         }
         break;
     case BackendTimers::Kind::Connect:
-        if (m_state != ServiceState::Gone)
+        if (!disconnected())
             break;
-        qCWarning(lcDisplay, "%s: connecting to the display service took more than %d ms; trying again",
-                  qPrintable(name()), m_timing.connectTimeoutMs);
+        qCWarning(lcDisplay, "%s: connecting to %s took more than %d ms; trying again", qPrintable(name()),
+                  qPrintable(serviceDescription()), m_timing.connectTimeoutMs);
         abandonConnection();
         scheduleReconnect();
+        break;
+    case BackendTimers::Kind::Grace:
+        if (m_state != ServiceState::Connecting)
+            break;
+        if (reconnects())
+            setState(ServiceState::Gone); // the attempt goes on, then is made again
+        else
+            serviceNotAnswering(); // asked again by the probe
         break;
     }
 }
@@ -270,16 +297,24 @@ void DisplayBackend::setState(ServiceState state)
     const ServiceState before = m_state.exchange(state);
     if (before == state)
         return;
-    qCInfo(lcDisplay, "%s: the display service %s", qPrintable(name()),
-           state == ServiceState::Answering && before != ServiceState::Answering ? "answers again"
-                                                                                 : stateName(state));
+    if (before == ServiceState::Connecting && state != ServiceState::Answering)
+        qCWarning(lcDisplay, "%s: %s does not answer yet; waiting for it (its displays are listed then)",
+                  qPrintable(name()), qPrintable(serviceDescription()));
+    else if (before == ServiceState::Connecting && state == ServiceState::Answering)
+        qCInfo(lcDisplay, "%s: %s answers", qPrintable(name()), qPrintable(serviceDescription()));
+    else
+        qCInfo(lcDisplay, "%s: the display service %s", qPrintable(name()),
+               state == ServiceState::Answering ? "answers again" : stateName(state));
     if (state == ServiceState::Answering) {
         m_timers->stop(BackendTimers::Kind::Probe);
-        emit answeringChanged(true);
+        m_timers->stop(BackendTimers::Kind::Grace);
+        // Made within its grace, the first connection was never said not to answer.
+        if (before != ServiceState::Connecting)
+            emit answeringChanged(true);
         makeTurnsNotMade();
         return;
     }
-    if (before == ServiceState::Answering)
+    if (before == ServiceState::Answering || before == ServiceState::Connecting)
         emit answeringChanged(false);
 }
 
@@ -313,7 +348,7 @@ void DisplayBackend::serviceAnswered() { setState(ServiceState::Answering); }
 void DisplayBackend::serviceNotAnswering()
 {
     // A lost connection is followed by reconnecting, not by probing.
-    if (m_state == ServiceState::NotAnswering || (m_state == ServiceState::Gone && reconnects()))
+    if (m_state == ServiceState::NotAnswering || (disconnected() && reconnects()))
         return;
     setState(ServiceState::NotAnswering);
     probe();
@@ -324,6 +359,7 @@ void DisplayBackend::connectionLost()
 {
     m_timers->stop(BackendTimers::Kind::Probe);
     m_timers->stop(BackendTimers::Kind::Connect);
+    m_timers->stop(BackendTimers::Kind::Grace);
     const bool wasConnected = m_reconnectDelayMs == 0;
     setState(ServiceState::Gone);
     if (m_inFlight) {
@@ -353,8 +389,39 @@ void DisplayBackend::connected()
 {
     m_timers->stop(BackendTimers::Kind::Reconnect);
     m_timers->stop(BackendTimers::Kind::Connect);
+    m_timers->stop(BackendTimers::Kind::Grace);
     m_reconnectDelayMs = 0;
     setState(ServiceState::Answering);
+}
+
+void DisplayBackend::startedConnecting()
+{
+    qCInfo(lcDisplay, "%s: connecting to %s; its displays are listed once it answers", qPrintable(name()),
+           qPrintable(serviceDescription()));
+    m_state = ServiceState::Connecting;
+    // Not connected yet: an attempt that fails waits the first back-off step.
+    m_reconnectDelayMs = m_timing.reconnectFirstMs;
+    m_timers->start(BackendTimers::Kind::Grace, m_timing.connectGraceMs);
+    if (reconnects())
+        m_timers->start(BackendTimers::Kind::Connect, m_timing.connectTimeoutMs);
+}
+
+void DisplayBackend::serviceUnusable()
+{
+    for (const BackendTimers::Kind kind :
+         {BackendTimers::Kind::Apply, BackendTimers::Kind::Probe, BackendTimers::Kind::Reconnect,
+          BackendTimers::Kind::Connect, BackendTimers::Kind::Grace})
+        m_timers->stop(kind);
+    m_unusable = true;
+    m_state = ServiceState::Gone;
+    m_unmade.clear();
+    emit becameUnusable();
+}
+
+bool DisplayBackend::disconnected() const
+{
+    const ServiceState state = m_state;
+    return state == ServiceState::Gone || state == ServiceState::Connecting;
 }
 
 std::optional<DisplayInfo> DisplayBackend::displayToTurn(std::uint32_t number, int target, int* result,

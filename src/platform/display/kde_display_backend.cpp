@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::uint32_t kDeviceVersion = 2;
 constexpr std::uint32_t kManagementVersion = 3;
-constexpr int kConnectTimeoutMs = 5000;
 
 using Backend = KdeDisplayBackend;
 
@@ -140,10 +139,8 @@ DisplayInfo KdeDisplayBackend::identity(const QByteArray& edid, const QString& n
 std::unique_ptr<KdeDisplayBackend> KdeDisplayBackend::open(const QByteArray& socketName)
 {
     std::unique_ptr<KdeDisplayBackend> backend(new KdeDisplayBackend(socketName));
-    if (!backend->connectAndWait(kConnectTimeoutMs))
+    if (!backend->connectFirst())
         return nullptr;
-    qCInfo(lcDisplay, "KDE: output management version %u, %zu output devices",
-           kde_output_management_v2_get_version(backend->m_management), backend->m_devices.size());
     return backend;
 }
 
@@ -153,6 +150,11 @@ KdeDisplayBackend::KdeDisplayBackend(const QByteArray& socketName) : WaylandOutp
 KdeDisplayBackend::~KdeDisplayBackend() { releaseObjects(); }
 
 QString KdeDisplayBackend::name() const { return QStringLiteral("kde"); }
+
+QString KdeDisplayBackend::serviceDescription() const
+{
+    return QStringLiteral("KWin's output management on %1").arg(QString::fromUtf8(socketName()));
+}
 
 void KdeDisplayBackend::bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
                                    std::uint32_t version)
@@ -169,6 +171,8 @@ void KdeDisplayBackend::bindGlobal(wl_registry* registry, std::uint32_t name, co
         m_managementName = name;
         m_management = static_cast<kde_output_management_v2*>(wl_registry_bind(
             registry, name, &kde_output_management_v2_interface, std::min(version, kManagementVersion)));
+        qCDebug(lcDisplay, "KDE: output management version %u",
+                kde_output_management_v2_get_version(m_management));
     }
 }
 

@@ -27,14 +27,17 @@ public:
     static DisplayInfo identity(const QByteArray& edid, const QString& name, const QString& make,
                                 const QString& model, const QString& uuid);
 
-    // Connects to the compositor (WAYLAND_DISPLAY when the name is empty) and reads
-    // its output devices. Nothing when there is no compositor or it lacks KDE's
-    // output management. Create it on the main thread: change events are read there.
+    // Connects to the compositor (WAYLAND_DISPLAY when the name is empty) and
+    // returns at once: its output devices are read as they arrive, and the backend
+    // answers once they are (not usable when KWin offers no output management).
+    // Nothing when nobody listens on the socket. Create it on the main thread:
+    // change events are read there.
     // When KWin is gone, the backend connects to the same socket again by itself.
     static std::unique_ptr<KdeDisplayBackend> open(const QByteArray& socketName = QByteArray());
     ~KdeDisplayBackend() override;
 
     QString name() const override;
+    QString serviceDescription() const override;
 
     // Kept public for the C listeners; not part of the interface.
     struct Device;

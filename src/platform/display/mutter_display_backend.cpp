@@ -102,12 +102,10 @@ MutterDisplayBackend::MutterDisplayBackend(const QDBusConnection& bus, QObject* 
     timing.probeIntervalMs = callTimeoutMs();
     setTiming(timing);
 
-    // The first state, waited for within the short bound: the display table is
-    // built from it right after start.
-    const QDBusMessage reply = m_bus.call(
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCurrentState")),
-        QDBus::Block, callTimeoutMs());
-    takeStateReply(reply);
+    // The first state is read as every later one: a stopped compositor holds only
+    // its own displays, which are listed once it answers.
+    startedConnecting();
+    readState();
 }
 
 bool MutterDisplayBackend::available(const QDBusConnection& bus)
@@ -119,6 +117,8 @@ bool MutterDisplayBackend::available(const QDBusConnection& bus)
 }
 
 QString MutterDisplayBackend::name() const { return QStringLiteral("mutter"); }
+
+QString MutterDisplayBackend::serviceDescription() const { return QStringLiteral("Mutter's DisplayConfig"); }
 
 void MutterDisplayBackend::setBeforeApplyHook(std::function<void(std::uint32_t&)> hook)
 {
@@ -186,6 +186,7 @@ void MutterDisplayBackend::takeStateReply(const QDBusMessage& reply)
         } else {
             qCWarning(lcDisplay, "Mutter: cannot list monitors: GetCurrentState failed: %s (%s)",
                       qPrintable(reply.errorMessage()), qPrintable(reply.errorName()));
+            serviceAnswered(); // with an error, but it answers: asking again changes nothing
         }
         return;
     }
@@ -193,6 +194,7 @@ void MutterDisplayBackend::takeStateReply(const QDBusMessage& reply)
     const std::optional<MutterState> state = mutter_state::parse(reply, &error);
     if (!state) {
         qCWarning(lcDisplay, "Mutter: cannot list monitors: %s", qPrintable(error));
+        serviceAnswered();
         return;
     }
     setState(*state);
@@ -210,7 +212,7 @@ void MutterDisplayBackend::setState(const MutterState& state)
 
 void MutterDisplayBackend::noteNoAnswer(const QDBusMessage& reply, const char* what)
 {
-    if (answering())
+    if (answering() || serviceState() == ServiceState::Connecting)
         qCWarning(lcDisplay,
                   "Mutter: %s got no answer (%s: %s); keeping the last %lld monitors and asking again "
                   "every %d ms",

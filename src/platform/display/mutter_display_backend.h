@@ -1,7 +1,7 @@
 // Displays of a GNOME session through org.gnome.Mutter.DisplayConfig on the session bus.
 //
-// The state is read when the backend starts and again at every MonitorsChanged,
-// without blocking; screens() and turns work from it. Every call has a short
+// The state is read when the backend starts (the backend answers once it is) and
+// again at every MonitorsChanged, without blocking; screens() and turns work from it. Every call has a short
 // timeout: a compositor that holds its name but does not answer (stopped, hung)
 // marks the service not answering until a probe (a new read) gets an answer
 // again. The name's owner is followed, so a restarted compositor is picked up by
@@ -23,8 +23,8 @@ class QDBusServiceWatcher;
 class MutterDisplayBackend : public DisplayBackend {
     Q_OBJECT
 public:
-    // Listens for MonitorsChanged and the name's owner and reads the state once
-    // (waiting at most callTimeoutMs()); create it on the main thread.
+    // Listens for MonitorsChanged and the name's owner and asks for the state,
+    // returning at once; create it on the main thread.
     explicit MutterDisplayBackend(const QDBusConnection& bus = QDBusConnection::sessionBus(),
                                   QObject* parent = nullptr);
 
@@ -34,6 +34,7 @@ public:
     static constexpr int callTimeoutMs() { return 1000; }
 
     QString name() const override;
+    QString serviceDescription() const override;
     QList<DisplayInfo> screens() override;
 
     // Runs between reading the state and the first apply of a turn, with the

@@ -1,6 +1,5 @@
 #include "platform/display/wayland_connection.h"
 
-#include <QElapsedTimer>
 #include <cerrno>
 #include <poll.h>
 
@@ -27,23 +26,6 @@ bool readAndDispatch(wl_display* display, int timeoutMs)
     if (wl_display_read_events(display) < 0)
         return false;
     return wl_display_dispatch_pending(display) >= 0;
-}
-
-bool waitUntil(wl_display* display, int timeoutMs, const std::function<bool()>& done,
-               const std::function<void()>& failed)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0)
-            return false;
-        if (!readAndDispatch(display, static_cast<int>(left))) {
-            failed();
-            return false;
-        }
-    }
-    return true;
 }
 
 SyncPoint::SyncPoint(wl_display* display) : m_callback(wl_display_sync(display))

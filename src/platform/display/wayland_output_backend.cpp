@@ -93,29 +93,18 @@ bool WaylandOutputBackend::startConnecting()
     return true;
 }
 
-bool WaylandOutputBackend::connectAndWait(int timeoutMs)
+bool WaylandOutputBackend::connectFirst()
 {
     if (!startConnecting()) {
         qCInfo(lcDisplay, "%s: cannot connect to the Wayland compositor %s", m_logName,
                m_socketName.constData());
         return false;
     }
-    bool broken = false;
-    const bool done = wayland_connection::waitUntil(
-        m_display, timeoutMs,
-        [&] {
-            progress();
-            return broken || m_phase != Phase::Handshake;
-        },
-        [&] { broken = true; });
-    if (!done || broken || m_phase != Phase::Ready) {
-        if (m_phase == Phase::Handshake)
-            qCWarning(lcDisplay, "%s: the compositor %s did not finish listing its outputs within %d ms",
-                      m_logName, m_socketName.constData(), timeoutMs);
-        close();
-        return false;
-    }
-    watch();
+    // The handshake is read as it arrives, as after a reconnect: a compositor that
+    // is stopped or busy holds nothing but its own displays.
+    startedConnecting();
+    if (flush()) // else fail() has reported the attempt lost
+        watch();
     return true;
 }
 
@@ -131,6 +120,11 @@ bool WaylandOutputBackend::reconnect()
     if (flush()) // else fail() has reported the attempt lost
         watch();
     return true;
+}
+
+QString WaylandOutputBackend::serviceDescription() const
+{
+    return QStringLiteral("the output management of the compositor %1").arg(QString::fromUtf8(m_socketName));
 }
 
 void WaylandOutputBackend::watch()
@@ -203,6 +197,13 @@ void WaylandOutputBackend::progress()
             return;
         }
         m_handshake.reset();
+        if (!outputsComplete() && !m_everReady) {
+            qCWarning(lcDisplay, "%s: the compositor %s offers no %s: displays cannot be turned", m_logName,
+                      m_socketName.constData(), managementName());
+            close();
+            serviceUnusable();
+            return;
+        }
         if (!outputsComplete()) {
             qCInfo(lcDisplay, "%s: the compositor %s offers no %s", m_logName, m_socketName.constData(),
                    managementName());
@@ -217,11 +218,9 @@ void WaylandOutputBackend::progress()
         }
         qCInfo(lcDisplay, "%s: connected to the compositor %s, %lld outputs", m_logName,
                m_socketName.constData(), static_cast<long long>(screens().size()));
-        if (m_everReady) {
-            emit screensChanged();
-            connected();
-        }
         m_everReady = true;
+        emit screensChanged();
+        connected();
         return;
     }
     if (m_phase != Phase::Ready)
@@ -244,9 +243,7 @@ void WaylandOutputBackend::fail()
                   m_socketName.constData(), error ? strerror(error) : "closed",
                   static_cast<long long>(screens().size()));
     close();
-    // Not while connectAndWait() waits: open() says what went wrong itself.
-    if (m_everReady)
-        connectionLost();
+    connectionLost();
 }
 
 void WaylandOutputBackend::close()

@@ -1,7 +1,7 @@
 // The part of the KDE and wlroots backends that is only Wayland: a connection of
 // the backend's own, read on its thread by a socket notifier; the handshake that
-// binds the globals and reads every output's first state (waited for once at
-// start, read as it arrives when reconnecting); the probe of a compositor that
+// binds the globals and reads every output's first state (read as it arrives, at
+// start as when reconnecting: never waited for); the probe of a compositor that
 // does not answer; the reconnect after the compositor is gone; and the last
 // display list, which stays while the compositor is away.
 #pragma once
@@ -39,10 +39,11 @@ protected:
     // socketName: WAYLAND_DISPLAY's when empty. logName prefixes every log line ("KDE").
     WaylandOutputBackend(const QByteArray& socketName, const char* logName);
 
-    // Connects and reads the outputs, waiting at most timeoutMs: for open(), on
-    // the thread the backend lives on. False when there is no compositor or it
-    // lacks what the protocol needs.
-    bool connectAndWait(int timeoutMs);
+    // Starts the first connection, on the thread the backend lives on, and returns
+    // at once: the outputs are read as they arrive, and the backend answers once
+    // they are. False when nobody listens on the socket.
+    bool connectFirst();
+    QString serviceDescription() const override;
 
     // ---- the protocol (backend's thread, during a dispatch) ----
     virtual void bindGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
@@ -79,6 +80,7 @@ protected:
 
     // ---- for the protocol ----
     wl_display* connection() const { return m_display; }
+    const QByteArray& socketName() const { return m_socketName; }
     const char* logName() const { return m_logName; }
     // The displays changed: takes the new list and announces it (once the first state is in).
     void outputsChanged();

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::uint32_t kMaxVersion = 4;
-constexpr int kConnectTimeoutMs = 5000;
 
 using Backend = WlrootsDisplayBackend;
 
@@ -132,10 +131,8 @@ const zwlr_output_configuration_v1_listener kConfigListener = {configSucceeded, 
 std::unique_ptr<WlrootsDisplayBackend> WlrootsDisplayBackend::open(const QByteArray& socketName)
 {
     std::unique_ptr<WlrootsDisplayBackend> backend(new WlrootsDisplayBackend(socketName));
-    if (!backend->connectAndWait(kConnectTimeoutMs))
+    if (!backend->connectFirst())
         return nullptr;
-    qCInfo(lcDisplay, "wlroots: output manager version %u, %zu heads", backend->m_version,
-           backend->m_heads.size());
     return backend;
 }
 
@@ -179,6 +176,7 @@ void WlrootsDisplayBackend::bindGlobal(wl_registry* registry, std::uint32_t name
     if (m_manager || std::strcmp(interface, zwlr_output_manager_v1_interface.name) != 0)
         return;
     m_version = std::min(version, kMaxVersion);
+    qCDebug(lcDisplay, "wlroots: output manager version %u", m_version);
     m_manager = static_cast<zwlr_output_manager_v1*>(
         wl_registry_bind(registry, name, &zwlr_output_manager_v1_interface, m_version));
     zwlr_output_manager_v1_add_listener(m_manager, &kManagerListener, this);

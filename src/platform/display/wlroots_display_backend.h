@@ -20,9 +20,11 @@ struct zwlr_output_configuration_v1;
 class WlrootsDisplayBackend : public WaylandOutputBackend {
     Q_OBJECT
 public:
-    // Connects to the compositor (WAYLAND_DISPLAY when the name is empty) and reads
-    // its heads. Nothing when there is no compositor or it lacks the output manager.
-    // Create it on the main thread: change events are read there. When the
+    // Connects to the compositor (WAYLAND_DISPLAY when the name is empty) and
+    // returns at once: its heads are read as they arrive, and the backend answers
+    // once they are (not usable when the compositor offers no output manager).
+    // Nothing when nobody listens on the socket. Create it on the main thread:
+    // change events are read there. When the
     // compositor is gone, the backend connects to the same socket again by itself.
     static std::unique_ptr<WlrootsDisplayBackend> open(const QByteArray& socketName = QByteArray());
     ~WlrootsDisplayBackend() override;

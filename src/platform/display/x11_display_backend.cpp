@@ -5,20 +5,24 @@
 #include "platform/display/display_log.h"
 #include "platform/display/rotate_result.h"
 #include "platform/display/x11_randr_connection.h"
+#include "platform/display/x11_socket.h"
 #include "platform/queued_call.h"
 
 std::unique_ptr<X11DisplayBackend> X11DisplayBackend::open(const QByteArray& displayName)
 {
-    std::unique_ptr<X11RandrConnection> connection = X11RandrConnection::open(displayName);
-    if (!connection)
+    const QByteArray name = displayName.isEmpty() ? qgetenv("DISPLAY") : displayName;
+    if (name.isEmpty() || !x11_socket::serverListens(name)) {
+        qCInfo(lcDisplay, "X11: cannot connect to the X server %s: nobody listens there",
+               name.isEmpty() ? "(DISPLAY is not set)" : name.constData());
         return nullptr;
-    return std::unique_ptr<X11DisplayBackend>(new X11DisplayBackend(std::move(connection)));
+    }
+    return std::unique_ptr<X11DisplayBackend>(
+        new X11DisplayBackend(std::make_unique<X11RandrConnection>(displayName)));
 }
 
 X11DisplayBackend::X11DisplayBackend(std::unique_ptr<X11RandrConnection> connection)
-    : m_thread(new QThread), m_connection(connection.release())
+    : m_thread(new QThread), m_connection(connection.release()), m_serverName(m_connection->serverName())
 {
-    m_displays = m_connection->displays();
     m_thread->setObjectName(QStringLiteral("x11-randr"));
     m_connection->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_connection, &QObject::deleteLater);
@@ -33,11 +37,11 @@ X11DisplayBackend::X11DisplayBackend(std::unique_ptr<X11RandrConnection> connect
     connect(m_connection, &X11RandrConnection::connected, this, [this] { connected(); });
     // Nobody listens yet: the next attempt comes after a longer pause.
     connect(m_connection, &X11RandrConnection::connectFailed, this, [this] { connectionLost(); });
+    connect(m_connection, &X11RandrConnection::unusable, this, [this] { serviceUnusable(); });
     m_thread->start();
-    QMetaObject::invokeMethod(
-        m_connection,
-        queued_call::ordered(m_connection, [connection = m_connection] { connection->watch(); }),
-        Qt::QueuedConnection);
+    // The first connection waits on the connection's thread, like every later one.
+    startedConnecting();
+    reconnect();
 }
 
 X11DisplayBackend::~X11DisplayBackend()
@@ -46,13 +50,18 @@ X11DisplayBackend::~X11DisplayBackend()
     if (!m_thread->wait(static_cast<unsigned long>(2 * timing().applyTimeoutMs))) {
         // The thread waits for a server that does not answer: leave it to the exit.
         qCWarning(lcDisplay, "X11: the X server %s still holds its connection; leaving it open",
-                  m_connection->serverName().constData());
+                  m_serverName.constData());
         return;
     }
     delete m_thread;
 }
 
 QString X11DisplayBackend::name() const { return QStringLiteral("x11"); }
+
+QString X11DisplayBackend::serviceDescription() const
+{
+    return QStringLiteral("the X server %1").arg(QString::fromUtf8(m_serverName));
+}
 
 QList<DisplayInfo> X11DisplayBackend::screens()
 {

@@ -17,13 +17,15 @@ class X11RandrConnection;
 class X11DisplayBackend : public DisplayBackend {
     Q_OBJECT
 public:
-    // Connects to the X server (DISPLAY when the name is empty) and reads its outputs.
-    // Nothing when there is no server or it lacks RandR 1.2. Create it on the main
-    // thread.
+    // Connects to the X server (DISPLAY when the name is empty) on the connection's
+    // thread and returns at once: the outputs are read there, and the backend answers
+    // once they are (not usable when the server lacks RandR 1.2). Nothing when nobody
+    // listens on a local display's socket. Create it on the main thread.
     static std::unique_ptr<X11DisplayBackend> open(const QByteArray& displayName = QByteArray());
     ~X11DisplayBackend() override;
 
     QString name() const override;
+    QString serviceDescription() const override;
     // The outputs as last read: at start, at every RandR event and after a turn.
     QList<DisplayInfo> screens() override;
 
@@ -45,6 +47,7 @@ private:
 
     QThread* m_thread; // left running at exit when the server holds it
     X11RandrConnection* m_connection; // lives on m_thread
+    const QByteArray m_serverName; // read on this thread only
     bool m_turnSent = false; // a turn waits for its answer from the connection
     bool m_probing = false; // a probe waits for its answer: one is enough
     mutable std::mutex m_displaysLock;

@@ -250,8 +250,9 @@ void onConnectionBroken(Display* display, void* data)
 
 namespace {
 
-// A connection with RandR 1.2 or later, or nothing (and why, in the log).
-Display* connectWithRandr(const QByteArray& displayName, int* eventBase, bool quiet)
+// A connection with RandR 1.2 or later, or nothing (and why, in the log; *noRandr
+// set when the server is there but lacks it).
+Display* connectWithRandr(const QByteArray& displayName, int* eventBase, bool quiet, bool* noRandr)
 {
     Display* display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!display) {
@@ -266,6 +267,7 @@ Display* connectWithRandr(const QByteArray& displayName, int* eventBase, bool qu
         qCInfo(lcDisplay, "X11: the X server %s has no RandR 1.2, displays cannot be turned",
                DisplayString(display));
         XCloseDisplay(display);
+        *noRandr = true;
         return nullptr;
     }
     qCInfo(lcDisplay, "X11: using RandR %d.%d on %s", major, minor, DisplayString(display));
@@ -274,26 +276,16 @@ Display* connectWithRandr(const QByteArray& displayName, int* eventBase, bool qu
 
 } // namespace
 
-std::unique_ptr<X11RandrConnection> X11RandrConnection::open(const QByteArray& displayName)
-{
-    int eventBase = 0;
-    Display* display = connectWithRandr(displayName, &eventBase, false);
-    if (!display)
-        return nullptr;
-    return std::unique_ptr<X11RandrConnection>(new X11RandrConnection(display, eventBase, displayName));
-}
-
 // The configuration as last read, kept current by the server's RandR events.
 struct X11RandrConnection::State {
     Snapshot last;
 };
 
-X11RandrConnection::X11RandrConnection(_XDisplay* display, int eventBase, QByteArray displayName)
-    : m_displayName(std::move(displayName)), m_serverName(DisplayString(display)),
+X11RandrConnection::X11RandrConnection(QByteArray displayName)
+    : m_displayName(std::move(displayName)),
+      m_serverName(m_displayName.isEmpty() ? qgetenv("DISPLAY") : m_displayName),
       m_state(std::make_unique<State>())
-{
-    attach(display, eventBase);
-}
+{}
 
 X11RandrConnection::~X11RandrConnection()
 {
@@ -324,6 +316,7 @@ bool X11RandrConnection::attach(_XDisplay* display, int eventBase)
         g_ourDisplays.insert(display);
     }
     m_display = display;
+    m_serverName = DisplayString(display);
     m_eventBase = eventBase;
     m_broken = false;
     XSetIOErrorExitHandler(display, onConnectionBroken, this);
@@ -379,16 +372,24 @@ void X11RandrConnection::reconnect()
         return;
     }
     int eventBase = 0;
-    Display* display = connectWithRandr(m_displayName, &eventBase, true);
+    bool noRandr = false;
+    // Said once: the first attempt's failure; the later ones are the back-off's.
+    Display* display = connectWithRandr(m_displayName, &eventBase, m_everTried, &noRandr);
+    m_everTried = true;
     if (!display) {
-        emit connectFailed();
+        if (noRandr && !m_everConnected)
+            emit unusable();
+        else
+            emit connectFailed();
         return;
     }
     if (!attach(display, eventBase)) {
         detach(); // broke again while it was read
         return;
     }
-    qCInfo(lcDisplay, "X11: connected to the X server %s again", m_serverName.constData());
+    qCInfo(lcDisplay, "X11: connected to the X server %s%s", m_serverName.constData(),
+           m_everConnected ? " again" : "");
+    m_everConnected = true;
     watch();
     emit displaysRead(m_displays);
     emit connected();

@@ -1,6 +1,7 @@
 // The X11 backend's own connection to the X server and its RandR calls. Xlib waits
 // for the server on every call, so after open() this object lives on a thread of
-// its own: a stopped server holds that thread, never the program's main thread.
+// its own, from the first connection on: a stopped server holds that thread,
+// never the program's main thread.
 // Sends one configuration at a time and says applied, refused or lost; the backend
 // decides when to probe a server that does not answer and when to connect again.
 #pragma once
@@ -19,17 +20,14 @@ class QSocketNotifier;
 class X11RandrConnection : public QObject {
     Q_OBJECT
 public:
-    // Connects and reads the outputs, on the calling thread. Nothing when there is no
-    // server or it lacks RandR 1.2.
-    static std::unique_ptr<X11RandrConnection> open(const QByteArray& displayName);
+    // Not connected yet: reconnect() makes the first connection too, on the
+    // connection's thread. DISPLAY's server when the name is empty.
+    explicit X11RandrConnection(QByteArray displayName);
     ~X11RandrConnection() override;
 
-    // The outputs read by open(); later lists come as displaysRead().
-    QList<DisplayInfo> displays() const { return m_displays; }
-    QByteArray serverName() const { return m_serverName; }
+    QByteArray serverName() const { return m_serverName; } // as last connected to
 
-    // Connection's thread, from here on. Starts reading the server's events.
-    void watch();
+    // Connection's thread, from here on.
     // Turns the monitor's CRTC to the clockwise angle (a quarter turn, already
     // checked); for a quarter turn the screen is resized and the other CRTCs moved
     // so they stay side by side. A refused change is undone; a stale configuration
@@ -37,8 +35,9 @@ public:
     void turn(std::uint32_t number, int angle);
     // Asks the server for a sign of life: answered(), or lost().
     void probe();
-    // One attempt to connect again after lost(): connected() (displaysRead() first),
-    // connectFailed() when nobody listens, or lost() when it broke at once.
+    // One attempt to connect (first, or again after lost()): connected()
+    // (displaysRead() first), connectFailed() when nobody listens, unusable() when the
+    // first server reached lacks RandR 1.2, or lost() when it broke at once.
     void reconnect();
 
 signals:
@@ -52,9 +51,10 @@ signals:
     void lost();
     void connected();
     void connectFailed();
+    void unusable();
 
 private:
-    X11RandrConnection(_XDisplay* display, int eventBase, QByteArray displayName);
+    void watch(); // reads the server's events as they come
     bool attach(_XDisplay* display, int eventBase); // takes a fresh connection in use
     void detach(); // after the server went away
     void readEvents();
@@ -70,6 +70,8 @@ private:
     _XDisplay* m_display = nullptr;
     int m_eventBase = 0;
     bool m_broken = false; // set from Xlib's I/O error exit handler
+    bool m_everTried = false;
+    bool m_everConnected = false;
     QSocketNotifier* m_notifier = nullptr;
     QList<DisplayInfo> m_displays;
     struct State;
