@@ -34,10 +34,19 @@ X11DisplayBackend::X11DisplayBackend(std::unique_ptr<X11RandrConnection> connect
         serviceAnswered();
     });
     connect(m_connection, &X11RandrConnection::lost, this, &X11DisplayBackend::onLost);
-    connect(m_connection, &X11RandrConnection::connected, this, [this] { connected(); });
+    connect(m_connection, &X11RandrConnection::connected, this, [this] {
+        m_connecting = false;
+        connected();
+    });
     // Nobody listens yet: the next attempt comes after a longer pause.
-    connect(m_connection, &X11RandrConnection::connectFailed, this, [this] { connectionLost(); });
-    connect(m_connection, &X11RandrConnection::unusable, this, [this] { serviceUnusable(); });
+    connect(m_connection, &X11RandrConnection::connectFailed, this, [this] {
+        m_connecting = false;
+        connectionLost();
+    });
+    connect(m_connection, &X11RandrConnection::unusable, this, [this] {
+        m_connecting = false;
+        serviceUnusable();
+    });
     m_thread->start();
     // The first connection waits on the connection's thread, like every later one.
     startedConnecting();
@@ -119,11 +128,15 @@ void X11DisplayBackend::onLost()
     // The turn under way, if any, is kept for later by the base.
     m_probing = false;
     m_turnSent = false;
+    m_connecting = false;
     connectionLost();
 }
 
 bool X11DisplayBackend::reconnect()
 {
+    if (m_connecting)
+        return false;
+    m_connecting = true;
     QMetaObject::invokeMethod(
         m_connection,
         queued_call::ordered(m_connection, [connection = m_connection] { connection->reconnect(); }),

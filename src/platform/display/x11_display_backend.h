@@ -37,6 +37,9 @@ protected:
     // the server holds, so one question at a time is enough.
     void probe() override;
     bool reconnects() const override { return true; }
+    // Starts an attempt on the connection's thread; false while one is still
+    // under way there (a server that stopped holds it), since another would
+    // only wait behind it.
     bool reconnect() override;
 
 private:
@@ -50,6 +53,7 @@ private:
     const QByteArray m_serverName; // read on this thread only
     bool m_turnSent = false; // a turn waits for its answer from the connection
     bool m_probing = false; // a probe waits for its answer: one is enough
+    bool m_connecting = false; // an attempt waits on the connection's thread
     mutable std::mutex m_displaysLock;
     QList<DisplayInfo> m_displays;
 
