@@ -181,8 +181,8 @@ void BLEManager::didDiscoverPeripheral(const BlePeripheralPtr& peripheral)
     const QString name = peripheral->name();
     if (name.isEmpty() || !name.startsWith(QLatin1String(kSensorNamePrefix), Qt::CaseSensitive))
         return;
-    if (SensorEvents* controller = process::sensorEvents())
-        controller->HandleBLEDeviceReceived(peripheral);
+    process::withSensorEvents(
+        [&peripheral](SensorEvents& controller) { controller.HandleBLEDeviceReceived(peripheral); });
 }
 
 std::shared_ptr<BLEConnection> BLEManager::linkForConnecting(const BlePeripheralPtr& peripheral)
@@ -247,8 +247,8 @@ void BLEManager::didFailToConnectPeripheral(const BlePeripheralPtr& peripheral, 
 {
     qCWarning(lcBleCentral, "Connecting to BLE sensor %s failed: %s", qPrintable(peripheral->identifier()),
               qPrintable(error));
-    if (SensorEvents* controller = process::sensorEvents())
-        controller->removeBLEConnectingRecord(peripheral);
+    process::withSensorEvents(
+        [&peripheral](SensorEvents& controller) { controller.removeBLEConnectingRecord(peripheral); });
 }
 
 void BLEManager::didDisconnectPeripheral(const BlePeripheralPtr& peripheral, const QString& error)

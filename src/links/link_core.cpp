@@ -85,8 +85,9 @@ std::int64_t LinkCore::GetUid() const { return m_pReceiveProcess_Param->uid; }
 void LinkCore::onOrientation(void* owner, std::uint8_t code)
 {
     const LinkCore* link = static_cast<LinkCore*>(owner);
-    if (SensorEvents* controller = process::sensorEvents())
-        controller->ScreenOrientationMessageHandler(code, link->GetUid(), link->m_kind.connectionType);
+    process::withSensorEvents([&](SensorEvents& controller) {
+        controller.ScreenOrientationMessageHandler(code, link->GetUid(), link->m_kind.connectionType);
+    });
 }
 
 void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
@@ -96,9 +97,6 @@ void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
     qCInfo(link->logCategory()).nospace().noquote()
         << link->linkName() << ": device information received, uid 0x" << Qt::hex << link->GetUid() << Qt::dec
         << ", edition " << link->GetEdtion() << ", functions 0x" << Qt::hex << link->GetFunctions();
-    SensorEvents* controller = process::sensorEvents();
-    if (!controller)
-        return;
     RegDeviceParam param;
     param.instanceId = link->GetDeviceIntanceID();
     param.connectionType = link->m_kind.connectionType;
@@ -106,8 +104,9 @@ void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
     param.edition = link->GetEdtion();
     param.moduleFunctions = link->GetFunctions();
     link->describeSensor(param);
-    controller->CreateSensorDevice(param);
-    link->sensorRegistered();
+    if (process::withSensorEvents(
+            [&param](SensorEvents& controller) { controller.CreateSensorDevice(param); }))
+        link->sensorRegistered();
 }
 
 template <typename Body> void LinkCore::startOwningThread(std::thread& thread, const char* name, Body body)

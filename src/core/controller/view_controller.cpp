@@ -21,6 +21,8 @@ ViewController::ViewController(Platform platform, QObject* parent)
 ViewController::~ViewController()
 {
     m_guard->clear();
+    // Waits for the links' threads that are inside this controller, and lets no
+    // other in: nothing below is then touched from another thread.
     if (process::currentController() == this)
         process::setCurrentController(nullptr);
     // First, while the tables still exist: "centralQueue" ends after its current event.
@@ -29,10 +31,11 @@ ViewController::~ViewController()
 
 void ViewController::viewDidLoad()
 {
-    // The settings object and the error table live for the whole process.
-    static GlobalParams globalParams;
-    static ErrorMsgManer errorTable;
-    process::setGlobalParams(&globalParams);
+    // The settings object and the error table live for the whole process and
+    // are never destroyed: a link's thread may still read them while it exits.
+    static auto* globalParams = new GlobalParams;
+    static auto* errorTable = new ErrorMsgManer;
+    process::setGlobalParams(globalParams);
 
     pPortCommClassMap.clear();
     {
@@ -46,9 +49,9 @@ void ViewController::viewDidLoad()
         pDisplayArray.clear();
     }
 
-    process::setErrorMsgManer(&errorTable);
+    process::setErrorMsgManer(errorTable);
     LoadIniParam();
-    errorTable.MyIni();
+    errorTable->MyIni();
     settings::showStoreProblems(); // a file that could not be read at load says so
     RefreshBLEDeviceList();
     // The rounded corners of the view are the window's (MyCustomWindow).
