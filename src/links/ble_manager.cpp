@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 #include <condition_variable>
+#include <utility>
+#include <vector>
 
 #include "ble/ble_dialog_hooks.h"
 #include "ble/ble_logging.h"
@@ -66,11 +68,18 @@ BLEManager::~BLEManager()
         m_queue->quit();
         m_queue->wait();
     }
-    // The links' threads end; the links themselves go when their threads do.
-    const std::lock_guard lock(m_connectionLock);
-    for (auto& [identifier, entry] : pConnectionMap) {
-        entry.link->stopControlThread();
-        entry.link->stopSendThread();
+    // The links' threads end before the central, which they write through, goes.
+    std::vector<std::pair<QString, std::shared_ptr<BLEConnection>>> links;
+    {
+        const std::lock_guard lock(m_connectionLock);
+        for (const auto& [identifier, entry] : pConnectionMap)
+            links.emplace_back(identifier, entry.link);
+    }
+    for (const auto& [identifier, link] : links) {
+        if (!link->stopThreadsAndWait(BLEConnection::kThreadsEndTimeout))
+            qCWarning(lcBleCentral, "BLE link for %s: a thread still runs %lld ms after its stop",
+                      qPrintable(identifier),
+                      static_cast<long long>(BLEConnection::kThreadsEndTimeout.count()));
     }
 }
 

@@ -115,12 +115,22 @@ template <typename Body> void LinkCore::startOwningThread(std::thread& thread, c
         return;
     // The thread holds the link alive while it runs, so a dropped handle never
     // frees a running link.
-    const std::shared_ptr<LinkCore> self = weak_from_this().lock();
+    std::shared_ptr<LinkCore> self = weak_from_this().lock();
     if (!self) {
         qCWarning(logCategory(), "Link not made with make_shared; its %s thread is not started", name);
         return;
     }
-    thread = std::thread([self, body = std::move(body)] { body(*self); });
+    {
+        const std::lock_guard lock(m_running->lock);
+        ++m_running->count;
+    }
+    thread = std::thread([self = std::move(self), running = m_running, body = std::move(body)]() mutable {
+        body(*self);
+        self.reset(); // the link may end here, with its last owner
+        const std::lock_guard lock(running->lock);
+        --running->count;
+        running->ended.notify_all();
+    });
 }
 
 void LinkCore::startControlThread()
@@ -152,6 +162,14 @@ void LinkCore::stopSendThread()
     m_sendQueue.wake();
     if (m_mySendThread.joinable())
         m_mySendThread.detach();
+}
+
+bool LinkCore::stopThreadsAndWait(std::chrono::milliseconds timeout)
+{
+    stopControlThread();
+    stopSendThread();
+    std::unique_lock lock(m_running->lock);
+    return m_running->ended.wait_for(lock, timeout, [this] { return m_running->count == 0; });
 }
 
 void LinkCore::myControlThread(std::uint32_t run)

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QStringList>
+#include <QWaitCondition>
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -65,8 +66,34 @@ public:
     void writeWithoutResponse(const BlePeripheralPtr& p, const BleCharacteristic& c,
                               const QByteArray& bytes) override
     {
-        const QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_mutex);
         m_writes.push_back({p->identifier(), c.uuid, bytes});
+        ++m_writesBegun;
+        m_writeGate.wakeAll();
+        while (m_holdWrites)
+            m_writeGate.wait(&m_mutex);
+    }
+
+    // While held, a write is recorded and then waits (a link's send thread
+    // inside its write) until released.
+    void holdWrites()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_holdWrites = true;
+    }
+    void releaseWrites()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_holdWrites = false;
+        m_writeGate.wakeAll();
+    }
+    bool waitForWrites(int count)
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_writesBegun < count)
+            if (!m_writeGate.wait(&m_mutex, 10000))
+                return false;
+        return true;
     }
 
     // Runs f on the central's thread, as a real central reports its events.
@@ -128,6 +155,9 @@ private:
 
     std::atomic<int> m_state{0};
     mutable QMutex m_mutex;
+    QWaitCondition m_writeGate;
+    bool m_holdWrites = false;
+    int m_writesBegun = 0;
     QStringList m_calls;
     std::vector<Write> m_writes;
 };

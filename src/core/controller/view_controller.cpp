@@ -5,6 +5,7 @@
 #include "core/controller_guard.h"
 #include "core/process_values.h"
 #include "links/ble_manager.h"
+#include "links/comm_class.h"
 #include "links/link_clock.h"
 #include "platform/display_backend.h"
 #include "platform/notifier.h"
@@ -27,6 +28,13 @@ ViewController::~ViewController()
         process::setCurrentController(nullptr);
     // First, while the tables still exist: "centralQueue" ends after its current event.
     m_bleManager.reset();
+    // The serial links' threads end while their ports are still there.
+    for (const auto& [port, entry] : pPortCommClassMap) {
+        if (!entry.second->stopThreadsAndWait(CommClass::kThreadsEndTimeout))
+            qCWarning(lcCore, "Link %u: a thread still runs %lld ms after its stop",
+                      entry.second->GetDeviceIntanceID(),
+                      static_cast<long long>(CommClass::kThreadsEndTimeout.count()));
+    }
 }
 
 void ViewController::viewDidLoad()
