@@ -781,8 +781,9 @@ void BluezCentral::writeWithoutResponse(const BlePeripheralPtr& peripheral,
     // ThreadSanitizer cannot see inside Qt.
     const QString path(characteristic.handle.constData(), characteristic.handle.size());
     const QByteArray block(bytes.constData(), bytes.size());
-    QMetaObject::invokeMethod(
-        this, queued_call::ordered(this, [this, path, block] { writeNow(path, block); }), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this,
+                              queued_call::ordered(this, [this, path, block] { writeNow(path, block); }),
+                              Qt::QueuedConnection);
 }
 
 void BluezCentral::writeNow(const QString& characteristicPath, const QByteArray& bytes)
