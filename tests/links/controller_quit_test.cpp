@@ -21,6 +21,7 @@
 #include "links/ble_connection.h"
 #include "links/sensor_events.h"
 #include "manual_link_clock.h"
+#include "report_bytes.h"
 #include "sensor_frames.h"
 #include "settings/device_key_setting.h"
 #include "settings/settings_store.h"
@@ -33,19 +34,7 @@ using namespace std::chrono_literals;
 const QString kAddress = QStringLiteral("AA:BB:CC:DD:EE:07");
 constexpr std::int64_t kUid = 0x0A0B0C0D0E0F11;
 
-QByteArray toBytes(const Bytes& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-QByteArray deviceInfoReport()
-{
-    DeviceInfoReport report;
-    report.uid = kUid;
-    report.edition = 6;
-    report.moduleFunctions = 0x003;
-    return toBytes(*MakeDeviceInfoReportFrame(report, settings::readDeviceKey()));
-}
+QByteArray deviceInfoReport() { return deviceInfoReportOf(kUid); }
 
 // A receiver whose orientation handler holds the report until released; any
 // other call may be told to run something (a receiver that withdraws itself).
