@@ -45,12 +45,6 @@ public:
         m_left.wait(lock, [&] { return old->inside == mine; });
     }
 
-    bool isSet() const
-    {
-        const std::lock_guard lock(m_lock);
-        return m_current != nullptr;
-    }
-
 private:
     struct Slot {
         explicit Slot(Target t) : target(std::move(t)) {}
@@ -110,7 +104,7 @@ private:
         return count;
     }
 
-    mutable std::mutex m_lock;
+    std::mutex m_lock;
     std::condition_variable m_left;
     std::shared_ptr<Slot> m_current;
 };
