@@ -4,8 +4,8 @@ Alt+F4 (openbox closes the window; there is no tray icon to hide to), the
 title bar's close button and the settings menu's Quit. A USB sensor asks for the
 display to be turned back and forth and a Bluetooth LE sensor reports on its own thread
 when Orvane is asked to quit. Each quit must end Orvane with exit status 0 and
-no sanitizer report: built with ThreadSanitizer, a race or a use of freed
-memory at quit fails here.
+no sanitizer report: built with AddressSanitizer or ThreadSanitizer, a use of
+freed memory or a race at quit fails here.
 
 Runs inside tests/harness/xvfb-session.sh, tests/harness/bluez-session.sh (the
 BlueZ double as the system bus) and tests/harness/session-bus.sh.
