@@ -13,6 +13,8 @@ class ViewController;
 namespace process {
 // Published by viewWillAppear; reports that arrive before that are dropped. It is
 // also what the links report to and what the error table tells of a change.
+// Setting another (null at the controller's end) returns once no other thread is
+// inside the one before through either way, and none can enter it.
 ViewController* currentController();
 void setCurrentController(ViewController* controller);
 

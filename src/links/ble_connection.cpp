@@ -34,10 +34,10 @@ void BLEConnection::MyExit()
 {
     raiseStopFlag();
     const QString identifier = GetBleUUID();
-    if (SensorEvents* controller = process::sensorEvents()) {
-        controller->SetBleDeviceItemStatus(identifier, false);
-        controller->OnDeviceRemoved(GetDeviceIntanceID(), GetUid());
-    }
+    process::withSensorEvents([&](SensorEvents& controller) {
+        controller.SetBleDeviceItemStatus(identifier, false);
+        controller.OnDeviceRemoved(GetDeviceIntanceID(), GetUid());
+    });
     stopControlThread();
     stopSendThread();
     qCInfo(lcBleLink, "BLE link %u for %s stopped", GetDeviceIntanceID(), qPrintable(identifier));
@@ -50,8 +50,9 @@ void BLEConnection::describeSensor(RegDeviceParam& param)
 
 void BLEConnection::clearConnectingRecord() const
 {
-    if (SensorEvents* controller = process::sensorEvents())
-        controller->removeBLEConnectingRecord(myPeripheral());
+    const BlePeripheralPtr peripheral = myPeripheral();
+    process::withSensorEvents(
+        [&peripheral](SensorEvents& controller) { controller.removeBLEConnectingRecord(peripheral); });
 }
 
 void BLEConnection::writePacket(const QByteArray& packet)

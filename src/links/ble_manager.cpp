@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 #include <condition_variable>
+#include <utility>
+#include <vector>
 
 #include "ble/ble_dialog_hooks.h"
 #include "ble/ble_logging.h"
@@ -66,11 +68,18 @@ BLEManager::~BLEManager()
         m_queue->quit();
         m_queue->wait();
     }
-    // The links' threads end; the links themselves go when their threads do.
-    const std::lock_guard lock(m_connectionLock);
-    for (auto& [identifier, entry] : pConnectionMap) {
-        entry.link->stopControlThread();
-        entry.link->stopSendThread();
+    // The links' threads end before the central, which they write through, goes.
+    std::vector<std::pair<QString, std::shared_ptr<BLEConnection>>> links;
+    {
+        const std::lock_guard lock(m_connectionLock);
+        for (const auto& [identifier, entry] : pConnectionMap)
+            links.emplace_back(identifier, entry.link);
+    }
+    for (const auto& [identifier, link] : links) {
+        if (!link->stopThreadsAndWait(BLEConnection::kThreadsEndTimeout))
+            qCWarning(lcBleCentral, "BLE link for %s: a thread still runs %lld ms after its stop",
+                      qPrintable(identifier),
+                      static_cast<long long>(BLEConnection::kThreadsEndTimeout.count()));
     }
 }
 
@@ -184,8 +193,8 @@ void BLEManager::didDiscoverPeripheral(const BlePeripheralPtr& peripheral)
     const QString name = peripheral->name();
     if (name.isEmpty() || !name.startsWith(QLatin1String(kSensorNamePrefix), Qt::CaseSensitive))
         return;
-    if (SensorEvents* controller = process::sensorEvents())
-        controller->HandleBLEDeviceReceived(peripheral);
+    process::withSensorEvents(
+        [&peripheral](SensorEvents& controller) { controller.HandleBLEDeviceReceived(peripheral); });
 }
 
 std::shared_ptr<BLEConnection> BLEManager::linkForConnecting(const BlePeripheralPtr& peripheral)
@@ -250,8 +259,8 @@ void BLEManager::didFailToConnectPeripheral(const BlePeripheralPtr& peripheral, 
 {
     qCWarning(lcBleCentral, "Connecting to BLE sensor %s failed: %s", qPrintable(peripheral->identifier()),
               qPrintable(error));
-    if (SensorEvents* controller = process::sensorEvents())
-        controller->removeBLEConnectingRecord(peripheral);
+    process::withSensorEvents(
+        [&peripheral](SensorEvents& controller) { controller.removeBLEConnectingRecord(peripheral); });
 }
 
 void BLEManager::didDisconnectPeripheral(const BlePeripheralPtr& peripheral, const QString& error)

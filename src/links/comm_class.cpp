@@ -25,10 +25,10 @@ void CommClass::MyExit()
     raiseStopFlag();
     // Every record this link made goes with it, not only the last one.
     noteRegisteredUid(GetUid());
-    if (SensorEvents* controller = process::sensorEvents()) {
+    process::withSensorEvents([this](SensorEvents& controller) {
         for (const std::int64_t uid : m_registeredUids)
-            controller->OnDeviceRemoved(GetDeviceIntanceID(), uid);
-    }
+            controller.OnDeviceRemoved(GetDeviceIntanceID(), uid);
+    });
     stopControlThread();
     stopSendThread();
 

@@ -85,8 +85,9 @@ std::int64_t LinkCore::GetUid() const { return m_pReceiveProcess_Param->uid; }
 void LinkCore::onOrientation(void* owner, std::uint8_t code)
 {
     const LinkCore* link = static_cast<LinkCore*>(owner);
-    if (SensorEvents* controller = process::sensorEvents())
-        controller->ScreenOrientationMessageHandler(code, link->GetUid(), link->m_kind.connectionType);
+    process::withSensorEvents([&](SensorEvents& controller) {
+        controller.ScreenOrientationMessageHandler(code, link->GetUid(), link->m_kind.connectionType);
+    });
 }
 
 void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
@@ -96,9 +97,6 @@ void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
     qCInfo(link->logCategory()).nospace().noquote()
         << link->linkName() << ": device information received, uid 0x" << Qt::hex << link->GetUid() << Qt::dec
         << ", edition " << link->GetEdtion() << ", functions 0x" << Qt::hex << link->GetFunctions();
-    SensorEvents* controller = process::sensorEvents();
-    if (!controller)
-        return;
     RegDeviceParam param;
     param.instanceId = link->GetDeviceIntanceID();
     param.connectionType = link->m_kind.connectionType;
@@ -106,8 +104,9 @@ void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
     param.edition = link->GetEdtion();
     param.moduleFunctions = link->GetFunctions();
     link->describeSensor(param);
-    controller->CreateSensorDevice(param);
-    link->sensorRegistered();
+    if (process::withSensorEvents(
+            [&param](SensorEvents& controller) { controller.CreateSensorDevice(param); }))
+        link->sensorRegistered();
 }
 
 template <typename Body> void LinkCore::startOwningThread(std::thread& thread, const char* name, Body body)
@@ -116,12 +115,22 @@ template <typename Body> void LinkCore::startOwningThread(std::thread& thread, c
         return;
     // The thread holds the link alive while it runs, so a dropped handle never
     // frees a running link.
-    const std::shared_ptr<LinkCore> self = weak_from_this().lock();
+    std::shared_ptr<LinkCore> self = weak_from_this().lock();
     if (!self) {
         qCWarning(logCategory(), "Link not made with make_shared; its %s thread is not started", name);
         return;
     }
-    thread = std::thread([self, body = std::move(body)] { body(*self); });
+    {
+        const std::lock_guard lock(m_running->lock);
+        ++m_running->count;
+    }
+    thread = std::thread([self = std::move(self), running = m_running, body = std::move(body)]() mutable {
+        body(*self);
+        self.reset(); // the link may end here, with its last owner
+        const std::lock_guard lock(running->lock);
+        --running->count;
+        running->ended.notify_all();
+    });
 }
 
 void LinkCore::startControlThread()
@@ -153,6 +162,14 @@ void LinkCore::stopSendThread()
     m_sendQueue.wake();
     if (m_mySendThread.joinable())
         m_mySendThread.detach();
+}
+
+bool LinkCore::stopThreadsAndWait(std::chrono::milliseconds timeout)
+{
+    stopControlThread();
+    stopSendThread();
+    std::unique_lock lock(m_running->lock);
+    return m_running->ended.wait_for(lock, timeout, [this] { return m_running->count == 0; });
 }
 
 void LinkCore::myControlThread(std::uint32_t run)

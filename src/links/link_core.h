@@ -13,8 +13,11 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "codec/protocol.h"
@@ -26,6 +29,9 @@ public:
     // How often the control thread wakes, and how long it keeps asking.
     static constexpr std::uint64_t kControlPeriodMs = 5000;
     static constexpr std::uint64_t kDeviceInfoTimeoutMs = 20000;
+    // How long the owner of a link that ends waits for its threads: they end
+    // on their next look, at once unless a write is under way.
+    static constexpr std::chrono::milliseconds kThreadsEndTimeout{2000};
 
     // What tells one kind of link from the other, besides its transport.
     struct Kind {
@@ -57,6 +63,10 @@ public:
     void stopControlThread();
     void startSendThread();
     void stopSendThread();
+    // Stops both threads and waits until every thread of this link has ended,
+    // so that none still uses what the link writes through; false when one
+    // is still running after the time-out.
+    bool stopThreadsAndWait(std::chrono::milliseconds timeout);
 
     bool deviceInfoGetOK() const { return m_deviceInfoGetOK.load(); }
     void setDeviceInfoGetOK(bool value) { m_deviceInfoGetOK.store(value); }
@@ -96,7 +106,16 @@ private:
     bool stoppedFor(std::uint32_t run) const { return m_stopFlg.load() || m_run.load() != run; }
     template <typename Body> void startOwningThread(std::thread& thread, const char* name, Body body);
 
+    // How many of the link's threads still run, of every run; shared with the
+    // threads, which count themselves out once they have let go of the link.
+    struct RunningThreads {
+        std::mutex lock;
+        std::condition_variable ended;
+        int count = 0;
+    };
+
     const Kind m_kind;
+    const std::shared_ptr<RunningThreads> m_running = std::make_shared<RunningThreads>();
     std::unique_ptr<DataComingProcess_Param_> m_pReceiveProcess_Param;
     std::thread m_myControlThread;
     std::thread m_mySendThread;

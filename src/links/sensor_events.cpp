@@ -1,12 +1,12 @@
 #include "links/sensor_events.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<SensorEvents*> g_events{nullptr};
-} // namespace
-
 namespace process {
-SensorEvents* sensorEvents() { return g_events.load(std::memory_order_acquire); }
-void setSensorEvents(SensorEvents* events) { g_events.store(events, std::memory_order_release); }
+GuardedTarget<SensorEvents*>& sensorEventsTarget()
+{
+    // Never destroyed: a link's thread may still report while the process exits.
+    static auto* target = new GuardedTarget<SensorEvents*>;
+    return *target;
+}
+
+void setSensorEvents(SensorEvents* events) { sensorEventsTarget().set(events); }
 } // namespace process

@@ -3,7 +3,11 @@
 // built with ThreadSanitizer keeps from it: what the posting thread wrote then
 // looks unordered with the call that reads it on the other thread. The wrapper
 // releases when Qt has stored it (its last move) and the call acquires before
-// it touches anything, both on the target thread's address.
+// it touches anything, both on the target thread's address. The other way too:
+// the posting thread at times drops the last reference to the functor after the
+// call ran, and frees what the call read (its captures, or blocks they shared).
+// The call releases on the functor's address when done and the destructor
+// acquires there, before the captures go.
 #pragma once
 
 #include <QObject>
@@ -23,7 +27,12 @@ public:
     Ordered(const Ordered& other) : m_target(other.m_target), m_f(other.m_f) { release(); }
     Ordered& operator=(const Ordered&) = delete;
     Ordered& operator=(Ordered&&) = delete;
-    ~Ordered() = default;
+    ~Ordered()
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(this);
+#endif
+    }
 
     void operator()()
     {
@@ -32,6 +41,9 @@ public:
         __tsan_acquire(QThread::currentThread());
 #endif
         m_f();
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(this);
+#endif
     }
 
 private:

@@ -1,28 +1,22 @@
 #include "status/error_msg_maner.h"
 
 #include <atomic>
-#include <mutex>
+
+#include "platform/guarded_target.h"
 
 namespace {
 std::atomic<ErrorMsgManer*> g_errors{nullptr};
-std::mutex g_callbackLock;
 
 // Never destroyed: another thread may still change the table while the process exits.
-std::function<void()>& changedCallback()
+GuardedTarget<std::function<void()>>& changedCallback()
 {
-    static auto* callback = new std::function<void()>;
+    static auto* callback = new GuardedTarget<std::function<void()>>;
     return *callback;
 }
 
 void tellChanged()
 {
-    std::function<void()> changed;
-    {
-        const std::lock_guard lock(g_callbackLock);
-        changed = changedCallback();
-    }
-    if (changed)
-        changed();
+    changedCallback().call([](const std::function<void()>& changed) { changed(); });
 }
 } // namespace
 
@@ -33,8 +27,7 @@ void setErrorMsgManer(ErrorMsgManer* t) { g_errors.store(t, std::memory_order_re
 
 void ErrorMsgManer::setChangedCallback(std::function<void()> callback)
 {
-    const std::lock_guard lock(g_callbackLock);
-    changedCallback() = std::move(callback);
+    changedCallback().set(std::move(callback));
 }
 
 void ErrorMsgManer::MyIni()

@@ -52,7 +52,8 @@ public:
     static void AddErrorMsg(int code, const QString& message);
     static void RemoveErrorMsg(int code);
     // Called after each change of the table, from the thread that made it; set
-    // at start by whoever shows the table (empty: no one is told).
+    // at start by whoever shows the table (empty: no one is told). Setting
+    // another returns once no thread is inside the one it replaces.
     static void setChangedCallback(std::function<void()> callback);
 
     // Key: the code in decimal; enumeration order is the key order.

@@ -2,6 +2,9 @@
 // controller, the walk to the data channel, power changes and connections.
 #include "ble_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/sensor_id.h"
 #include "manual_link_clock.h"
 #include "sensor_frames.h"
@@ -336,6 +339,35 @@ TEST_F(BleManagerTest, SavedSensorConnectedAtStartIsAdopted)
     EXPECT_EQ(link(kSensorA)->myPeripheral(), saved);
     EXPECT_EQ(link(kSensorB), nullptr);
     EXPECT_EQ(central.countStartingWith("connect "), 0);
+}
+
+// At quit the central goes right after the controller: a link's thread still
+// running then would write through a central that is gone.
+TEST_F(BleManagerTest, ControllerGoneMeansItsLinksThreadsHaveEnded)
+{
+    const auto clock = std::make_shared<ManualLinkClock>();
+    start(kSensorA + "=Zenta", true, clock);
+    const BlePeripheralPtr p = connectSaved(kSensorA);
+    central.onOwnThread([this, p] {
+        emit central.characteristicsDiscovered(p, service("FFE0", "service0010"),
+                                               {characteristic("FFE1", 0x14)}, {});
+    });
+    settle();
+    const std::weak_ptr<BLEConnection> made = link(kSensorA);
+    ASSERT_FALSE(made.expired());
+
+    // The send thread inside its write when the controller goes.
+    central.holdWrites();
+    ASSERT_TRUE(clock->waitForSleep(1));
+    clock->advance(BLEConnection::kControlPeriodMs);
+    ASSERT_TRUE(central.waitForWrites(1));
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        central.releaseWrites();
+    });
+    controller.reset();
+    EXPECT_TRUE(made.expired()) << "a link's thread still ran after the controller was destroyed";
+    release.join();
 }
 
 TEST_F(BleManagerTest, WithoutACentralThereIsNoBle)

@@ -15,6 +15,7 @@
 #include "links/comm_class.h"
 #include "log_capture.h"
 #include "manual_link_clock.h"
+#include "report_bytes.h"
 #include "sensor_frames.h"
 #include "settings/device_key_setting.h"
 #include "settings/settings_store.h"
@@ -26,19 +27,7 @@ const QString kAddress = QStringLiteral("AA:BB:CC:DD:EE:01");
 const QByteArray kRequestOnWire = QByteArray::fromHex("1601010104FAFD00000000");
 constexpr std::int64_t kUid = 0x07060504030201;
 
-QByteArray toBytes(const Bytes& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-QByteArray deviceInfoReport()
-{
-    DeviceInfoReport report;
-    report.uid = kUid;
-    report.edition = 6;
-    report.moduleFunctions = 0x003;
-    return toBytes(*MakeDeviceInfoReportFrame(report, settings::readDeviceKey()));
-}
+QByteArray deviceInfoReport() { return deviceInfoReportOf(kUid); }
 
 class BleConnectionTest : public ::testing::Test {
 protected:

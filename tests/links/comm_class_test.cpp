@@ -10,17 +10,13 @@
 #include "links/comm_class.h"
 #include "manual_link_clock.h"
 #include "recording_serial_port.h"
+#include "report_bytes.h"
 #include "sensor_frames.h"
 #include "settings/device_key_setting.h"
 #include "settings/settings_store.h"
 #include "wait_until.h"
 
 namespace {
-
-QByteArray toBytes(const Bytes& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
 
 const QByteArray kRequestOnWire = QByteArray::fromHex("1601010104FAFD00000000");
 

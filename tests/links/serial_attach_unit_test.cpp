@@ -256,9 +256,9 @@ TEST_F(SerialAttachUnitTest, ALinkRemovesEveryRecordItRegistered)
     EXPECT_EQ(sensorCount(), 0u);
 }
 
-// At quit the controller goes while a link still waits for its sensor; the
-// link's time-out later must not reach the destroyed controller.
-TEST(SerialAttachAtQuit, ALinkTimingOutAfterTheControllerIsGoneReachesNothing)
+// At quit the controller goes while a link still waits for its sensor: the
+// link's threads end with it, so no time-out comes after it.
+TEST(SerialAttachAtQuit, ALinkWaitingForItsSensorEndsWithTheController)
 {
     const auto clock = std::make_shared<ManualLinkClock>();
     const auto port = std::make_shared<RecordingSerialPort>(QStringLiteral("usbserial-ttyUSB0"), false,
@@ -272,23 +272,13 @@ TEST(SerialAttachAtQuit, ALinkTimingOutAfterTheControllerIsGoneReachesNothing)
         controller->postUserNotificationForConnectedPorts({port});
         link = controller->pPortCommClassMap.at(port.get()).second;
         ASSERT_TRUE(clock->waitForSleep(1));
-        controller.reset(); // nothing is torn down at quit
+        controller.reset();
     }
-    ASSERT_FALSE(link.expired());
-    for (int wake = 1; wake <= 5; ++wake) {
-        clock->advance(CommClass::kControlPeriodMs);
-        if (wake < 5) {
-            ASSERT_TRUE(clock->waitForSleep(wake + 1));
-        }
-    }
-    // The control thread gave up and ended (the send thread may still hold
-    // the link); its time-out reached no controller.
-    EXPECT_TRUE(waitUntil([&] { return port->closeCalls() >= 1 && link.use_count() <= 1; }))
-        << port->closeCalls() << " close calls, " << link.use_count() << " owners left";
+    EXPECT_TRUE(link.expired()) << link.use_count() << " owners left";
+    // Past the window: nothing is left to time out.
+    clock->advance(5 * CommClass::kControlPeriodMs);
     QCoreApplication::processEvents();
-    // Let the send thread go too.
-    if (const auto held = link.lock())
-        held->MyExit();
+    EXPECT_EQ(port->closeCalls(), 0);
 }
 
 } // namespace

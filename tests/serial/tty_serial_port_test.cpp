@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <fcntl.h>
 #include <termios.h>
 #include <thread>
@@ -16,6 +17,7 @@ class TtySerialPortTest : public QObject {
 private slots:
     void opensAt9600EightNoneOneWithoutFlowControl();
     void carriesBytesBothWays();
+    void blocksWrittenFromALinkThreadAreFreedThere();
     void closesOnceWhenTheOtherEndGoes();
     void removalIsReportedBeforeClosure();
     void openFailureSaysWhy_data();
@@ -74,6 +76,30 @@ void TtySerialPortTest::carriesBytesBothWays()
     QVERIFY(pty.writeMaster(QByteArray::fromHex("1601000301000002")));
     QTRY_COMPARE(received, QByteArray::fromHex("1601000301000002"));
     QCOMPARE(receivedOn, thread());
+    port->close();
+}
+
+// A link's send thread writes a block and drops it while the port's thread
+// carries it out: the block is freed on the send thread after the port read it
+// (ThreadSanitizer sees a free that races the port's read if the two are not ordered).
+void TtySerialPortTest::blocksWrittenFromALinkThreadAreFreedThere()
+{
+    PtyPair pty;
+    const SerialPortPtr port = TtySerialPort::makeShared(QStringLiteral("usbserial-c"), pty.slavePath());
+    QVERIFY(port->open());
+    constexpr int kBlocks = 300;
+    std::thread writer([&port] {
+        for (int i = 0; i < kBlocks; ++i) {
+            const QByteArray block = QByteArray::number(i % 10); // a block of its own each time
+            port->write(block);
+            // Held a moment, so that the port at times writes it before it goes here.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    QByteArray atSensor;
+    QTRY_VERIFY_WITH_TIMEOUT((atSensor += pty.readMaster(10)).size() >= kBlocks, 20000);
+    writer.join();
+    QCOMPARE(atSensor.size(), kBlocks);
     port->close();
 }
 

@@ -6,6 +6,9 @@
 #include <QMutex>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -65,8 +68,35 @@ public:
     void writeWithoutResponse(const BlePeripheralPtr& p, const BleCharacteristic& c,
                               const QByteArray& bytes) override
     {
-        const QMutexLocker lock(&m_mutex);
-        m_writes.push_back({p->identifier(), c.uuid, bytes});
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_writes.push_back({p->identifier(), c.uuid, bytes});
+        }
+        // A lock of the standard library: QWaitCondition's unlock inside QtCore
+        // is hidden from ThreadSanitizer.
+        std::unique_lock gate(m_gateLock);
+        ++m_writesBegun;
+        m_writeGate.notify_all();
+        m_writeGate.wait(gate, [this] { return !m_holdWrites; });
+    }
+
+    // While held, a write is recorded and then waits (a link's send thread
+    // inside its write) until released.
+    void holdWrites()
+    {
+        const std::lock_guard gate(m_gateLock);
+        m_holdWrites = true;
+    }
+    void releaseWrites()
+    {
+        const std::lock_guard gate(m_gateLock);
+        m_holdWrites = false;
+        m_writeGate.notify_all();
+    }
+    bool waitForWrites(int count)
+    {
+        std::unique_lock gate(m_gateLock);
+        return m_writeGate.wait_for(gate, std::chrono::seconds(10), [&] { return m_writesBegun >= count; });
     }
 
     // Runs f on the central's thread, as a real central reports its events.
@@ -128,6 +158,10 @@ private:
 
     std::atomic<int> m_state{0};
     mutable QMutex m_mutex;
+    std::mutex m_gateLock;
+    std::condition_variable m_writeGate;
+    bool m_holdWrites = false;
+    int m_writesBegun = 0;
     QStringList m_calls;
     std::vector<Write> m_writes;
 };

@@ -23,11 +23,8 @@ import tempfile
 import time
 
 from orvane_e2e import Failure, Process, check, wait_for
-
-
-def run_quiet(*argv):
-    result = subprocess.run(argv, capture_output=True, text=True, timeout=10)
-    return result.stdout.strip() if result.returncode == 0 else None
+from orvane_e2e.x11_window import (close_with_alt_f4, exits_cleanly, orvane_window, press, run_quiet,
+                                   start_openbox, wm_state)
 
 
 def desktop_entry_key(key):
@@ -40,27 +37,6 @@ def desktop_entry_key(key):
     raise Failure("no %s in the desktop entry" % key)
 
 
-def wm_running():
-    return "window id" in (run_quiet("xprop", "-root", "_NET_SUPPORTING_WM_CHECK") or "")
-
-
-def orvane_window():
-    """The id of Orvane's top-level window once the window manager manages it."""
-    found = run_quiet("xdotool", "search", "--classname", "orvane") or ""
-    for window in found.split():
-        if wm_state(window):
-            return window
-    return None
-
-
-def wm_state(window):
-    text = run_quiet("xprop", "-id", window, "WM_STATE") or ""
-    for state in ("Iconic", "Normal", "Withdrawn"):
-        if "window state: " + state in text:
-            return state
-    return None
-
-
 class Session:
     def __init__(self, orvane):
         self.orvane = orvane
@@ -69,8 +45,7 @@ class Session:
         os.makedirs(self.home)
         env = dict(os.environ, HOME=self.home)
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.wm = Process("openbox", ["openbox", "--sm-disable"], env=env)
-        wait_for(wm_running, "openbox to manage the screen")
+        self.wm = start_openbox(env)
 
     def start(self, hide_at_start):
         config = tempfile.mkdtemp(dir=self.tmp.name)
@@ -100,34 +75,6 @@ def shared_memory_mappings(pid):
         fields = [line.split(None, 5) for line in maps]
     return [f[5].strip() for f in fields
             if len(f) == 6 and f[1].endswith("s") and f[5].startswith(("/memfd:", "/SYSV"))]
-
-
-def press(window, key):
-    """key, once window has the keyboard focus (activated is not yet focused)."""
-    subprocess.run(["xdotool", "windowactivate", "--sync", window], timeout=10)
-    wait_for(lambda: run_quiet("xdotool", "getwindowfocus", "-f") == window,
-             "the keyboard focus on Orvane's window for " + key)
-    subprocess.run(["xdotool", "key", "--clearmodifiers", key], timeout=10)
-
-
-def close_with_alt_f4(orvane, window):
-    """Alt+F4 until Orvane is gone: openbox now and then lets a synthetic Alt+F4
-    through to the window itself (Orvane's log then shows the key events), as
-    if it had no binding for it."""
-    for _ in range(3):
-        press(window, "alt+F4")
-        try:
-            wait_for(lambda: orvane.proc.poll() is not None, "Orvane to quit", timeout=5)
-            return
-        except Failure:
-            pass
-
-
-def exits_cleanly(orvane, what):
-    wait_for(lambda: orvane.proc.poll() is not None, "Orvane to quit after " + what)
-    check(orvane.proc.returncode == 0, "exit status 0 after %s: %d\n%s" % (what, orvane.proc.returncode,
-                                                                        orvane.dump()))
-    check(orvane.find("Orvane quits"), "the quit is logged after " + what)
 
 
 def scenario(session, starts):

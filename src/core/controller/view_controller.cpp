@@ -5,6 +5,7 @@
 #include "core/controller_guard.h"
 #include "core/process_values.h"
 #include "links/ble_manager.h"
+#include "links/comm_class.h"
 #include "links/link_clock.h"
 #include "platform/display_backend.h"
 #include "platform/notifier.h"
@@ -21,18 +22,28 @@ ViewController::ViewController(Platform platform, QObject* parent)
 ViewController::~ViewController()
 {
     m_guard->clear();
+    // Waits for the links' threads that are inside this controller, and lets no
+    // other in: nothing below is then touched from another thread.
     if (process::currentController() == this)
         process::setCurrentController(nullptr);
     // First, while the tables still exist: "centralQueue" ends after its current event.
     m_bleManager.reset();
+    // The serial links' threads end while their ports are still there.
+    for (const auto& [port, entry] : pPortCommClassMap) {
+        if (!entry.second->stopThreadsAndWait(CommClass::kThreadsEndTimeout))
+            qCWarning(lcCore, "Link %u: a thread still runs %lld ms after its stop",
+                      entry.second->GetDeviceIntanceID(),
+                      static_cast<long long>(CommClass::kThreadsEndTimeout.count()));
+    }
 }
 
 void ViewController::viewDidLoad()
 {
-    // The settings object and the error table live for the whole process.
-    static GlobalParams globalParams;
-    static ErrorMsgManer errorTable;
-    process::setGlobalParams(&globalParams);
+    // The settings object and the error table live for the whole process and
+    // are never destroyed: a link's thread may still read them while it exits.
+    static auto* globalParams = new GlobalParams;
+    static auto* errorTable = new ErrorMsgManer;
+    process::setGlobalParams(globalParams);
 
     pPortCommClassMap.clear();
     {
@@ -46,9 +57,9 @@ void ViewController::viewDidLoad()
         pDisplayArray.clear();
     }
 
-    process::setErrorMsgManer(&errorTable);
+    process::setErrorMsgManer(errorTable);
     LoadIniParam();
-    errorTable.MyIni();
+    errorTable->MyIni();
     settings::showStoreProblems(); // a file that could not be read at load says so
     RefreshBLEDeviceList();
     // The rounded corners of the view are the window's (MyCustomWindow).

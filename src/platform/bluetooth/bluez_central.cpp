@@ -4,6 +4,7 @@
 #include "bluez_peripheral.h"
 #include "platform/latency_trace.h"
 #include "platform/log_safe.h"
+#include "platform/queued_call.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -777,10 +778,15 @@ void BluezCentral::writeWithoutResponse(const BlePeripheralPtr& peripheral,
 {
     if (pathOf(peripheral, "write").isEmpty())
         return;
-    // Any thread may write: the call is made on this object's thread.
-    const QString path = characteristic.handle;
-    QMetaObject::invokeMethod(
-        this, [this, path, bytes] { writeNow(path, bytes); }, Qt::QueuedConnection);
+    // Any thread may write: the call is made on this object's thread. The call
+    // gets copies of its own: blocks shared with the link's thread and then
+    // with Qt D-Bus's thread are freed by the last of them, in an order that
+    // ThreadSanitizer cannot see inside Qt.
+    const QString path(characteristic.handle.constData(), characteristic.handle.size());
+    const QByteArray block(bytes.constData(), bytes.size());
+    QMetaObject::invokeMethod(this,
+                              queued_call::ordered(this, [this, path, block] { writeNow(path, block); }),
+                              Qt::QueuedConnection);
 }
 
 void BluezCentral::writeNow(const QString& characteristicPath, const QByteArray& bytes)

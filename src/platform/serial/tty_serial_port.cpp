@@ -4,6 +4,8 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include "platform/queued_call.h"
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcPort, "orvane.serial.tty")
@@ -101,8 +103,8 @@ void TtySerialPort::write(const QByteArray& bytes)
     if (onOwnThread())
         writeNow(bytes);
     else
-        QMetaObject::invokeMethod(
-            this, [this, bytes] { writeNow(bytes); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, queued_call::ordered(this, [this, bytes] { writeNow(bytes); }),
+                                  Qt::QueuedConnection);
 }
 
 void TtySerialPort::writeNow(const QByteArray& bytes)
@@ -110,7 +112,10 @@ void TtySerialPort::writeNow(const QByteArray& bytes)
     // A block for a closed port is lost, as on a cable that was pulled.
     if (!m_port.isOpen())
         return;
-    if (m_port.write(bytes) != bytes.size())
+    // Copied here, not kept by reference in the port's buffer: the link's send
+    // thread frees the block once its own reference goes, and a reference
+    // dropped inside Qt's buffer orders nothing that ThreadSanitizer can see.
+    if (m_port.write(bytes.constData(), bytes.size()) != bytes.size())
         qCWarning(lcPort).nospace().noquote() << "Serial port " << m_name << ": writing " << bytes.size()
                                               << " bytes failed: " << m_port.errorString();
 }
