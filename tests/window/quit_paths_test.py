@@ -101,6 +101,16 @@ class BleSensor:
             pass
 
 
+def running(orvane, condition):
+    """condition, for wait_for: a failure at once when Orvane has ended (a sanitizer
+    stops it at its first report) rather than a time-out."""
+    def check_running():
+        if orvane.proc.poll() is not None:
+            raise Failure("Orvane ended with status %d" % orvane.proc.returncode)
+        return condition()
+    return check_running
+
+
 def quit_while_streaming(args, tmp, index, name, logged, quit, ble):
     home = os.path.join(tmp, "home")
     config = os.path.join(tmp, "config%d" % index)
@@ -116,11 +126,12 @@ def quit_while_streaming(args, tmp, index, name, logged, quit, ble):
     orvane = Process("orvane", [args.orvane], env=env)
     streamer = None
     try:
-        wait_for(lambda: orvane.find("main window shown"), "Orvane's window (%s)" % name, timeout=60)
+        wait_for(running(orvane, lambda: orvane.find("main window shown")), "Orvane's window (%s)" % name,
+                 timeout=60)
         window = wait_for(orvane_window, "the managed window (%s)" % name)
-        wait_for(lambda: orvane.find("Sensor %s registered" % sensor_id(sensor.uid)),
+        wait_for(running(orvane, lambda: orvane.find("Sensor %s registered" % sensor_id(sensor.uid))),
                  "the USB sensor to register (%s)" % name)
-        ble.advertise_until(lambda: orvane.find("Sensor %s registered" % sensor_id(BLE_UID)),
+        ble.advertise_until(running(orvane, lambda: orvane.find("Sensor %s registered" % sensor_id(BLE_UID))),
                             "the Bluetooth sensor to register (%s)" % name)
         # Two opposite turns: should the screen turn, it keeps its size and the
         # buttons stay where they are (Xvfb's one CRTC refuses them, Orvane asks each time).
@@ -128,7 +139,7 @@ def quit_while_streaming(args, tmp, index, name, logged, quit, ble):
         streamer.set(1, 3)
         ble.stream(0.1)
         mark = orvane.mark()
-        wait_for(lambda: orvane.count(r"Rotation of display \d+ to", mark) >= 4,
+        wait_for(running(orvane, lambda: orvane.count(r"Rotation of display \d+ to", mark) >= 4),
                  "the USB sensor's reports turning the display (%s)" % name)
         quit(orvane, window)
         exits_cleanly(orvane, name)
