@@ -8,8 +8,8 @@
 #include "platform/display/display_number.h"
 #include "platform/display/edid_identity.h"
 #include "platform/display/monitor_bounds.h"
-#include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
+#include "platform/display/turn_layout.h"
 
 #include "kde-output-device-v2-client-protocol.h"
 #include "kde-output-management-v2-client-protocol.h"
@@ -291,38 +291,33 @@ int KdeDisplayBackend::startRotation(std::uint32_t number, int target)
     // KWin accepts gaps and overlaps and moves nothing: every enabled output gets the
     // position the layout rule gives it.
     std::vector<Device*> enabled;
-    QList<QRect> current;
-    QList<QSize> next;
-    Device* turned = nullptr;
-    std::uint32_t newTransform = 0;
+    QList<turn_layout::Output> outputs;
+    qsizetype turnedIndex = -1;
     for (const auto& dev : m_devices) {
         if (!dev->enabled || dev->doneCount == 0)
             continue;
-        const auto t = static_cast<std::uint32_t>(dev->transform);
-        std::uint32_t nt = t;
-        if (identity(dev->edid, dev->name, dev->make, dev->model, dev->uuid).connector == display.connector) {
-            turned = dev.get();
-            nt = newTransform =
-                angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(target));
-        }
-        const QSize mode = modeSizeOf(*dev);
-        const std::optional<QRect> rect =
-            monitor_bounds::monitorRect(QPoint(dev->x, dev->y), mode, t, dev->scale, true, nullptr);
-        if (!rect) {
-            qCWarning(lcDisplay, "KDE: the compositor's description of %s is malformed; not rotating",
-                      qPrintable(dev->name));
-            return rotate_result::Refused;
-        }
+        if (identity(dev->edid, dev->name, dev->make, dev->model, dev->uuid).connector == display.connector)
+            turnedIndex = outputs.size();
         enabled.push_back(dev.get());
-        current.append(*rect);
-        next.append(monitor_layout::logicalSize(mode, nt, dev->scale, true));
+        outputs.append({QPoint(dev->x, dev->y), modeSizeOf(*dev), static_cast<std::uint32_t>(dev->transform),
+                        dev->scale});
     }
-    if (!turned) {
+    qsizetype malformed = -1;
+    const std::optional<turn_layout::Plan> plan =
+        turn_layout::plan(outputs, turnedIndex, target, true, &malformed);
+    if (!plan) {
+        qCWarning(lcDisplay, "KDE: the compositor's description of %s is malformed; not rotating",
+                  qPrintable(enabled.at(static_cast<std::size_t>(malformed))->name));
+        return rotate_result::Refused;
+    }
+    if (turnedIndex < 0) {
         qCWarning(lcDisplay, "KDE: display %u (%s) has no output device, not rotating", number,
                   qPrintable(display.connector));
         return rotate_result::NoSuchDisplay;
     }
-    const QList<QPoint> positions = monitor_layout::relayout(current, next);
+    Device* turned = enabled.at(static_cast<std::size_t>(turnedIndex));
+    const std::uint32_t newTransform = plan->newTransform;
+    const QList<QPoint>& positions = plan->positions;
 
     auto apply = std::make_unique<Apply>();
     apply->config = kde_output_management_v2_create_configuration(m_management);

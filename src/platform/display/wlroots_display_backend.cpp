@@ -8,8 +8,8 @@
 #include "platform/display/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/monitor_bounds.h"
-#include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
+#include "platform/display/turn_layout.h"
 
 #include "wlr-output-management-unstable-v1-client-protocol.h"
 #include <wayland-client.h>
@@ -289,36 +289,32 @@ int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, i
 
     // Every enabled head gets its position so the layout stays side by side.
     std::vector<Head*> enabled;
-    QList<QRect> current;
-    QList<QSize> next;
+    QList<turn_layout::Output> outputs;
     bool sizesKnown = true;
-    Head* turned = nullptr;
-    std::uint32_t newTransform = 0;
+    qsizetype turnedIndex = -1;
     for (const auto& h : m_heads) {
         if (!h->enabled)
             continue;
-        const auto t = static_cast<std::uint32_t>(h->transform);
-        std::uint32_t nt = t;
-        if (h->name == display.connector) {
-            turned = h.get();
-            nt = newTransform =
-                angle_mapping::transformWithAngle(t, *angle_mapping::transformForAngle(target));
-        }
+        if (h->name == display.connector)
+            turnedIndex = outputs.size();
         if (!h->currentMode)
             sizesKnown = false;
-        const QSize mode = h->currentMode ? QSize(h->currentMode->width, h->currentMode->height) : QSize();
-        const std::optional<QRect> rect =
-            monitor_bounds::monitorRect(QPoint(h->x, h->y), mode, t, h->scale, true, nullptr);
-        if (!rect) {
-            qCWarning(lcDisplay, "wlroots: the compositor's description of %s is malformed; not rotating",
-                      qPrintable(h->name));
-            return rotate_result::Refused;
-        }
         enabled.push_back(h.get());
-        current.append(*rect);
-        next.append(monitor_layout::logicalSize(mode, nt, h->scale, true));
+        outputs.append({QPoint(h->x, h->y),
+                        h->currentMode ? QSize(h->currentMode->width, h->currentMode->height) : QSize(),
+                        static_cast<std::uint32_t>(h->transform), h->scale});
     }
-    const QList<QPoint> positions = sizesKnown ? monitor_layout::relayout(current, next) : QList<QPoint>();
+    qsizetype malformed = -1;
+    const std::optional<turn_layout::Plan> plan =
+        turn_layout::plan(outputs, turnedIndex, target, sizesKnown, &malformed);
+    if (!plan) {
+        qCWarning(lcDisplay, "wlroots: the compositor's description of %s is malformed; not rotating",
+                  qPrintable(enabled.at(static_cast<std::size_t>(malformed))->name));
+        return rotate_result::Refused;
+    }
+    Head* turned = turnedIndex < 0 ? nullptr : enabled.at(static_cast<std::size_t>(turnedIndex));
+    const std::uint32_t newTransform = plan->newTransform;
+    const QList<QPoint>& positions = plan->positions;
 
     auto apply = std::make_unique<Apply>();
     zwlr_output_configuration_v1* config = zwlr_output_manager_v1_create_configuration(m_manager, m_serial);
