@@ -25,7 +25,7 @@ import time
 import dbus
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-from orvane_e2e import (Failure, Process, check, mutter_monitors, orvane_environment,
+from orvane_e2e import (Failure, Process, check, mutter_monitors, orvane_environment, run_checks,
                         sensor_id, wait_for)
 
 ADDRESS = "AA:BB:CC:DD:EE:01"
@@ -169,18 +169,7 @@ def main():
         sys.exit("orvane_ble_e2e: run it inside tests/harness/bluez-session.sh")
 
     run = Run(args)
-    try:
-        scenario(run, Fake())
-    except (Failure, dbus.DBusException, KeyError) as error:
-        print("FAILED: %s: %s" % (type(error).__name__, error))
-        print(run.dump())
-        run.close()
-        return 1
-    if args.verbose:
-        print(run.dump())
-    run.close()
-    print("BLE end to end: all checks passed")
-    return 0
+    return run_checks(run, "BLE end to end", lambda: scenario(run, Fake()), args.verbose)
 
 
 if __name__ == "__main__":

@@ -21,9 +21,7 @@ import re
 import subprocess
 import sys
 
-import dbus
-
-from orvane_e2e import (Failure, Process, Run, check, mutter_monitors, orvane_environment, sensor_id,
+from orvane_e2e import (Process, Run, check, mutter_monitors, orvane_environment, run_checks, sensor_id,
                         stored_links, wait_for, wait_registered)
 
 
@@ -129,16 +127,7 @@ def main():
     args = parser.parse_args()
     args.session = "gnome"
     run = WaylandRun(args)
-    try:
-        scenario(run, args)
-    except (Failure, dbus.DBusException, KeyError, ValueError, subprocess.SubprocessError) as error:
-        print("FAILED: %s: %s" % (type(error).__name__, error))
-        print(run.dump())
-        run.close()
-        return 1
-    run.close()
-    print("control end to end: all checks passed")
-    return 0
+    return run_checks(run, "control end to end", lambda: scenario(run, args))
 
 
 if __name__ == "__main__":

@@ -27,14 +27,12 @@ Usage: rotation_e2e.py --session gnome|x11|phoc|xephyr|kde --orvane PATH --sim P
 
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
 
-import dbus
-
-from orvane_e2e import (BACKENDS, Failure, Run, adjacent, check, kscreen_outputs, mutter_monitors, sensor_id,
-                        set_setting, stored_links, wait_for, wait_registered, wlr_randr_outputs, xrandr_outputs)
+from orvane_e2e import (BACKENDS, Failure, Run, adjacent, check, kscreen_outputs, mutter_monitors, run_checks,
+                        sensor_id, set_setting, stored_links, wait_for, wait_registered, wlr_randr_outputs,
+                        xrandr_outputs)
 
 
 def scenario(run):
@@ -205,23 +203,16 @@ def main():
     args = parser.parse_args()
 
     run = Run(args)
-    try:
+
+    def checks():
         if args.session == "gnome":
             scenario(run)
         elif args.session == "x11":
             scenario_x11(run)
         else:
             scenario_turn(run, OUTPUT_READERS[args.session])
-    except (Failure, dbus.DBusException, KeyError, subprocess.SubprocessError) as error:
-        print("FAILED: %s: %s" % (type(error).__name__, error))
-        print(run.dump())
-        run.close()
-        return 1
-    if args.verbose:
-        print(run.dump())
-    run.close()
-    print("%s end to end: all checks passed" % args.session)
-    return 0
+
+    return run_checks(run, "%s end to end" % args.session, checks, args.verbose)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import dbus
 import dbus.mainloop.glib
 from gi.repository import GLib
 
-from orvane_e2e import Failure, Run, check, mutter_monitors, sensor_id, wait_for
+from orvane_e2e import Failure, Run, check, mutter_monitors, run_checks, sensor_id, wait_for
 
 STATE = "com.kelvora.Orvane.State"
 
@@ -146,16 +146,7 @@ def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
 
     run = Run(args)
-    try:
-        scenario(run, args)
-    except (Failure, dbus.DBusException, KeyError, ValueError, StopIteration) as error:
-        print("FAILED: %s: %s" % (type(error).__name__, error))
-        print(run.dump())
-        run.close()
-        return 1
-    run.close()
-    print("state view end to end: all checks passed")
-    return 0
+    return run_checks(run, "state view end to end", lambda: scenario(run, args))
 
 
 if __name__ == "__main__":

@@ -2,12 +2,13 @@
 
 import os
 import re
+import subprocess
 import tempfile
 
 import dbus
 
 from .outputs import mutter_monitors
-from .process import FakeSysfs, Process, Sensor, orvane_environment, wait_for
+from .process import Failure, FakeSysfs, Process, Sensor, orvane_environment, wait_for
 from .settings import sensor_id, stored_links
 
 BACKENDS = {"gnome": "mutter", "x11": "x11", "phoc": "wlroots", "xephyr": "x11", "kde": "kde"}
@@ -73,3 +74,24 @@ class Run:
 def wait_registered(orvane, sensor, start=0):
     wait_for(lambda: orvane.find(r"Sensor %s registered" % sensor_id(sensor.uid), start),
              "sensor %s to register" % sensor.uid)
+
+
+# What a failed check raises: the checks' own failures and those of the buses and tools they drive.
+CHECK_ERRORS = (Failure, dbus.DBusException, KeyError, ValueError, StopIteration, subprocess.SubprocessError)
+
+
+def run_checks(run, what, scenario, verbose=False):
+    """Runs scenario(), says how it ended (with every log when it failed, or with verbose),
+    closes the run and returns the exit status."""
+    try:
+        scenario()
+    except CHECK_ERRORS as error:
+        print("FAILED: %s: %s" % (type(error).__name__, error))
+        print(run.dump())
+        run.close()
+        return 1
+    if verbose:
+        print(run.dump())
+    run.close()
+    print("%s: all checks passed" % what)
+    return 0
