@@ -6,22 +6,13 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
-#include <chrono>
 
 #include "platform/display/angle_mapping.h"
 #include "platform/display/display_log.h"
 #include "platform/display/rotate_result.h"
 #include "platform/latency_trace.h"
 
-// The same category as the controller's trace: one rule turns both on.
-
 namespace {
-
-long long nowMicros()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The backend's own clock: a single-shot Qt timer per kind, on the backend's thread.
 class QtBackendTimers : public BackendTimers {
@@ -231,7 +222,7 @@ void DisplayBackend::hold(Turn turn)
 void DisplayBackend::report(Turn turn, int result)
 {
     qCDebug(lcLatency, "rotation request for display %u returned %d at %lld us", turn.number, result,
-            nowMicros());
+            latency::nowMicros());
     // Through the event loop: the caller may hold locks the receiver takes.
     QMetaObject::invokeMethod(
         this, [this, turn, result] { emit rotationFinished(turn.number, turn.angle, result); },
@@ -447,5 +438,5 @@ std::optional<DisplayInfo> DisplayBackend::displayToTurn(std::uint32_t number, i
 void DisplayBackend::noteRequestSent(std::uint32_t number, int angle)
 {
     qCDebug(lcLatency, "rotation request for display %u to %d degrees sent at %lld us", number, angle,
-            nowMicros());
+            latency::nowMicros());
 }
