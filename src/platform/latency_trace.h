@@ -20,9 +20,10 @@ inline long long nowMicros()
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Writes a trace line once the event being handled is done, on this thread.
-// A write wakes whoever reads the log, which costs more than the work between
-// two stamps; made afterwards, it stays out of the span the trace measures.
-void writeAfterThisEvent(QString line);
+// Stamps a chunk of `bytes` bytes from `from` ("serial port", "BLE
+// characteristic") `name` as received now, when the trace is on. The line is
+// written once the event being handled is done: a write wakes whoever reads the
+// log, which costs more than the work between two stamps.
+void noteChunkReceived(qsizetype bytes, const char* from, const QString& name);
 
 } // namespace latency

@@ -188,11 +188,7 @@ void ViewController::serialPortWasClosed(SerialPort* port)
 
 void ViewController::serialPortDidReceiveData(SerialPort* port, const QByteArray& data)
 {
-    if (lcLatency().isDebugEnabled())
-        latency::writeAfterThisEvent(QStringLiteral("chunk of %1 bytes from serial port %2 received at %3 us")
-                                         .arg(data.size())
-                                         .arg(logSafe(port->name()))
-                                         .arg(latency::nowMicros()));
+    latency::noteChunkReceived(data.size(), "serial port", port->name());
     const auto entry = pPortCommClassMap.find(port);
     if (entry == pPortCommClassMap.end())
         return; // no link (any more): the bytes are dropped

@@ -404,12 +404,7 @@ void BluezCentral::characteristicChanged(const QString& path, const QVariantMap&
     if (subscription == m_subscriptions.end())
         return;
     const QByteArray bytes = value->toByteArray();
-    if (lcLatency().isDebugEnabled())
-        latency::writeAfterThisEvent(
-            QStringLiteral("chunk of %1 bytes from BLE characteristic %2 received at %3 us")
-                .arg(bytes.size())
-                .arg(path)
-                .arg(latency::nowMicros()));
+    latency::noteChunkReceived(bytes.size(), "BLE characteristic", path);
     if (!m_valuesInFlight) {
         // Nothing waits: delivered at once, and the tick behind it on this
         // thread's queue tells when the owner has had it.
