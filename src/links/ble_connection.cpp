@@ -32,11 +32,12 @@ void BLEConnection::setMBCharacteristic(const BleCharacteristic& characteristic)
 
 void BLEConnection::MyExit()
 {
-    raiseStopFlag();
     const QString identifier = GetBleUUID();
-    process::withSensorEvents([&](SensorEvents& controller) {
-        controller.SetBleDeviceItemStatus(identifier, false);
-        controller.OnDeviceRemoved(GetDeviceIntanceID(), GetUid());
+    endReports([&] {
+        process::withSensorEvents([&](SensorEvents& controller) {
+            controller.SetBleDeviceItemStatus(identifier, false);
+            controller.OnDeviceRemoved(GetDeviceIntanceID(), GetUid());
+        });
     });
     stopControlThread();
     stopSendThread();

@@ -157,9 +157,9 @@ void BLEManager::connectSignals()
             didUpdateNotificationState(c);
         },
         queued);
-    // Values are taken on the spot: the central reports them from its own
-    // event handling, never from inside an operation of ours, and a round of
-    // the queue would add its wait to every report.
+    // Values are taken on the spot, on the thread the central reads them on
+    // (the main thread, as a serial link's bytes): the report is parsed where
+    // the turn it asks for is made, with no hand-over between threads.
     QObject::connect(
         m_central, &BleCentral::valueUpdated, r,
         [this](const BlePeripheralPtr& p, const BleCharacteristic&, const QByteArray& value,

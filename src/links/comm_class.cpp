@@ -22,12 +22,13 @@ std::shared_ptr<CommClass> CommClass::create(std::shared_ptr<LinkClock> clock)
 
 void CommClass::MyExit()
 {
-    raiseStopFlag();
-    // Every record this link made goes with it, not only the last one.
-    noteRegisteredUid(GetUid());
-    process::withSensorEvents([this](SensorEvents& controller) {
-        for (const std::int64_t uid : m_registeredUids)
-            controller.OnDeviceRemoved(GetDeviceIntanceID(), uid);
+    endReports([this] {
+        // Every record this link made goes with it, not only the last one.
+        noteRegisteredUid(GetUid());
+        process::withSensorEvents([this](SensorEvents& controller) {
+            for (const std::int64_t uid : m_registeredUids)
+                controller.OnDeviceRemoved(GetDeviceIntanceID(), uid);
+        });
     });
     stopControlThread();
     stopSendThread();

@@ -51,7 +51,11 @@ void LinkCore::MyIni()
         context->onLedMode = onLedMode;
     }
     context->key = settings::readDeviceKey();
-    m_pReceiveProcess_Param = std::move(context);
+    {
+        const std::lock_guard lock(m_contextLock);
+        m_pReceiveProcess_Param = std::move(context);
+        m_contextRun = m_run.load();
+    }
 
     m_stopFlg.store(false);
     startControlThread();
@@ -66,7 +70,17 @@ bool LinkCore::needsMyIni() const
     return !deviceInfoGetOK() && m_clock->now() - begingTimte.load() > kDeviceInfoTimeoutMs;
 }
 
-void LinkCore::CacheRecvData(const QByteArray& data) { link_frames::feed(*m_pReceiveProcess_Param, data); }
+void LinkCore::CacheRecvData(const QByteArray& data)
+{
+    std::vector<Report> reports;
+    {
+        const std::lock_guard lock(m_contextLock);
+        link_frames::feed(*m_pReceiveProcess_Param, data);
+        reports.swap(m_reports);
+    }
+    for (const Report& report : reports)
+        tell(report);
+}
 
 void LinkCore::GetDeviceInfoRequest()
 {
@@ -77,36 +91,91 @@ void LinkCore::GetDeviceInfoRequest()
 
 void LinkCore::sendData(const QByteArray& frame) { m_sendQueue.push(frame); }
 
-std::uint32_t LinkCore::GetDeviceIntanceID() const { return m_pReceiveProcess_Param->instanceId; }
-std::uint8_t LinkCore::GetEdtion() const { return m_pReceiveProcess_Param->edition; }
-std::uint16_t LinkCore::GetFunctions() const { return m_pReceiveProcess_Param->moduleFunctions; }
-std::int64_t LinkCore::GetUid() const { return m_pReceiveProcess_Param->uid; }
+std::uint32_t LinkCore::GetDeviceIntanceID() const
+{
+    const std::lock_guard lock(m_contextLock);
+    return m_pReceiveProcess_Param->instanceId;
+}
+
+std::uint8_t LinkCore::GetEdtion() const
+{
+    const std::lock_guard lock(m_contextLock);
+    return m_pReceiveProcess_Param->edition;
+}
+
+std::uint16_t LinkCore::GetFunctions() const
+{
+    const std::lock_guard lock(m_contextLock);
+    return m_pReceiveProcess_Param->moduleFunctions;
+}
+
+std::int64_t LinkCore::GetUid() const
+{
+    const std::lock_guard lock(m_contextLock);
+    return m_pReceiveProcess_Param->uid;
+}
+
+LinkCore::Report LinkCore::reportOf(const DataComingProcess_Param_& context) const
+{
+    Report report;
+    report.identity.instanceId = context.instanceId;
+    report.identity.connectionType = m_kind.connectionType;
+    report.identity.uid = context.uid;
+    report.identity.edition = context.edition;
+    report.identity.moduleFunctions = context.moduleFunctions;
+    report.run = m_contextRun;
+    return report;
+}
 
 void LinkCore::onOrientation(void* owner, std::uint8_t code)
 {
-    const LinkCore* link = static_cast<LinkCore*>(owner);
-    process::withSensorEvents([&](SensorEvents& controller) {
-        controller.ScreenOrientationMessageHandler(code, link->GetUid(), link->m_kind.connectionType);
-    });
+    LinkCore* link = static_cast<LinkCore*>(owner);
+    Report report = link->reportOf(*link->m_pReceiveProcess_Param);
+    report.orientationCode = code;
+    link->m_reports.push_back(std::move(report));
 }
 
 void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
 {
     LinkCore* link = static_cast<LinkCore*>(owner);
-    link->setDeviceInfoGetOK(true);
-    qCInfo(link->logCategory()).nospace().noquote()
-        << link->linkName() << ": device information received, uid 0x" << Qt::hex << link->GetUid() << Qt::dec
-        << ", edition " << link->GetEdtion() << ", functions 0x" << Qt::hex << link->GetFunctions();
-    RegDeviceParam param;
-    param.instanceId = link->GetDeviceIntanceID();
-    param.connectionType = link->m_kind.connectionType;
-    param.uid = link->GetUid();
-    param.edition = link->GetEdtion();
-    param.moduleFunctions = link->GetFunctions();
-    link->describeSensor(param);
+    Report report = link->reportOf(*link->m_pReceiveProcess_Param);
+    report.deviceInfo = true;
+    link->m_reports.push_back(std::move(report));
+}
+
+void LinkCore::tell(const Report& report)
+{
+    const std::lock_guard lock(m_reportLock);
+    // The link ended, or a new run replaced the context that made the report.
+    if (stoppedFor(report.run))
+        return;
+    if (report.deviceInfo) {
+        tellDeviceInfo(report.identity);
+        return;
+    }
+    process::withSensorEvents([&](SensorEvents& controller) {
+        controller.ScreenOrientationMessageHandler(report.orientationCode, report.identity.uid,
+                                                   m_kind.connectionType);
+    });
+}
+
+void LinkCore::tellDeviceInfo(RegDeviceParam identity)
+{
+    setDeviceInfoGetOK(true);
+    qCInfo(logCategory()).nospace().noquote()
+        << linkName() << ": device information received, uid 0x" << Qt::hex << identity.uid << Qt::dec
+        << ", edition " << identity.edition << ", functions 0x" << Qt::hex << identity.moduleFunctions;
+    describeSensor(identity);
     if (process::withSensorEvents(
-            [&param](SensorEvents& controller) { controller.CreateSensorDevice(param); }))
-        link->sensorRegistered();
+            [&identity](SensorEvents& controller) { controller.CreateSensorDevice(identity); }))
+        sensorRegistered();
+}
+
+void LinkCore::endReports(const std::function<void()>& removal)
+{
+    const std::lock_guard lock(m_reportLock);
+    raiseStopFlag();
+    removal();
 }
 
 template <typename Body> void LinkCore::startOwningThread(std::thread& thread, const char* name, Body body)

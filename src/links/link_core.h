@@ -7,6 +7,11 @@
 //
 // Make a link with std::make_shared (its create()): its two threads share its
 // ownership, so a link lives until both have ended, whoever drops it first.
+//
+// Bytes may be fed on one thread (the one that reads the transport) while
+// MyIni or the link's end runs on another: the context is read and replaced
+// under a lock of its own, which is never held while the controller is told
+// anything, and a report of a run that has ended reaches nobody.
 #pragma once
 
 #include <QByteArray>
@@ -16,9 +21,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "codec/protocol.h"
 #include "links/link_clock.h"
@@ -48,7 +55,8 @@ public:
     // run again on a link that ended or whose window passed: the threads of the
     // earlier run end on their next look.
     void MyIni();
-    // Received bytes of any length; the callbacks run inside.
+    // Received bytes of any length; what they report is told to the
+    // controller before it returns.
     void CacheRecvData(const QByteArray& data);
     void GetDeviceInfoRequest();
     // Queues the start byte and the frame as one packet for the send thread.
@@ -95,10 +103,26 @@ protected:
 
     // Both threads end on their next look.
     void raiseStopFlag() { m_stopFlg.store(true); }
+    // Ends the link's reports and runs `removal` (telling the controller the
+    // link's sensor is gone): after the last report of the link, and before
+    // the stop flag lets any other in.
+    void endReports(const std::function<void()>& removal);
 
 private:
+    // One report of the codec, with the context's identity as it was then.
+    struct Report {
+        bool deviceInfo = false;
+        std::uint8_t orientationCode = 0;
+        RegDeviceParam identity;
+        std::uint32_t run = 0;
+    };
+
+    // The codec's callbacks: inside a feed, with the context locked.
     static void onOrientation(void* owner, std::uint8_t code);
     static void onDeviceInfo(void* owner, std::uint8_t);
+    Report reportOf(const DataComingProcess_Param_& context) const;
+    void tell(const Report& report);
+    void tellDeviceInfo(RegDeviceParam identity);
 
     // Each MyIni starts a new run; a thread of an earlier run ends on its next look.
     void myControlThread(std::uint32_t run);
@@ -116,7 +140,11 @@ private:
 
     const Kind m_kind;
     const std::shared_ptr<RunningThreads> m_running = std::make_shared<RunningThreads>();
+    mutable std::mutex m_contextLock; // a leaf: nothing else is taken under it
     std::unique_ptr<DataComingProcess_Param_> m_pReceiveProcess_Param;
+    std::uint32_t m_contextRun = 0; // the run that made the context
+    std::vector<Report> m_reports; // made during the feed under way
+    std::mutex m_reportLock; // a report, or the link's end, at a time
     std::thread m_myControlThread;
     std::thread m_mySendThread;
     std::atomic<bool> m_stopFlg{false};

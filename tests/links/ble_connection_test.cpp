@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "core/process_values.h"
@@ -300,6 +302,30 @@ TEST_F(BleConnectionTest, LinkUsedAgainAfterExitAsksAndRegistersAgain)
     EXPECT_NE(sensor(), nullptr) << "not registered again";
     wakeControlThread(2);
     EXPECT_EQ(writes(), 1u) << "a thread of the first run is still asking";
+}
+
+// Notifications are read on the main thread and the link ends on
+// "centralQueue": a device information parsed as the sensor disconnects is
+// either removed with the link or never registered, never left behind.
+TEST_F(BleConnectionTest, DeviceInformationParsedAsTheLinkEndsLeavesNoSensor)
+{
+    const QByteArray report = deviceInfoReport();
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        connecting();
+        link->MyIni();
+        std::atomic<bool> go{false};
+        std::thread centralQueue([&] {
+            while (!go.load()) {
+            }
+            link->MyExit();
+        });
+        go.store(true);
+        link->CacheRecvData(report);
+        centralQueue.join();
+        drain();
+        ASSERT_EQ(sensor(), nullptr) << "registered after its link ended";
+    }
 }
 
 } // namespace
