@@ -2,9 +2,11 @@
 // the GATT operations that Orvane's BLEManager needs, shaped after the events a
 // central reports. The real backend speaks BlueZ over D-Bus.
 //
-// Threads: every signal is emitted on the thread the central object lives on
-// (Orvane moves it to "centralQueue"), one at a time. The operations are called
-// on that thread too, except writeWithoutResponse, which any thread may call.
+// Threads: every signal but valueUpdated is emitted on the thread the central
+// object lives on (Orvane moves it to "centralQueue"), one at a time; the
+// operations are called on that thread too, except writeWithoutResponse, which
+// any thread may call. valueUpdated is emitted on the thread that made the
+// central (Orvane's main thread), one value at a time, in order.
 #pragma once
 
 #include <QByteArray>

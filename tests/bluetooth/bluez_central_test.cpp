@@ -174,7 +174,7 @@ private:
         std::unique_ptr<QThread> thread;
         std::unique_ptr<BluezCentral> central;
         std::unique_ptr<Recorder> recorder;
-        std::unique_ptr<QObject> onCentralThread; // a test's object living beside the central
+        std::unique_ptr<QObject> taker; // a test's object taking the central's values
 
         ~Setup() { reset(); }
         void reset()
@@ -183,7 +183,7 @@ private:
                 thread->quit();
                 thread->wait();
             }
-            onCentralThread.reset();
+            taker.reset();
             recorder.reset();
             central.reset();
             thread.reset();
@@ -673,14 +673,17 @@ private slots:
         onCentral(s, [&] { s.central->setNotifyValue(p, ffe1, true); });
         QTRY_VERIFY(s.recorder->has(QStringLiteral("notifying FFE1 ")));
 
-        // Orvane's side of the central: on its thread, 2 ms a notification.
+        // Orvane's side of the central, taking each value where it is
+        // emitted: 2 ms a notification. Values are read on the thread that
+        // made the central (Orvane's main thread, where the display is turned),
+        // not on the central's own.
         struct Consumer : QObject {
             QMutex mutex;
             QList<quint32> numbers;
+            QList<QThread*> threads;
         };
-        s.onCentralThread = std::make_unique<Consumer>();
-        auto* consumer = static_cast<Consumer*>(s.onCentralThread.get());
-        consumer->moveToThread(s.thread.get());
+        s.taker = std::make_unique<Consumer>();
+        auto* consumer = static_cast<Consumer*>(s.taker.get());
         connect(
             s.central.get(), &BleCentral::valueUpdated, consumer,
             [consumer](const BlePeripheralPtr&, const BleCharacteristic&, const QByteArray& value,
@@ -688,8 +691,10 @@ private slots:
                 QThread::msleep(2);
                 QMutexLocker lock(&consumer->mutex);
                 consumer->numbers << qFromBigEndian<quint32>(value.constData());
+                if (!consumer->threads.contains(QThread::currentThread()))
+                    consumer->threads << QThread::currentThread();
             },
-            Qt::QueuedConnection);
+            Qt::DirectConnection);
         const auto numbers = [consumer] {
             QMutexLocker lock(&consumer->mutex);
             return consumer->numbers;
@@ -704,6 +709,8 @@ private slots:
         const QList<quint32> got = numbers();
         QVERIFY(std::is_sorted(got.cbegin(), got.cend()));
         QCOMPARE(std::adjacent_find(got.cbegin(), got.cend()), got.cend());
+        QMutexLocker lock(&consumer->mutex);
+        QCOMPARE(consumer->threads, QList<QThread*>{QThread::currentThread()});
     }
 
     // Failed methods and signals BlueZ would never send are logged and change

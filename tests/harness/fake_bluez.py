@@ -960,9 +960,10 @@ class FakeBluez:
             msg = dbus.lowlevel.SignalMessage(obj_path, PROPERTIES, "PropertiesChanged")
             msg.append(iface, {name: dbus.String("garbage", variant_level=1)}, [],
                        signature="sa{sv}as")
-        elif kind == "signature":
+        elif kind == "signature":  # the object's own interface, then no a{sv}
+            iface = GATT_CHARACTERISTIC if "/service" in path else DEVICE if "/dev_" in path else ADAPTER
             msg = dbus.lowlevel.SignalMessage(path, PROPERTIES, "PropertiesChanged")
-            msg.append("garbage", 42, signature="si")
+            msg.append(iface, 42, signature="si")
         elif kind == "interfaces-added":
             msg = dbus.lowlevel.SignalMessage("/", OBJECT_MANAGER, "InterfacesAdded")
             msg.append(dbus.ObjectPath(path), "garbage", signature="os")

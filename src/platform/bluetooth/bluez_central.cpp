@@ -2,7 +2,8 @@
 
 #include "bluez_attributes.h"
 #include "bluez_peripheral.h"
-#include "platform/latency_trace.h"
+#include "bluez_properties.h"
+#include "bluez_value_feed.h"
 #include "platform/log_safe.h"
 #include "platform/queued_call.h"
 
@@ -15,12 +16,7 @@
 #include <QDBusServiceWatcher>
 #include <QLoggingCategory>
 #include <QStringList>
-#include <QTimer>
 #include <utility>
-
-Q_LOGGING_CATEGORY(lcBluez, "orvane.ble.bluez")
-// The latency benchmark's trace (off unless asked for): the moment a
-// notification is read, where the serial path logs the chunk it reads.
 
 namespace {
 
@@ -43,17 +39,6 @@ bool readInterfaces(const QVariant& value, Interfaces& out)
         return false;
     const QDBusArgument argument = value.value<QDBusArgument>();
     if (argument.currentSignature() != QLatin1String("a{sa{sv}}"))
-        return false;
-    argument >> out;
-    return true;
-}
-
-bool readVariantMap(const QVariant& value, QVariantMap& out)
-{
-    if (!value.canConvert<QDBusArgument>())
-        return false;
-    const QDBusArgument argument = value.value<QDBusArgument>();
-    if (argument.currentSignature() != QLatin1String("a{sv}"))
         return false;
     argument >> out;
     return true;
@@ -88,49 +73,18 @@ template <typename T> bool holds(const QVariant& value)
     return value.metaType() == QMetaType::fromType<T>();
 }
 
-// The properties the central reads, with the type BlueZ gives them. A value of
-// another type is dropped where it arrives, so the last good one stays.
-QMetaType expectedType(const QString& name)
-{
-    static const QHash<QString, QMetaType> kTypes{
-        {QStringLiteral("Powered"), QMetaType::fromType<bool>()},
-        {QStringLiteral("Connected"), QMetaType::fromType<bool>()},
-        {QStringLiteral("ServicesResolved"), QMetaType::fromType<bool>()},
-        {QStringLiteral("Address"), QMetaType::fromType<QString>()},
-        {QStringLiteral("Name"), QMetaType::fromType<QString>()},
-        {QStringLiteral("UUID"), QMetaType::fromType<QString>()},
-        {QStringLiteral("Flags"), QMetaType::fromType<QStringList>()},
-        {QStringLiteral("Value"), QMetaType::fromType<QByteArray>()},
-    };
-    return kTypes.value(name);
-}
-
-// Drops (and logs) each property whose type is not BlueZ's.
-QVariantMap wellTyped(const QString& path, const QString& interface, QVariantMap properties)
-{
-    for (auto it = properties.begin(); it != properties.end();) {
-        const QMetaType expected = expectedType(it.key());
-        if (expected.isValid() && it.value().metaType() != expected) {
-            qCWarning(lcBluez, "BlueZ: %s.%s of %s is a %s, not a %s; ignored", qPrintable(interface),
-                      qPrintable(it.key()), qPrintable(path), it.value().typeName(), expected.name());
-            it = properties.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return properties;
-}
-
 } // namespace
 
 BluezCentral::BluezCentral(QObject* parent) : BluezCentral(QDBusConnection::systemBus(), parent) {}
 
 BluezCentral::BluezCentral(const QDBusConnection& bus, QObject* parent)
-    : BleCentral(parent), m_bus(bus), m_dropReport(new QTimer(this))
+    : BleCentral(parent), m_bus(bus),
+      m_feed(std::make_unique<BluezValueFeed>([this](const BlePeripheralPtr& peripheral,
+                                                     const BleCharacteristic& characteristic,
+                                                     const QByteArray& value) {
+          emit valueUpdated(peripheral, characteristic, value, QString());
+      }))
 {
-    m_dropReport->setSingleShot(true);
-    m_dropReport->setInterval(1000);
-    connect(m_dropReport, &QTimer::timeout, this, &BluezCentral::sayAllDropped);
     qDBusRegisterMetaType<QVariantMap>();
     qDBusRegisterMetaType<Interfaces>();
     qDBusRegisterMetaType<ManagedObjects>();
@@ -157,7 +111,13 @@ void BluezCentral::start()
                   QStringLiteral("InterfacesAdded"), this, SLOT(onInterfacesAdded(QDBusMessage)));
     m_bus.connect(kService, QStringLiteral("/"), QLatin1String(kObjectManager),
                   QStringLiteral("InterfacesRemoved"), this, SLOT(onInterfacesRemoved(QDBusMessage)));
-    m_bus.connect(kService, any, QLatin1String(kProperties), QStringLiteral("PropertiesChanged"), this,
+    // By interface (the first argument): characteristics' changes, the
+    // notifications, go to the value feed alone.
+    for (const char* interface : {kAdapter, kDevice})
+        m_bus.connect(kService, any, QLatin1String(kProperties), QStringLiteral("PropertiesChanged"),
+                      {QLatin1String(interface)}, QString(), this, SLOT(onPropertiesChanged(QDBusMessage)));
+    m_bus.connect(kService, any, QLatin1String(kProperties), QStringLiteral("PropertiesChanged"),
+                  {QLatin1String(kGattCharacteristic)}, QString(), m_feed.get(),
                   SLOT(onPropertiesChanged(QDBusMessage)));
     m_watcher = new QDBusServiceWatcher(
         kService, m_bus,
@@ -250,7 +210,7 @@ void BluezCentral::dropBluez(const QString& why)
     const QList<QString> paths = m_links.keys();
     for (const QString& path : paths)
         reportDisconnected(path, why);
-    m_subscriptions.clear();
+    m_feed->unsubscribeAll();
     m_objects.clear();
     // Its devices are gone with it, but for those the owner asked to connect.
     for (auto it = m_peripherals.begin(); it != m_peripherals.end();)
@@ -264,7 +224,7 @@ void BluezCentral::addInterfaces(const QString& path, const Interfaces& interfac
     const bool newDevice =
         interfaces.contains(QLatin1String(kDevice)) && !known.contains(QLatin1String(kDevice));
     for (auto it = interfaces.cbegin(); it != interfaces.cend(); ++it)
-        known.insert(it.key(), wellTyped(path, it.key(), it.value()));
+        known.insert(it.key(), bluezWellTyped(path, it.key(), it.value()));
     if (!newDevice)
         return;
     const std::shared_ptr<BluezPeripheral> peripheral = peripheralFor(path);
@@ -330,7 +290,7 @@ void BluezCentral::onInterfacesRemoved(const QDBusMessage& message)
     if (object->isEmpty())
         m_objects.erase(object);
     if (removed.contains(QLatin1String(kGattCharacteristic)))
-        m_subscriptions.remove(path);
+        m_feed->unsubscribe(path);
     if (removed.contains(QLatin1String(kDevice))) {
         const auto link = m_links.find(path);
         if (link != m_links.end()) {
@@ -346,32 +306,21 @@ void BluezCentral::onInterfacesRemoved(const QDBusMessage& message)
 
 void BluezCentral::onPropertiesChanged(const QDBusMessage& message)
 {
-    const QList<QVariant> arguments = message.arguments();
-    QVariantMap changed;
-    if (message.signature() != QLatin1String("sa{sv}as") || !readVariantMap(arguments.value(1), changed)) {
-        qCWarning(lcBluez, "BlueZ: PropertiesChanged on %s with signature \"%s\" ignored",
-                  qPrintable(message.path()), qPrintable(message.signature()));
+    const std::optional<BluezPropertiesChanged> read = readBluezPropertiesChanged(message);
+    if (!read)
         return;
-    }
-    const QString interface = arguments.first().toString();
-    const QString path = message.path();
-    changed = wellTyped(path, interface, changed);
-    if (interface == QLatin1String(kGattCharacteristic)) {
-        characteristicChanged(path, changed); // the hot path: values are not kept
-        return;
-    }
-    auto object = m_objects.find(path);
-    if (object == m_objects.end() || !object->contains(interface))
+    auto object = m_objects.find(read->path);
+    if (object == m_objects.end() || !object->contains(read->interface))
         return; // an object we were never told of
-    QVariantMap& properties = (*object)[interface];
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+    QVariantMap& properties = (*object)[read->interface];
+    for (auto it = read->changed.cbegin(); it != read->changed.cend(); ++it)
         properties.insert(it.key(), it.value());
-    for (const QString& name : arguments.value(2).toStringList())
+    for (const QString& name : read->invalidated)
         properties.remove(name);
-    if (interface == QLatin1String(kAdapter))
+    if (read->interface == QLatin1String(kAdapter))
         updateState();
-    else if (interface == QLatin1String(kDevice))
-        deviceChanged(path, changed);
+    else if (read->interface == QLatin1String(kDevice))
+        deviceChanged(read->path, read->changed);
 }
 
 void BluezCentral::deviceChanged(const QString& path, const QVariantMap& changed)
@@ -391,92 +340,6 @@ void BluezCentral::deviceChanged(const QString& path, const QVariantMap& changed
     if (changed.contains(QStringLiteral("RSSI")) || changed.contains(QStringLiteral("ManufacturerData")) ||
         changed.contains(QStringLiteral("ServiceData")))
         emit peripheralDiscovered(peripheral);
-}
-
-void BluezCentral::characteristicChanged(const QString& path, const QVariantMap& changed)
-{
-    const auto value = changed.constFind(QStringLiteral("Value"));
-    if (value == changed.cend())
-        return;
-    // Another client's read or notification session, or a characteristic
-    // that is not the owner's: not a notification for it.
-    const auto subscription = m_subscriptions.find(path);
-    if (subscription == m_subscriptions.end())
-        return;
-    const QByteArray bytes = value->toByteArray();
-    latency::noteChunkReceived(bytes.size(), "BLE characteristic", path);
-    if (!m_valuesInFlight) {
-        // Nothing waits: delivered at once, and the tick behind it on this
-        // thread's queue tells when the owner has had it.
-        m_valuesInFlight = true;
-        // Copies: an owner that takes the value at once may end the subscription.
-        const BlePeripheralPtr peripheral = subscription->peripheral;
-        const BleCharacteristic characteristic = subscription->characteristic;
-        emit valueUpdated(peripheral, characteristic, bytes, QString());
-        QMetaObject::invokeMethod(this, &BluezCentral::deliverWaitingValues, Qt::QueuedConnection);
-        return;
-    }
-    QList<QByteArray>& waiting = subscription->waiting;
-    if (waiting.size() >= kMaxWaitingValues) {
-        waiting.removeFirst();
-        ++subscription->dropped;
-        if (!m_dropReport->isActive())
-            m_dropReport->start();
-    }
-    waiting.append(bytes);
-}
-
-// Runs behind the values delivered last: those that came meanwhile go now,
-// in order, and another tick follows them; when none came, nothing is in
-// flight any more.
-void BluezCentral::deliverWaitingValues()
-{
-    struct Delivery {
-        BlePeripheralPtr peripheral;
-        BleCharacteristic characteristic;
-        QList<QByteArray> values;
-    };
-    QList<Delivery> deliveries;
-    for (Subscription& subscription : m_subscriptions)
-        if (!subscription.waiting.isEmpty())
-            deliveries.append({subscription.peripheral, subscription.characteristic,
-                               std::exchange(subscription.waiting, {})});
-    m_valuesInFlight = !deliveries.isEmpty();
-    for (const Delivery& delivery : std::as_const(deliveries))
-        for (const QByteArray& value : delivery.values)
-            emit valueUpdated(delivery.peripheral, delivery.characteristic, value, QString());
-    if (m_valuesInFlight)
-        QMetaObject::invokeMethod(this, &BluezCentral::deliverWaitingValues, Qt::QueuedConnection);
-}
-
-void BluezCentral::sayAllDropped()
-{
-    for (Subscription& subscription : m_subscriptions)
-        if (subscription.dropped > 0)
-            sayDropped(subscription);
-}
-
-void BluezCentral::sayDropped(Subscription& subscription)
-{
-    qCWarning(lcBluez,
-              "BlueZ: %lld notifications of %s (%s) dropped: more than %d were waiting to be "
-              "handled",
-              static_cast<long long>(subscription.dropped), qPrintable(subscription.peripheral->identifier()),
-              qPrintable(subscription.characteristic.handle), kMaxWaitingValues);
-    subscription.dropped = 0;
-}
-
-void BluezCentral::dropSubscriptions(const QString& devicePath)
-{
-    for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
-        if (it->devicePath != devicePath) {
-            ++it;
-            continue;
-        }
-        if (it->dropped > 0)
-            sayDropped(*it);
-        it = m_subscriptions.erase(it);
-    }
 }
 
 void BluezCentral::forgetDevice(const QString& path)
@@ -503,7 +366,7 @@ void BluezCentral::reportConnectedIfWanted(const QString& path)
 
 void BluezCentral::reportDisconnected(const QString& path, const QString& why)
 {
-    dropSubscriptions(path);
+    m_feed->unsubscribeDevice(path);
     auto link = m_links.find(path);
     if (link == m_links.end() || !link->connectedReported)
         return;
@@ -751,13 +614,12 @@ void BluezCentral::setNotifyValue(const BlePeripheralPtr& peripheral, const BleC
         return;
     // Resolved here once: a notification costs a lookup, nothing more.
     if (!enabled)
-        m_subscriptions.remove(characteristic.handle);
+        m_feed->unsubscribe(characteristic.handle);
     else if (!isDirectChild(parentPath(characteristic.handle), device))
         qCWarning(lcBluez, "BlueZ: %s is no characteristic of %s; its values are not taken",
                   qPrintable(characteristic.handle), qPrintable(peripheral->identifier()));
-    else if (!m_subscriptions.contains(characteristic.handle))
-        m_subscriptions.insert(characteristic.handle,
-                               Subscription{device, peripheral, characteristic, {}, 0});
+    else
+        m_feed->subscribe(device, peripheral, characteristic);
     const BlePeripheralPtr keep = peripheral;
     callAsync(call(characteristic.handle, kGattCharacteristic, enabled ? "StartNotify" : "StopNotify"),
               [this, keep, characteristic, enabled](const QString& error) {

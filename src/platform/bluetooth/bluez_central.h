@@ -16,11 +16,8 @@
 //   likewise the characteristics under a service.
 // - notifications: PropertiesChanged of Value on the characteristic the owner
 //   switched notifications on for, until it switches them off or the device
-//   disconnects; BlueZ broadcasts every client's values to all, so values of
-//   any other characteristic are not the owner's. While values already
-//   delivered still wait on this thread, newer ones wait here, at most
-//   kMaxWaitingValues a characteristic: beyond that the oldest are dropped
-//   and the log says how many, at most once a second.
+//   disconnects; read by the value feed (bluez_value_feed.h) on the thread
+//   that made the central, where valueUpdated is emitted.
 // - writes: WriteValue with type "command"; disconnect: Connected false or
 //   the device gone; cancel: Device1.Disconnect.
 // - A device BlueZ removes is forgotten, unless the owner asked to connect
@@ -28,7 +25,7 @@
 // - A device that BlueZ holds connected when the central first sees it is
 //   reported as already connected.
 //
-// Everything runs on the thread the object lives on; start() makes the
+// Everything else runs on the thread the object lives on; start() makes the
 // D-Bus subscriptions there. No call blocks: replies come back as events.
 #pragma once
 
@@ -45,6 +42,7 @@
 #include <memory>
 
 class BluezPeripheral;
+class BluezValueFeed;
 class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 class QTimer;
@@ -74,9 +72,6 @@ public:
     // removed that a link still needs. Its own thread.
     int knownDeviceCount() const { return static_cast<int>(m_peripherals.size()); }
 
-    // Notifications of one characteristic that may wait for the owner.
-    static constexpr int kMaxWaitingValues = 128;
-
     // State values below kPoweredOn.
     static constexpr int kStateUnknown = kServiceAbsent; // no BlueZ on the bus
     static constexpr int kStateUnsupported = 2; // BlueZ without an adapter
@@ -100,15 +95,6 @@ private:
         int connectsPending = 0; // Connect calls without a reply yet
     };
 
-    // A characteristic whose notifications the owner switched on.
-    struct Subscription {
-        QString devicePath;
-        BlePeripheralPtr peripheral;
-        BleCharacteristic characteristic;
-        QList<QByteArray> waiting; // read while delivered values still wait
-        qint64 dropped = 0; // dropped and not yet said in the log
-    };
-
     void loadObjects();
     void onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 generation);
     void addInterfaces(const QString& path, const Interfaces& interfaces, bool advertised);
@@ -119,16 +105,10 @@ private:
     void onStartDiscoveryReply(QDBusPendingCallWatcher* watcher, quint64 epoch);
 
     void deviceChanged(const QString& path, const QVariantMap& changed);
-    void characteristicChanged(const QString& path, const QVariantMap& changed);
     void reportConnectedIfWanted(const QString& path);
     void reportDisconnected(const QString& path, const QString& why);
     void reportServices(const QString& path);
     void writeNow(const QString& characteristicPath, const QByteArray& bytes);
-    void deliverWaitingValues();
-    // One line a characteristic for what was dropped since the last one.
-    void sayDropped(Subscription& subscription);
-    void sayAllDropped();
-    void dropSubscriptions(const QString& devicePath);
     // After BlueZ removed the device: its objects go, and so does the device
     // unless the owner asked to connect it.
     void forgetDevice(const QString& path);
@@ -150,9 +130,8 @@ private:
     QMap<QString, Interfaces> m_objects; // BlueZ's objects, by path (so in path order)
     QHash<QString, std::shared_ptr<BluezPeripheral>> m_peripherals; // by device path
     QHash<QString, Link> m_links; // the devices the owner asked to connect
-    QHash<QString, Subscription> m_subscriptions; // by characteristic path
-    bool m_valuesInFlight = false; // values emitted whose delivery tick has not run
-    QTimer* m_dropReport = nullptr; // says what was dropped, at most once a second
+    // Lives on the thread that made the central, so never a child of it.
+    const std::unique_ptr<BluezValueFeed> m_feed;
 
     std::atomic<int> m_state{kStateUnknown};
     bool m_stateReported = false;
