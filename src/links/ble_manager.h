@@ -4,8 +4,10 @@
 // on and routes what arrives to the sensor's BLEConnection.
 //
 // Threads: iniBLE starts the QThread "centralQueue" and moves the central to
-// it; every central event and everything it starts runs there, one at a time.
-// Nothing that runs there waits for the main thread.
+// it; every central event and everything it starts runs there, one at a time,
+// but the notification values, which are routed on the thread that made the
+// central (the main thread), as a serial link's bytes are. Nothing that runs
+// on "centralQueue" waits for the main thread.
 #pragma once
 
 #include <QObject>

@@ -747,7 +747,8 @@ private slots:
         QTRY_VERIFY(logged(QStringLiteral("InterfacesAdded with signature \"os\" ignored")));
         QVERIFY(logged(QStringLiteral("org.bluez.Adapter1.Powered of /org/bluez/hci0 is a QString")));
         QVERIFY(logged(QStringLiteral("org.bluez.Device1.Connected of ") + device));
-        QVERIFY(logged(QStringLiteral("org.bluez.GattCharacteristic1.Value of ")));
+        // Read on this thread, where values are, not the central's: waited for.
+        QTRY_VERIFY(logged(QStringLiteral("org.bluez.GattCharacteristic1.Value of ")));
         QVERIFY(logged(QStringLiteral("PropertiesChanged on ") + device +
                        QStringLiteral(" with signature \"si\" ignored")));
         QCOMPARE(s.recorder->lines, lines);
