@@ -494,6 +494,8 @@ def main():
     parser.add_argument("--turns", type=int, default=60, help="turns to time (at least 50)")
     parser.add_argument("--ble", action="store_true",
                         help="a saved BLE sensor behind the BlueZ double (inside bluez-session.sh)")
+    parser.add_argument("--each", action="store_true",
+                        help="also print Orvane's share (a) of every turn, in order, in microseconds")
     parser.add_argument("--link-timeout", type=int, default=40,
                         help="seconds to wait for the sensor to be registered and linked")
     args = parser.parse_args()
@@ -516,6 +518,8 @@ def main():
         sys.exit(1)
     bench.stop()
     report(args.turns, *results, ble=args.ble)
+    if args.each:
+        print("(a) each turn, us: %s" % " ".join(str(us) for us in results[0]))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "platform/latency_trace.h"
 
 #include <QTimer>
+#include <memory>
 
 #include "platform/log_safe.h"
 
@@ -10,10 +11,14 @@ void latency::noteChunkReceived(qsizetype bytes, const char* from, const QString
 {
     if (!lcLatency().isDebugEnabled())
         return;
-    const long long now = nowMicros();
-    QString line = QStringLiteral("chunk of %1 bytes from %2 %3 received at %4 us")
-                       .arg(bytes)
-                       .arg(QLatin1String(from), logSafe(name))
-                       .arg(now);
-    QTimer::singleShot(0, [line = std::move(line)] { qCDebug(lcLatency).noquote() << line; });
+    // Posting the line wakes this thread's loop, which costs more than some
+    // steps it times: the time is taken once it is posted.
+    const auto received = std::make_shared<long long>(0);
+    QTimer::singleShot(0, [received, bytes, from, name] {
+        qCDebug(lcLatency).noquote() << QStringLiteral("chunk of %1 bytes from %2 %3 received at %4 us")
+                                            .arg(bytes)
+                                            .arg(QLatin1String(from), logSafe(name))
+                                            .arg(*received);
+    });
+    *received = nowMicros();
 }

@@ -23,7 +23,7 @@ inline long long nowMicros()
 // Stamps a chunk of `bytes` bytes from `from` ("serial port", "BLE
 // characteristic") `name` as received now, when the trace is on. The line is
 // written once the event being handled is done: a write wakes whoever reads the
-// log, which costs more than the work between two stamps.
+// log, which costs more than the work between two stamps. `from` is a literal.
 void noteChunkReceived(qsizetype bytes, const char* from, const QString& name);
 
 } // namespace latency
