@@ -115,33 +115,27 @@ std::int64_t LinkCore::GetUid() const
     return m_pReceiveProcess_Param->uid;
 }
 
-LinkCore::Report LinkCore::reportOf(const DataComingProcess_Param_& context) const
+void LinkCore::noteReport(bool deviceInfo, std::uint8_t orientationCode)
 {
+    const DataComingProcess_Param_& context = *m_pReceiveProcess_Param;
     Report report;
+    report.deviceInfo = deviceInfo;
+    report.orientationCode = orientationCode;
     report.identity.instanceId = context.instanceId;
     report.identity.connectionType = m_kind.connectionType;
     report.identity.uid = context.uid;
     report.identity.edition = context.edition;
     report.identity.moduleFunctions = context.moduleFunctions;
     report.run = m_contextRun;
-    return report;
+    m_reports.push_back(std::move(report));
 }
 
 void LinkCore::onOrientation(void* owner, std::uint8_t code)
 {
-    LinkCore* link = static_cast<LinkCore*>(owner);
-    Report report = link->reportOf(*link->m_pReceiveProcess_Param);
-    report.orientationCode = code;
-    link->m_reports.push_back(std::move(report));
+    static_cast<LinkCore*>(owner)->noteReport(false, code);
 }
 
-void LinkCore::onDeviceInfo(void* owner, std::uint8_t)
-{
-    LinkCore* link = static_cast<LinkCore*>(owner);
-    Report report = link->reportOf(*link->m_pReceiveProcess_Param);
-    report.deviceInfo = true;
-    link->m_reports.push_back(std::move(report));
-}
+void LinkCore::onDeviceInfo(void* owner, std::uint8_t) { static_cast<LinkCore*>(owner)->noteReport(true, 0); }
 
 void LinkCore::tell(const Report& report)
 {

@@ -120,7 +120,8 @@ private:
     // The codec's callbacks: inside a feed, with the context locked.
     static void onOrientation(void* owner, std::uint8_t code);
     static void onDeviceInfo(void* owner, std::uint8_t);
-    Report reportOf(const DataComingProcess_Param_& context) const;
+    // What the context says now, kept for the controller.
+    void noteReport(bool deviceInfo, std::uint8_t orientationCode);
     void tell(const Report& report);
     void tellDeviceInfo(RegDeviceParam identity);
 

@@ -26,23 +26,10 @@ const char* const kProperties = "org.freedesktop.DBus.Properties";
 const char* const kAdapter = "org.bluez.Adapter1";
 const char* const kDevice = "org.bluez.Device1";
 const char* const kGattService = "org.bluez.GattService1";
-const char* const kGattCharacteristic = "org.bluez.GattCharacteristic1";
+const char* const kGattCharacteristic = kBluezGattCharacteristic;
 
 using Interfaces = QMap<QString, QVariantMap>;
 using ManagedObjects = QMap<QDBusObjectPath, Interfaces>;
-
-// The a{sa{sv}} of InterfacesAdded or one entry of GetManagedObjects; false
-// when the argument has another type.
-bool readInterfaces(const QVariant& value, Interfaces& out)
-{
-    if (!value.canConvert<QDBusArgument>())
-        return false;
-    const QDBusArgument argument = value.value<QDBusArgument>();
-    if (argument.currentSignature() != QLatin1String("a{sa{sv}}"))
-        return false;
-    argument >> out;
-    return true;
-}
 
 bool isDirectChild(const QString& path, const QString& parent)
 {
@@ -261,7 +248,7 @@ void BluezCentral::onInterfacesAdded(const QDBusMessage& message)
     const QList<QVariant> arguments = message.arguments();
     Interfaces interfaces;
     if (message.signature() != QLatin1String("oa{sa{sv}}") ||
-        !readInterfaces(arguments.value(1), interfaces)) {
+        !readBluezArgument(arguments.value(1), "a{sa{sv}}", interfaces)) {
         qCWarning(lcBluez, "BlueZ: InterfacesAdded with signature \"%s\" ignored",
                   qPrintable(message.signature()));
         return;

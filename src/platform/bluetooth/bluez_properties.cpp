@@ -1,6 +1,5 @@
 #include "bluez_properties.h"
 
-#include <QDBusArgument>
 #include <QHash>
 #include <QMetaType>
 
@@ -22,17 +21,6 @@ QMetaType expectedType(const QString& name)
         {QStringLiteral("Value"), QMetaType::fromType<QByteArray>()},
     };
     return kTypes.value(name);
-}
-
-bool readVariantMap(const QVariant& value, QVariantMap& out)
-{
-    if (!value.canConvert<QDBusArgument>())
-        return false;
-    const QDBusArgument argument = value.value<QDBusArgument>();
-    if (argument.currentSignature() != QLatin1String("a{sv}"))
-        return false;
-    argument >> out;
-    return true;
 }
 
 } // namespace
@@ -58,7 +46,7 @@ std::optional<BluezPropertiesChanged> readBluezPropertiesChanged(const QDBusMess
     BluezPropertiesChanged read;
     read.path = message.path();
     if (message.signature() != QLatin1String("sa{sv}as") ||
-        !readVariantMap(arguments.value(1), read.changed)) {
+        !readBluezArgument(arguments.value(1), "a{sv}", read.changed)) {
         qCWarning(lcBluez, "BlueZ: PropertiesChanged on %s with signature \"%s\" ignored",
                   qPrintable(read.path), qPrintable(message.signature()));
         return std::nullopt;

@@ -2,6 +2,7 @@
 // it, and the PropertiesChanged signals that carry their changes.
 #pragma once
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QLoggingCategory>
 #include <QString>
@@ -10,6 +11,21 @@
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcBluez)
+
+inline constexpr char kBluezGattCharacteristic[] = "org.bluez.GattCharacteristic1";
+
+// A D-Bus argument of exactly this signature, read into out; false when it
+// has another type.
+template <typename T> bool readBluezArgument(const QVariant& value, const char* signature, T& out)
+{
+    if (!value.canConvert<QDBusArgument>())
+        return false;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String(signature))
+        return false;
+    argument >> out;
+    return true;
+}
 
 // The properties without those whose type is not BlueZ's, each logged: the
 // last good value of such a property stays.

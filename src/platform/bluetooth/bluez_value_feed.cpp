@@ -77,7 +77,7 @@ void BluezValueFeed::unsubscribeAll()
 void BluezValueFeed::onPropertiesChanged(const QDBusMessage& message)
 {
     const std::optional<BluezPropertiesChanged> read = readBluezPropertiesChanged(message);
-    if (!read || read->interface != QLatin1String("org.bluez.GattCharacteristic1"))
+    if (!read || read->interface != QLatin1String(kBluezGattCharacteristic))
         return;
     const auto value = read->changed.constFind(QStringLiteral("Value"));
     if (value == read->changed.cend())
