@@ -279,6 +279,18 @@
             <source>%1: --json goes with --status. Try "%1 --help".</source>
             <translation>%1: --json goes with --status. Try "%1 --help".</translation>
         </message>
+        <message>
+            <source>There is no display %1.</source>
+            <translation>There is no display %1.</translation>
+        </message>
+        <message>
+            <source>%1 is not 0, 90, 180 or 270 degrees.</source>
+            <translation>%1 is not 0, 90, 180 or 270 degrees.</translation>
+        </message>
+        <message>
+            <source>%1: --status does not go with --link, --mount or --identify: run them one after the other. Try "%1 --help".</source>
+            <translation>%1: --status does not go with --link, --mount or --identify: run them one after the other. Try "%1 --help".</translation>
+        </message>
     </context>
     <context>
         <name>Edition</name>

@@ -240,6 +240,18 @@
             <source>%1: --json goes with --status. Try "%1 --help".</source>
             <translation>%1：--json 需与 --status 一起使用。请尝试“%1 --help”。</translation>
         </message>
+        <message>
+            <source>There is no display %1.</source>
+            <translation>没有显示器 %1。</translation>
+        </message>
+        <message>
+            <source>%1 is not 0, 90, 180 or 270 degrees.</source>
+            <translation>%1 不是 0、90、180 或 270 度。</translation>
+        </message>
+        <message>
+            <source>%1: --status does not go with --link, --mount or --identify: run them one after the other. Try "%1 --help".</source>
+            <translation>%1：--status 不能与 --link、--mount 或 --identify 一起使用：请分别依次运行。请尝试“%1 --help”。</translation>
+        </message>
     </context>
     <context>
         <name>StateTable</name>

@@ -5,9 +5,35 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include "core/mounting_offsets.h"
 #include "shared/login_launcher.h"
 
 namespace {
+
+// "-90" is a value (a mounting angle, a display number), never an option: none
+// of Orvane's or Qt's options is a number. One that is not the value of the
+// option before it goes after a "--", where the parser takes it as positional.
+QStringList negativeNumbersAsValues(const QStringList& arguments, const QStringList& valueOptions)
+{
+    QStringList head;
+    QStringList numbers;
+    qsizetype i = 0;
+    for (; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i) {
+        bool isNumber = false;
+        const QString& argument = arguments.at(i);
+        if (i > 0 && argument.startsWith(QLatin1Char('-'))) {
+            QString previous = arguments.at(i - 1);
+            while (previous.startsWith(QLatin1Char('-')))
+                previous.remove(0, 1);
+            if (!valueOptions.contains(previous))
+                (void)argument.toInt(&isNumber);
+        }
+        (isNumber ? numbers : head).append(argument);
+    }
+    if (numbers.isEmpty())
+        return arguments;
+    return head + QStringList{QStringLiteral("--")} + numbers + arguments.mid(i + 1);
+}
 
 // Options the Qt platform reads itself (QApplication removes them later); accepted
 // here so that "orvane -platform offscreen" still starts.
@@ -40,22 +66,31 @@ void readControl(const QCommandLineParser& parser, const QList<const QCommandLin
         out = text.toInt(&ok);
         return ok;
     };
+    // Displays are numbered from 1, as their items show them.
+    const auto refuseNoDisplay = [&] {
+        refuse(QCoreApplication::translate("CommandLine", "There is no display %1.").arg(result.controlNumber));
+    };
     result.action = CommandLine::Action::Control;
     if (parser.isSet(*options[2])) {
         result.controlMethod = QStringLiteral("Identify");
-        if (!rest.isEmpty() || !number(parser.value(*options[2]), result.controlNumber) ||
-            result.controlNumber < 1)
+        if (!rest.isEmpty() || !number(parser.value(*options[2]), result.controlNumber))
             return refuse(QCoreApplication::translate("CommandLine", "--identify takes one display number."));
+        if (result.controlNumber < 1)
+            return refuseNoDisplay();
         return;
     }
     const bool isLink = parser.isSet(*options[0]);
     result.controlMethod = isLink ? QStringLiteral("Link") : QStringLiteral("SetMountingOffset");
     result.controlSensor = parser.value(isLink ? *options[0] : *options[1]);
-    if (rest.size() != 1 || !number(rest.first(), result.controlNumber) ||
-        (isLink && result.controlNumber < 1))
+    if (rest.size() != 1 || !number(rest.first(), result.controlNumber))
         return refuse(
             isLink ? QCoreApplication::translate("CommandLine", "--link takes a sensor and a display number.")
                    : QCoreApplication::translate("CommandLine", "--mount takes a sensor and degrees."));
+    if (isLink && result.controlNumber < 1)
+        return refuseNoDisplay();
+    if (!isLink && !mounting::isValidOffset(result.controlNumber))
+        return refuse(QCoreApplication::translate("CommandLine", "%1 is not 0, 90, 180 or 270 degrees.")
+                          .arg(result.controlNumber));
 }
 
 } // namespace
@@ -118,7 +153,12 @@ CommandLine parseCommandLine(const QStringList& arguments)
     CommandLine result;
     const QString program =
         arguments.isEmpty() ? QStringLiteral("orvane") : QFileInfo(arguments.first()).fileName();
-    if (!parser.parse(arguments)) {
+    QStringList valueOptions;
+    for (const QCommandLineOption& option : {link, mount, identify})
+        valueOptions += option.names();
+    for (const char* name : kQtValueOptions)
+        valueOptions.append(QString::fromLatin1(name));
+    if (!parser.parse(negativeNumbersAsValues(arguments, valueOptions))) {
         result.action = CommandLine::Action::Refused;
         result.error = QCoreApplication::translate("CommandLine", "%1: %2 Try \"%1 --help\".")
                            .arg(program, parser.errorText());
@@ -134,6 +174,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.action = CommandLine::Action::Version;
     } else if (parser.isSet(status)) {
         result.action = CommandLine::Action::Status;
+        // Printing the state would leave the command undone, and exit 0 as if it were done.
+        if (parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify)) {
+            result.action = CommandLine::Action::Refused;
+            result.error = QCoreApplication::translate(
+                               "CommandLine",
+                               "%1: --status does not go with --link, --mount or --identify: run them one "
+                               "after the other. Try \"%1 --help\".")
+                               .arg(program);
+        }
     } else if (parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify)) {
         readControl(parser, {&link, &mount, &identify}, program, result);
     } else if (result.json) {

@@ -85,6 +85,24 @@ void CommandLineTest::answersWithoutADisplay_data()
                                    << "Give one of --link, --mount and --identify, once.";
     QTest::newRow("--identify, no Orvane") << QStringList{"--identify", "2"} << 1 << ""
                                            << "Orvane is not running";
+    // Refused before any Orvane is asked: a mix it would half do, values no Orvane takes.
+    QTest::newRow("--status with --link")
+        << QStringList{"--status", "--json", "--link", "1a000000", "2"} << 2 << ""
+        << "--status does not go with --link, --mount or --identify";
+    QTest::newRow("--identify with --status") << QStringList{"--identify", "1", "--status"} << 2 << ""
+                                              << "--status does not go with --link, --mount or --identify";
+    QTest::newRow("--mount of -90") << QStringList{"--mount", "1a00", "-90"} << 2 << ""
+                                    << "-90 is not 0, 90, 180 or 270 degrees.";
+    QTest::newRow("--mount of 45") << QStringList{"--mount", "1a00", "45"} << 2 << ""
+                                   << "45 is not 0, 90, 180 or 270 degrees.";
+    QTest::newRow("--link to display -1") << QStringList{"--link", "1a00", "-1"} << 2 << ""
+                                          << "There is no display -1.";
+    QTest::newRow("--link to display 0") << QStringList{"--link", "1a00", "0"} << 2 << ""
+                                         << "There is no display 0.";
+    QTest::newRow("--identify -2") << QStringList{"--identify", "-2"} << 2 << ""
+                                   << "There is no display -2.";
+    QTest::newRow("a negative file name is still a file, -3")
+        << QStringList{"--version", "-3"} << 0 << "orvane " ORVANE_VERSION << "";
 }
 
 void CommandLineTest::answersWithoutADisplay()

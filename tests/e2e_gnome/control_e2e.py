@@ -64,7 +64,10 @@ def scenario(run, args):
 
     # Refusals and bad usage.
     refusals = [
-        (("--mount", ident, "45"), 1, "45 is not 0, 90, 180 or 270 degrees"),
+        (("--mount", ident, "45"), 2, "45 is not 0, 90, 180 or 270 degrees"),
+        (("--mount", ident, "-90"), 2, "-90 is not 0, 90, 180 or 270 degrees"),
+        (("--link", ident, "-1"), 2, "There is no display -1"),
+        (("--status", "--json", "--link", ident, "2"), 2, "--status does not go with --link"),
         (("--link", "nosuch", "1"), 1, "There is no sensor nosuch"),
         (("--link", ident, "7"), 1, "There is no display 7"),
         (("--identify", "3"), 1, "There is no display 3"),
@@ -76,6 +79,7 @@ def scenario(run, args):
         got, _out, err = orvane_cli(args, *argv)
         check(got == code and text in err and "\n" not in err,
               "orvane %s: exit %d, %r (wanted %d, %r)" % (" ".join(argv), got, err, code, text))
+    check(stored_links(run.config) == {ident: first}, "no refused command linked the sensor elsewhere")
 
     # Mounted turned by 90: a report of 90 turns the display to 180.
     got, _out, err = orvane_cli(args, "--mount", ident, "90")
