@@ -68,7 +68,8 @@ void readControl(const QCommandLineParser& parser, const QList<const QCommandLin
     };
     // Displays are numbered from 1, as their items show them.
     const auto refuseNoDisplay = [&] {
-        refuse(QCoreApplication::translate("CommandLine", "There is no display %1.").arg(result.controlNumber));
+        refuse(
+            QCoreApplication::translate("CommandLine", "There is no display %1.").arg(result.controlNumber));
     };
     result.action = CommandLine::Action::Control;
     if (parser.isSet(*options[2])) {
