@@ -46,28 +46,34 @@ bool StateViewService::publish(QDBusConnection bus)
 
 QList<QVariantMap> StateViewService::sensors() const
 {
-    m_readSinceChanged = true;
     return toVariantMaps(takeStateSnapshot(*m_controller, nullptr).sensors);
 }
 
 QList<QVariantMap> StateViewService::displays() const
 {
-    m_readSinceChanged = true;
     return toVariantMaps(takeStateSnapshot(*m_controller, m_backend).displays);
 }
 
-// A burst of changes (a registration redraws several times) gives one signal,
-// and one signal stands for every change until the view is read again: with
-// nobody reading, a sensor's reports put nothing on the bus.
+// A burst of requests (a registration redraws several times) gives one look at
+// the state; only a state that differs from the last one announced is signalled,
+// so that a sensor repeating its orientation puts nothing on the bus.
 void StateViewService::scheduleChanged()
 {
-    if (m_changedPending || !m_readSinceChanged)
+    if (m_changedPending)
         return;
     m_changedPending = true;
-    m_readSinceChanged = false;
-    QTimer::singleShot(0, this, [this] {
-        m_changedPending = false;
-        qCDebug(lcStateView, "State changed");
-        emit Changed();
-    });
+    QTimer::singleShot(0, this, &StateViewService::emitIfChanged);
+}
+
+void StateViewService::emitIfChanged()
+{
+    m_changedPending = false;
+    StateSnapshot now = takeStateSnapshot(*m_controller, m_backend);
+    if (m_announced == now)
+        return;
+    m_announced = std::move(now);
+    qCDebug(lcStateView, "State changed: %lld sensor(s), %lld display(s)",
+            static_cast<long long>(m_announced->sensors.size()),
+            static_cast<long long>(m_announced->displays.size()));
+    emit Changed();
 }

@@ -7,6 +7,9 @@
 #include <QList>
 #include <QObject>
 #include <QVariantMap>
+#include <optional>
+
+#include "core/state_snapshot.h"
 
 class DisplayBackend;
 class ViewController;
@@ -33,16 +36,16 @@ public:
     static void registerTypes();
 
 signals:
-    // Sensors or displays have changed since the properties were last read (or
-    // since the start); it comes again only once they have been read.
+    // Sensors or displays have changed, whether anyone read them or not.
     Q_SCRIPTABLE void Changed();
 
 private:
     void scheduleChanged();
+    void emitIfChanged();
 
     ViewController* m_controller;
     DisplayBackend* m_backend;
     bool m_changedPending = false;
-    // Read from the bus: property reads come in on this object's thread.
-    mutable bool m_readSinceChanged = true;
+    // What the last Changed stood for; none before the first.
+    std::optional<StateSnapshot> m_announced;
 };

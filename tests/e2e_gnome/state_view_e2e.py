@@ -19,7 +19,7 @@ import dbus
 import dbus.mainloop.glib
 from gi.repository import GLib
 
-from orvane_e2e import Failure, Run, check, mutter_monitors, run_checks, sensor_id, wait_for
+from orvane_e2e import Failure, Process, Run, check, mutter_monitors, run_checks, sensor_id, wait_for
 
 STATE = "com.kelvora.Orvane.State"
 
@@ -120,22 +120,30 @@ def scenario(run, args):
     check(parsed == {"sensors": sensors, "displays": displays},
           "the JSON is the state view: %r vs %r" % (parsed, (sensors, displays)))
 
-    # One Changed stands for every change until the view is read again.
-    view.pump()
-    changes = view.changes
-    connector = first["connector"]
-    sensor.send("orient 1")
-    wait_for(lambda: mutter_monitors()[connector][4] == 2, "the turn to 180 degrees")
-    wait_for(lambda: (view.pump(), view.changes > changes)[1], "a Changed signal for it")
-    sensor.send("orient 4")
-    wait_for(lambda: mutter_monitors()[connector][4] == 0, "the turn back to 0 degrees, unread")
-    time.sleep(1.0)
-    view.pump()
-    check(view.changes == changes + 1, "one Changed before the view is read, not %d" % (view.changes - changes))
-    view.read()
-    sensor.send("orient 2")
-    wait_for(lambda: (view.pump(), view.changes > changes + 1)[1], "a Changed signal once the view was read")
-
+    # Every change is signalled, read or not: gdbus monitor, which never reads the
+    # view, sees a Changed for each turn.
+    monitor = Process("gdbus monitor", ["gdbus", "monitor", "--session", "--dest", "com.kelvora.Orvane",
+                                        "--object-path", "/com/kelvora/Orvane/State"])
+    try:
+        wait_for(lambda: monitor.find(r"Monitoring signals"), "gdbus monitor to listen")
+        mark = monitor.mark()
+        connector = first["connector"]
+        seen = lambda: monitor.count(r"com\.kelvora\.Orvane\.State\.Changed", mark)
+        for step, (code, transform) in enumerate((("1", 2), ("4", 0), ("3", 3)), start=1):
+            sensor.send("orient " + code)
+            wait_for(lambda: mutter_monitors()[connector][4] == transform,
+                     "%s at transform %d, the view unread" % (connector, transform))
+            wait_for(lambda: seen() >= step, "Changed number %d in gdbus monitor" % step)
+        # A report that changes nothing says nothing (each turn above may have said it twice:
+        # the sensor's new orientation, then the monitor's new angle).
+        time.sleep(1.0)
+        before = seen()
+        sensor.send("orient 3")
+        time.sleep(1.0)
+        check(seen() == before, "no Changed for a report that changed nothing: %d after %d\n%s"
+              % (seen(), before, monitor.dump()))
+    finally:
+        monitor.stop()
 
 def main():
     parser = argparse.ArgumentParser()
