@@ -463,6 +463,10 @@
             <source>Show its number on the monitor</source>
             <translation>Show its number on the monitor</translation>
         </message>
+        <message>
+            <source>On display %1</source>
+            <translation>On display %1</translation>
+        </message>
     </context>
     <context>
         <name>ItemDescriptions</name>

@@ -341,6 +341,10 @@
             <source>Show its number on the monitor</source>
             <translation>在显示器上显示编号</translation>
         </message>
+        <message>
+            <source>On display %1</source>
+            <translation>位于显示器 %1</translation>
+        </message>
     </context>
     <context>
         <name>ItemDescriptions</name>

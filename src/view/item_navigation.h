@@ -3,16 +3,28 @@
 // (a display's number, a sensor's ID), not by their place in the tables.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class ItemNavigation {
 public:
-    // The items in the order the arrow keys walk them: displays, then sensors.
+    // The items as the window shows them: the row of displays, and the sensors
+    // (each on its display, or in the row of unlinked ones).
     struct Items {
-        QStringList displays;
-        QStringList sensors;
+        QStringList displays; // keys, in table order
+        QStringList sensors; // sensor IDs, in table order
+        // Where they stand, for the arrows: each item's horizontal centre (view
+        // coordinates), and the display key a sensor stands on (empty: unlinked).
+        QList<double> displayCentres;
+        QList<double> sensorCentres;
+        QStringList sensorsOn;
     };
+
+    // Left and Right go along a row, Up and Down between the displays and the
+    // sensors on them (or nearest below them); Home and End go to the first
+    // and last item. Nothing wraps around.
+    enum class Move { Left, Right, Up, Down, First, Last };
 
     static QString displayKey(std::uint32_t number) { return QStringLiteral("d:%1").arg(number); }
     static QString sensorKey(const QString& sensorId) { return QStringLiteral("s:") + sensorId; }
@@ -23,9 +35,8 @@ public:
     // is dropped (the focus moves to the first item, a carry ends).
     void update(const Items& items);
 
-    // Forward (+1) or back (-1), wrapping; while a sensor is carried, over the
-    // displays only.
-    void step(int direction);
+    // While a sensor is carried, over the displays only.
+    void move(Move move);
     // Space or Enter on a sensor: picks it up, its display (if any) chosen first.
     // False when the focus is not on a sensor.
     bool pickUp(const QString& linkedDisplayKey);
@@ -39,6 +50,14 @@ public:
     QString carried() const { return m_carried; }
 
 private:
+    struct Spot {
+        QString key;
+        double centre = 0;
+        QString on; // a sensor's display key
+    };
+    // The walkable items of one row, from left to right.
+    QList<Spot> displayRow() const;
+    QList<Spot> sensorRow() const;
     QStringList walkable() const;
 
     Items m_items;

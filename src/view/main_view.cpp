@@ -130,6 +130,8 @@ MainView::Scene MainView::takeScene()
         scene.sensors.append({sensor->frame(), sensor->sensorIDStr, sensor->orientaitonValue,
                               sensor->fromBleFlg != 0, mounting::offsetOf(sensor->sensorIDStr)});
         scene.sensorKeys.append(sensor->sensorIDStr);
+        scene.sensorsOn.append(
+            sensor->linkedDisplay ? ItemNavigation::displayKey(sensor->linkedDisplay->deviceID) : QString());
     }
     return scene;
 }

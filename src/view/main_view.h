@@ -86,6 +86,7 @@ private:
         QList<item_painter::SensorLook> sensors;
         QStringList displayKeys; // beside displays and sensors, for the keyboard focus
         QStringList sensorKeys;
+        QStringList sensorsOn; // the display key each sensor is linked to; empty: none
         int draggedIndex = -1;
         bool operator==(const Scene&) const = default;
     };
@@ -105,6 +106,8 @@ private:
     // The keyboard focus and carry follow the items as they are now.
     void updateNavigation(const Scene& scene);
     void paintFocus(QPainter& painter, const Scene& scene) const;
+    // An item's menu, its top left corner at globalPos.
+    void openItemMenu(const QString& key, QPoint globalPos);
     // Tells a screen reader that the focus or an item's name changed.
     void announceFocus();
     void announceChanges(const Scene& before, const Scene& after);

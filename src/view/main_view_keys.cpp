@@ -1,7 +1,9 @@
-// Linking without a mouse: the arrow keys walk the items, Space or Enter picks
-// a sensor up, the arrows then choose a display and Enter links it there
-// through the same drop as a drag; Escape puts it back. The context menu
-// (right click or the Menu key) offers the same links.
+// Linking without a mouse: the arrow keys walk the items as they stand, Home
+// and End go to the first and last; Space or Enter picks a sensor up, the
+// arrows then choose a display and Enter links it there through the same drop
+// as a drag; Escape puts it back. The context menu (right click, the Menu key
+// or Shift+F10) offers the same links and the mounting offset.
+#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -34,7 +36,12 @@ bool MainView::linkSensorToDisplay(const QString& sensorId, std::uint32_t displa
 void MainView::updateNavigation(const Scene& scene)
 {
     const QString before = m_navigation.focused();
-    m_navigation.update({scene.displayKeys, scene.sensorKeys});
+    ItemNavigation::Items items{scene.displayKeys, scene.sensorKeys, {}, {}, scene.sensorsOn};
+    for (const item_painter::DisplayLook& display : scene.displays)
+        items.displayCentres.append(display.frame.center().x());
+    for (const item_painter::SensorLook& sensor : scene.sensors)
+        items.sensorCentres.append(sensor.frame.center().x());
+    m_navigation.update(items);
     if (m_navigation.focused() != before && hasFocus())
         announceFocus();
 }
@@ -44,10 +51,25 @@ void MainView::keyPressEvent(QKeyEvent* event)
     const QString before = m_navigation.focused();
     const bool carried = m_navigation.carrying();
     switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up: m_navigation.step(-1); break;
-    case Qt::Key_Right:
-    case Qt::Key_Down: m_navigation.step(+1); break;
+    case Qt::Key_Left: m_navigation.move(ItemNavigation::Move::Left); break;
+    case Qt::Key_Right: m_navigation.move(ItemNavigation::Move::Right); break;
+    case Qt::Key_Up: m_navigation.move(ItemNavigation::Move::Up); break;
+    case Qt::Key_Down: m_navigation.move(ItemNavigation::Move::Down); break;
+    case Qt::Key_Home: m_navigation.move(ItemNavigation::Move::First); break;
+    case Qt::Key_End: m_navigation.move(ItemNavigation::Move::Last); break;
+    case Qt::Key_F10:
+        // Shift+F10 stands for the Menu key, which many keyboards lack.
+        if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        {
+            const QString key = m_navigation.carrying() ? m_navigation.carried() : m_navigation.focused();
+            if (!key.isEmpty())
+                openItemMenu(key, mapToGlobal(focusRingRect(key).center()));
+        }
+        return;
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -127,22 +149,45 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
     }
     if (key.isEmpty())
         return;
+    openItemMenu(key, event->reason() == QContextMenuEvent::Keyboard
+                          ? mapToGlobal(focusRingRect(key).center())
+                          : event->globalPos());
+}
+
+void MainView::openItemMenu(const QString& key, QPoint globalPos)
+{
     m_navigation.focusOn(key);
+    qCDebug(lcMainView, "Menu of item %s opened", qPrintable(key));
 
     QMenu menu(this);
     if (ItemNavigation::isSensorKey(key)) {
         const QString sensorId = ItemNavigation::idOf(key);
         QList<std::pair<int, std::uint32_t>> displays; // shown number, display number
+        int linkedShown = 0;
         {
             const std::lock_guard lock(m_controller->pAccCriticical);
-            for (const auto& display : m_controller->pDisplayArray)
+            for (const auto& display : m_controller->pDisplayArray) {
                 displays.append({display->showIndex + 1, display->deviceID});
+                if (display->linkedSensor && display->linkedSensor->sensorIDStr == sensorId)
+                    linkedShown = display->showIndex + 1;
+            }
         }
         std::sort(displays.begin(), displays.end());
+        // Where it is now: marked, and not offered as a link.
+        if (linkedShown > 0) {
+            QAction* here = menu.addAction(tr("On display %1").arg(linkedShown));
+            here->setCheckable(true);
+            here->setChecked(true);
+            here->setEnabled(false);
+        }
         for (const auto& [shown, number] : displays)
-            menu.addAction(tr("Link to display %1").arg(shown), this,
-                           [this, sensorId, number = number] { linkSensorToDisplay(sensorId, number); });
+            if (shown != linkedShown)
+                menu.addAction(tr("Link to display %1").arg(shown), this,
+                               [this, sensorId, number = number] { linkSensorToDisplay(sensorId, number); });
         QMenu* mounted = menu.addMenu(tr("Mounted turned by"));
+        // One of four, as radio items.
+        auto* offsets = new QActionGroup(mounted);
+        offsets->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
         const int current = mounting::offsetOf(sensorId);
         for (int degrees : {0, 90, 180, 270}) {
             QAction* action = mounted->addAction(tr("%1°").arg(degrees), this, [this, sensorId, degrees] {
@@ -150,16 +195,14 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
             });
             action->setCheckable(true);
             action->setChecked(degrees == current);
+            offsets->addAction(action);
         }
     } else {
         const std::uint32_t number = displayNumberOf(key);
         menu.addAction(tr("Show its number on the monitor"), this,
                        [this, number] { emit identifyRequested(number); });
     }
-    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
-                          ? mapToGlobal(focusRingRect(key).center())
-                          : event->globalPos();
-    menu.exec(at);
+    menu.exec(globalPos);
 }
 
 QRect MainView::focusRingRect(const QString& key) const

@@ -120,7 +120,7 @@ def scenario(args, tmp):
         unlinked = "Sensor %s, USB, on no display, no report yet" % other
         wait_for(lambda: unlinked in item_names(view), "the unlinked sensor %r in %r" % (unlinked, item_names(view)))
 
-        # Keys alone: Tab to the view, arrows to the second sensor, Space, Enter on display 1.
+        # Keys alone: Tab to the view, Down to the sensors, Right to the second one, Space, Enter on display 1.
         window = wait_for(lambda: subprocess.run(["xdotool", "search", "--classname", "orvane"],
                                                  capture_output=True, text=True).stdout.split(), "the window")
         subprocess.run(["xdotool", "windowactivate", "--sync", window[-1]], timeout=10)
@@ -132,7 +132,7 @@ def scenario(args, tmp):
         for _ in range(6):
             if focused_name(view) == unlinked:
                 break
-            key("Right")
+            key("Right" if (focused_name(view) or "").startswith("Sensor") else "Down")
         check(focused_name(view) == unlinked, "the arrows reach the second sensor: %r" % focused_name(view))
         key("space")
         wait_for(lambda: (focused_name(view) or "").startswith("Display 1"), "display 1 chosen to put it on")

@@ -4,7 +4,9 @@
 // screen reader reads of the items.
 
 #include <QAccessible>
+#include <QActionGroup>
 #include <QMenu>
+#include <QSettings>
 #include <QTimer>
 
 #include "core/mounting_offsets.h"
@@ -20,6 +22,60 @@ void press(QWidget* view, const QList<Qt::Key>& keys)
     for (Qt::Key key : keys)
         QTest::keyClick(view, key);
 }
+
+// The mounting offsets as the settings file on disk holds them.
+QString storedOffsetsOnDisk()
+{
+    const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Kelvora/Orvane.conf");
+    return QSettings(path, QSettings::IniFormat).value(QStringLiteral("SensorMountingOffsetList")).toString();
+}
+
+// A menu as a screen reader reads it: each entry's name, "[x]" or "[ ]" when it
+// can be checked, "(off)" when it cannot be chosen.
+QStringList readMenu(QMenu* menu)
+{
+    QStringList entries;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(menu);
+    for (int i = 0; list && i < list->childCount(); ++i) {
+        const QAccessibleInterface* entry = list->child(i);
+        const QAccessible::State state = entry->state();
+        QString text = entry->text(QAccessible::Name);
+        if (state.checkable)
+            text += state.checked ? " [x]" : " [ ]";
+        if (state.disabled)
+            text += " (off)";
+        entries.append(text);
+    }
+    return entries;
+}
+
+// Presses keys in the menu that opens next, from inside its own loop, and
+// reads every menu the keys show. Whatever is still open at the end is closed.
+struct MenuKeys {
+    explicit MenuKeys(const QList<Qt::Key>& keys)
+    {
+        QTimer::singleShot(0, [this, keys] {
+            for (Qt::Key key : keys) {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                if (menus.isEmpty() || menus.last() != readMenu(menu)) {
+                    menus.append(readMenu(menu));
+                    radio.append(!menu->actions().isEmpty() && menu->actions().first()->actionGroup() &&
+                                 menu->actions().first()->actionGroup()->isExclusive());
+                }
+                QTest::keyClick(menu, key);
+            }
+            while (QWidget* open = QApplication::activePopupWidget()) {
+                leftOpen = true;
+                open->close();
+            }
+        });
+    }
+    QList<QStringList> menus; // each menu shown, in order
+    QList<bool> radio; // its entries are one exclusive group
+    bool leftOpen = false;
+};
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Qt::Key>)
@@ -35,16 +91,16 @@ private slots:
         QTest::addColumn<QString>("b2");
         using K = QList<Qt::Key>;
         QTest::newRow("b2 to display 2")
-            << K{Qt::Key_Left, Qt::Key_Space, Qt::Key_Right, Qt::Key_Return} << "101"
+            << K{Qt::Key_End, Qt::Key_Space, Qt::Key_Right, Qt::Key_Return} << "101"
             << "102";
-        QTest::newRow("b2 to display 1 displaces a1") << K{Qt::Key_Left, Qt::Key_Space, Qt::Key_Return} << ""
+        QTest::newRow("b2 to display 1 displaces a1") << K{Qt::Key_End, Qt::Key_Space, Qt::Key_Return} << ""
                                                       << "101";
         // b2 then takes the display a1 left, as after a drag.
-        QTest::newRow("a1 onto display 2, wrapping")
-            << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_Enter, Qt::Key_Left, Qt::Key_Space} << "102"
+        QTest::newRow("a1 onto display 2")
+            << K{Qt::Key_Down, Qt::Key_Enter, Qt::Key_Right, Qt::Key_Space} << "102"
             << "101";
         QTest::newRow("Escape puts it back")
-            << K{Qt::Key_Left, Qt::Key_Space, Qt::Key_Right, Qt::Key_Escape, Qt::Key_Return} << "101"
+            << K{Qt::Key_End, Qt::Key_Space, Qt::Key_Right, Qt::Key_Escape, Qt::Key_Return} << "101"
             << "";
         QTest::newRow("Enter on a display carries nothing")
             << K{Qt::Key_Return, Qt::Key_Right, Qt::Key_Return} << "101"
@@ -74,48 +130,126 @@ private slots:
         QCOMPARE(displayOf(1), b2);
     }
 
+    // Displays 101, 102, 103 (centres at x 160, 300, 440); a1 on 101, b2 on 103,
+    // c3 unlinked at the right edge. The focus starts on display 1.
+    void arrowsFollowTheLayout_data()
+    {
+        QTest::addColumn<QList<Qt::Key>>("keys");
+        QTest::addColumn<QString>("focused");
+        using K = QList<Qt::Key>;
+        QTest::newRow("Right along the displays") << K{Qt::Key_Right} << "d:102";
+        QTest::newRow("no wrap at the right end")
+            << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right} << "d:103";
+        QTest::newRow("no wrap at the left end") << K{Qt::Key_Left} << "d:101";
+        QTest::newRow("Up from the displays goes nowhere") << K{Qt::Key_Up} << "d:101";
+        QTest::newRow("Down to the sensor on the display") << K{Qt::Key_Down} << "s:a1000000";
+        QTest::newRow("Down from a sensor goes nowhere") << K{Qt::Key_Down, Qt::Key_Down} << "s:a1000000";
+        QTest::newRow("Right along the sensors") << K{Qt::Key_Down, Qt::Key_Right} << "s:b2000000";
+        QTest::newRow("on to the unlinked one, no wrap")
+            << K{Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right} << "s:c3000000";
+        QTest::newRow("Up to the display it is on") << K{Qt::Key_Down, Qt::Key_Right, Qt::Key_Up} << "d:103";
+        QTest::newRow("Up from an unlinked sensor: the nearest display")
+            << K{Qt::Key_End, Qt::Key_Up} << "d:103";
+        QTest::newRow("Down from an empty display: the nearest sensor, the left of two")
+            << K{Qt::Key_Right, Qt::Key_Down} << "s:a1000000";
+        QTest::newRow("End: the last item") << K{Qt::Key_End} << "s:c3000000";
+        QTest::newRow("Home: the first item") << K{Qt::Key_End, Qt::Key_Home} << "d:101";
+        QTest::newRow("carrying: along the displays only")
+            << K{Qt::Key_Down, Qt::Key_Space, Qt::Key_Right, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right}
+            << "d:103";
+        QTest::newRow("carrying: End is the last display")
+            << K{Qt::Key_Down, Qt::Key_Space, Qt::Key_End} << "d:103";
+    }
+    void arrowsFollowTheLayout()
+    {
+        QFETCH(QList<Qt::Key>, keys);
+        QFETCH(QString, focused);
+        // z9 claims display 102, so that c3 stays unlinked.
+        Scene scene({101, 102, 103}, {"a1000000", "b2000000", "c3000000"},
+                    "a1000000=101#b2000000=103#z9000000=102");
+        QVERIFY(scene.shown());
+        QVERIFY(!scene.sensor(2)->linkedDisplay);
+        scene.view->setFocus();
+        QTRY_VERIFY(scene.view->hasFocus());
+        press(scene.view.get(), keys);
+        QCOMPARE(scene.view->focusedItemKey(), focused);
+    }
+
     void contextMenuLinks()
     {
         Scene scene({101, 102}, {"a1000000"}, "a1000000=101");
         QVERIFY(scene.shown());
-        QStringList entries;
-        // The menu runs its own loop: pick its second entry from inside it.
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            for (QAction* action : menu->actions())
-                entries.append(action->text());
-            menu->actions().at(1)->trigger();
-            menu->close();
-        });
-        const QPoint at = scene.widgetPoint(scene.sensor(0)->frame().center());
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, scene.view->mapToGlobal(at));
-        QApplication::sendEvent(scene.view.get(), &event);
-
-        QCOMPARE(entries, QStringList({"Link to display 1", "Link to display 2", "Mounted turned by"}));
+        // A right click on the sensor: where it is is marked and not offered.
+        {
+            MenuKeys keys({Qt::Key_Down, Qt::Key_Return});
+            const QPoint at = scene.widgetPoint(scene.sensor(0)->frame().center());
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, scene.view->mapToGlobal(at));
+            QApplication::sendEvent(scene.view.get(), &event);
+            QCOMPARE(keys.menus, QList<QStringList>(
+                                     {{"On display 1 [x] (off)", "Link to display 2", "Mounted turned by"}}));
+            QVERIFY(!keys.leftOpen);
+        }
         QCOMPARE(storedLinksOnDisk().value("a1000000"), QString("102"));
 
-        // The Menu key opens it for the focused item; its submenu stores the mounting.
+        // The Menu key opens it for the focused item, now on display 2.
         scene.view->activateWindow();
         scene.view->setFocus();
         QTRY_VERIFY(scene.view->hasFocus());
         // The focus went to the item the first menu was opened on.
         QCOMPARE(scene.view->focusedItemKey(), QString("s:a1000000"));
-        QStringList angles;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            QMenu* mounted = menu->actions().at(2)->menu();
-            QVERIFY(mounted);
-            for (QAction* action : mounted->actions())
-                angles.append(action->text() + (action->isChecked() ? "*" : ""));
-            mounted->actions().at(2)->trigger();
-            menu->close();
-        });
-        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), scene.view->mapToGlobal(QPoint()));
-        QApplication::sendEvent(scene.view.get(), &key);
-        QCOMPARE(angles, QStringList({"0°*", "90°", "180°", "270°"}));
-        QCOMPARE(mounting::offsetOf("a1000000"), 180);
+        MenuKeys keys({Qt::Key_Escape});
+        // The platform plugin (xcb, wayland) makes the Menu key this event.
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), scene.view->mapToGlobal(QPoint()));
+        QApplication::sendEvent(scene.view.get(), &menuKey);
+        QCOMPARE(keys.menus,
+                 QList<QStringList>({{"On display 2 [x] (off)", "Link to display 1", "Mounted turned by"}}));
+        QVERIFY(!keys.leftOpen);
+    }
+
+    // Shift+F10, for keyboards without a Menu key: the sensor's menu, its
+    // offsets one group of radio items, the chosen one stored.
+    void shiftF10OpensTheItemMenu()
+    {
+        Scene scene({101, 102}, {"a1000000"}, "a1000000=101");
+        QVERIFY(scene.shown());
+        scene.view->setFocus();
+        QTRY_VERIFY(scene.view->hasFocus());
+        press(scene.view.get(), {Qt::Key_Down});
+        {
+            // Down, Down: past the marked display to "Mounted turned by"; Right opens it
+            // on 0°; Down, Down: 180°.
+            MenuKeys keys(
+                {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+            QTest::keyClick(scene.view.get(), Qt::Key_F10, Qt::ShiftModifier);
+            QCOMPARE(keys.menus,
+                     QList<QStringList>({{"On display 1 [x] (off)", "Link to display 2", "Mounted turned by"},
+                                         {"0° [x]", "90° [ ]", "180° [ ]", "270° [ ]"}}));
+            QCOMPARE(keys.radio, QList<bool>({false, true}));
+            QVERIFY(!keys.leftOpen);
+        }
+        QCOMPARE(storedOffsetsOnDisk(), QString("a1000000=180"));
+        QCOMPARE(storedLinksOnDisk().value("a1000000"), QString("101"));
+        QCOMPARE(scene.view->focusedItemKey(), QString("s:a1000000"));
+
+        // Opened again, it shows the stored offset; Escape twice leaves it all as it was.
+        {
+            MenuKeys keys({Qt::Key_Up, Qt::Key_Right, Qt::Key_Escape, Qt::Key_Escape});
+            QTest::keyClick(scene.view.get(), Qt::Key_F10, Qt::ShiftModifier);
+            QCOMPARE(keys.menus.value(1), QStringList({"0° [ ]", "90° [ ]", "180° [x]", "270° [ ]"}));
+            QVERIFY(!keys.leftOpen);
+        }
+        QCOMPARE(storedOffsetsOnDisk(), QString("a1000000=180"));
+
+        // On a display: its one command, by the keys alone.
+        QList<std::uint32_t> asked;
+        connect(scene.view.get(), &MainView::identifyRequested, this,
+                [&](std::uint32_t n) { asked.append(n); });
+        press(scene.view.get(), {Qt::Key_Up, Qt::Key_Right});
+        MenuKeys keys({Qt::Key_Down, Qt::Key_Return});
+        QTest::keyClick(scene.view.get(), Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(keys.menus, QList<QStringList>({{"Show its number on the monitor"}}));
+        QCOMPARE(asked, QList<std::uint32_t>({102}));
+        QCOMPARE(scene.view->focusedItemKey(), QString("d:102"));
     }
 
     void itemsAsAScreenReaderReadsThem()
@@ -142,7 +276,7 @@ private slots:
 
         scene.view->setFocus();
         QTRY_VERIFY(scene.view->hasFocus());
-        press(scene.view.get(), {Qt::Key_Left, Qt::Key_Space});
+        press(scene.view.get(), {Qt::Key_End, Qt::Key_Space});
         QAccessibleInterface* carried = view->child(3);
         QVERIFY(carried->state().selected);
         QVERIFY(view->child(0)->state().focused); // b2 is unlinked: display 1 is chosen first
