@@ -118,6 +118,18 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     connect(controller, &ViewController::statusLabelsChanged, this, &MyCustomWindow::showStatusLabels);
     connect(controller, &ViewController::hideRequested, m_hider, &ApplicationHider::hideApplication);
 
+    // Tab follows the window from top to bottom: the title bar's buttons from the
+    // left, the view, and under it the button that explains the status line.
+    MyCustomWindowButtonView* buttons = m_toolBar->buttonView();
+    const QList<QWidget*> tabOrder = {buttons->closeButton(),
+                                      buttons->miniButton(),
+                                      buttons->settingsButton(),
+                                      m_bleSettingButton,
+                                      m_content,
+                                      m_howToFixBtn};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+
     // The window itself holds the focus at first, so no title-bar button wears the
     // focus frame until Tab moves it there.
     setFocusPolicy(Qt::ClickFocus);

@@ -26,6 +26,9 @@ private slots:
         m_controller = std::make_unique<ViewController>(ViewController::Platform{});
         auto* content = new QWidget;
         content->setFixedSize(600, 400);
+        // Takes the focus, as the main view does.
+        content->setFocusPolicy(Qt::StrongFocus);
+        content->setObjectName(QStringLiteral("mainView"));
         m_window = std::make_unique<MyCustomWindow>(m_controller.get(), content);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
@@ -57,6 +60,25 @@ private slots:
         buttons->miniButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(buttons->miniButton(), Qt::Key_Space);
         QCOMPARE(hide.count(), 1);
+    }
+
+    // Tab goes through the window from top to bottom: the title bar's buttons
+    // from the left, the view, then the button that explains the status line below it.
+    void tabFollowsTheWindowFromTopToBottom()
+    {
+        StatusLabels labels = m_controller->statusLabels();
+        labels.errorVisible = true;
+        labels.errorText = QStringLiteral("No Zenta found yet");
+        m_window->showStatusLabels(labels);
+        QVERIFY(m_window->howToFixBtn()->isVisible());
+        QStringList order;
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(),
+                            Qt::Key_Tab);
+            order.append(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        QCOMPARE(order, QStringList({"closeButton", "miniButton", "settingsButton", "bleSettingButton",
+                                     "mainView", "howToFixBtn", "closeButton"}));
     }
 
     // A button that Tab reaches shows that it has the focus.
