@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QLoggingCategory>
 #include <QTextStream>
+#include <QWindow>
 #include <memory>
 
 #include "app/command_line.h"
@@ -182,6 +183,12 @@ int runWithWindow(const CommandLine& cli)
     } else {
         qCInfo(lcApp, "No system tray here: the hide button minimises Orvane's window");
     }
+    // Where the keys go, for the log: the desktop moves it, Orvane's windows only ask.
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* focused) {
+        qCDebug(lcApp, "Keyboard focus: %s",
+                focused ? qPrintable(QStringLiteral("window \"%1\"").arg(focused->title()))
+                        : "on no window of Orvane's");
+    });
     controller.viewWillAppear();
     window.show();
     if (const QString shot = WindowScreenshot::pathFromEnvironment(); !shot.isEmpty())

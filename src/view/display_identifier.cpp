@@ -93,6 +93,21 @@ QScreen* DisplayIdentifier::screenOf(std::uint32_t displayNumber) const
     return nullptr;
 }
 
+// Said when a compositor focuses the number window all the same: mutter focuses
+// every new toplevel of a Wayland client, whatever the window asks for.
+void DisplayIdentifier::reportFocusTaken(QWidget* numberWindow)
+{
+    QPointer<QWidget> shown(numberWindow);
+    auto* watch = new QObject(numberWindow);
+    connect(qApp, &QGuiApplication::focusWindowChanged, watch, [shown, watch](QWindow* now) {
+        if (!shown || now == nullptr || now != shown->windowHandle())
+            return;
+        qCInfo(lcIdentify, "The desktop gave the keyboard focus to the number window \"%s\" all the same",
+               qPrintable(now->title()));
+        watch->deleteLater();
+    });
+}
+
 bool DisplayIdentifier::identify(std::uint32_t displayNumber)
 {
     int shownNumber = 0;
@@ -119,10 +134,13 @@ bool DisplayIdentifier::identify(std::uint32_t displayNumber)
     window->setScreen(screen);
     window->setGeometry(screen->geometry());
     // Full screen is how a Wayland client asks for one output; X11 takes the geometry too.
-    window->showFullScreen();
+    // Not showFullScreen(): that also asks for the keyboard focus.
+    window->setWindowState(Qt::WindowFullScreen);
+    window->show();
     const QRect at = screen->geometry();
     qCInfo(lcIdentify, "Display %d (ID %u) identified on monitor %s at %d,%d %dx%d", shownNumber,
            displayNumber, qPrintable(screen->name()), at.x(), at.y(), at.width(), at.height());
     QTimer::singleShot(shownMs, window, &QWidget::close);
+    reportFocusTaken(window);
     return true;
 }

@@ -25,6 +25,7 @@ public:
 
 private:
     QScreen* screenOf(std::uint32_t displayNumber) const;
+    void reportFocusTaken(QWidget* numberWindow);
 
     ViewController* m_controller;
     std::map<std::uint32_t, QPointer<QWidget>> m_shown;
