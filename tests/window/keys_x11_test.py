@@ -22,45 +22,10 @@ import tempfile
 import time
 
 import pyatspi
-from gi.repository import GLib
 
 from orvane_e2e import FakeSysfs, Failure, Process, Sensor, check, sensor_id, wait_for
+from orvane_e2e.atspi import focused_item, key, orvane_view, pump
 from orvane_e2e.x11_window import focus, orvane_window, run_quiet, start_openbox
-
-
-def pump():
-    context = GLib.MainContext.default()
-    while context.iteration(False):
-        pass
-
-
-def key(name):
-    subprocess.run(["xdotool", "key", "--clearmodifiers", name], timeout=10, check=True)
-
-
-def orvane_view():
-    """Orvane's list of items on the accessibility bus."""
-    pump()
-    desktop = pyatspi.Registry.getDesktop(0)
-    stack = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
-    while stack:
-        node = stack.pop()
-        try:
-            if node.getRole() == pyatspi.ROLE_LIST and node.name == "Displays and sensors":
-                return node
-            stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
-        except Exception:  # gone while read
-            continue
-    return None
-
-
-def focused_item(view):
-    pump()
-    for i in range(view.childCount):
-        child = view.getChildAtIndex(i)
-        if child.getState().contains(pyatspi.STATE_FOCUSED):
-            return child.name
-    return None
 
 
 def menu_as_read(item):
