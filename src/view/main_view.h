@@ -106,8 +106,6 @@ private:
     // The keyboard focus and carry follow the items as they are now.
     void updateNavigation(const Scene& scene);
     void paintFocus(QPainter& painter, const Scene& scene) const;
-    // An item's menu, its top left corner at globalPos.
-    void openItemMenu(const QString& key, QPoint globalPos);
     // Tells a screen reader that the focus or an item's name changed.
     void announceFocus();
     void announceChanges(const Scene& before, const Scene& after);

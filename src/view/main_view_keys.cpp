@@ -65,9 +65,9 @@ void MainView::keyPressEvent(QKeyEvent* event)
         }
         event->accept();
         {
-            const QString key = m_navigation.carrying() ? m_navigation.carried() : m_navigation.focused();
-            if (!key.isEmpty())
-                openItemMenu(key, mapToGlobal(focusRingRect(key).center()));
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()),
+                                      event->modifiers());
+            contextMenuEvent(&menuKey);
         }
         return;
     case Qt::Key_Space:
@@ -149,13 +149,6 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
     }
     if (key.isEmpty())
         return;
-    openItemMenu(key, event->reason() == QContextMenuEvent::Keyboard
-                          ? mapToGlobal(focusRingRect(key).center())
-                          : event->globalPos());
-}
-
-void MainView::openItemMenu(const QString& key, QPoint globalPos)
-{
     m_navigation.focusOn(key);
     qCDebug(lcMainView, "Menu of item %s opened", qPrintable(key));
 
@@ -202,7 +195,10 @@ void MainView::openItemMenu(const QString& key, QPoint globalPos)
         menu.addAction(tr("Show its number on the monitor"), this,
                        [this, number] { emit identifyRequested(number); });
     }
-    menu.exec(globalPos);
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+                          ? mapToGlobal(focusRingRect(key).center())
+                          : event->globalPos();
+    menu.exec(at);
 }
 
 QRect MainView::focusRingRect(const QString& key) const
