@@ -21,9 +21,9 @@ public:
         QStringList sensorsOn;
     };
 
-    // Left and Right go along a row, Up and Down between the displays and the
-    // sensors on them (or nearest below them); Home and End go to the first
-    // and last item. Nothing wraps around.
+    // Left and Right go along a row (displays, or sensors), Up and Down between
+    // the two: to the sensor on a display or its display, else the nearest one.
+    // Home and End go to the first and last item. Nothing wraps around.
     enum class Move { Left, Right, Up, Down, First, Last };
 
     static QString displayKey(std::uint32_t number) { return QStringLiteral("d:%1").arg(number); }
