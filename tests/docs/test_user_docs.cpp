@@ -70,7 +70,7 @@ private slots:
     void theVersionHasItsReleaseNotes()
     {
         const QString version = QStringLiteral(ORVANE_VERSION);
-        const QString changelog = sourceFile("resources/debian/changelog");
+        const QString changelog = sourceFile("debian/changelog");
         QVERIFY2(changelog.startsWith(QStringLiteral("orvane (%1) ").arg(version)),
                  qPrintable("the Debian changelog's newest entry is not " + version));
         const QString metainfo = sourceFile("resources/com.kelvora.Orvane.metainfo.xml");
@@ -99,9 +99,9 @@ private slots:
             sourceFile("resources/com.kelvora.Orvane.metainfo.xml")
                 .section(QStringLiteral("<description>"), 1)
                 .section(QStringLiteral("</description>"), 0, 0));
-        add("cmake/Packaging.cmake", sourceFile("cmake/Packaging.cmake")
-                                         .section(QStringLiteral("CPACK_PACKAGE_DESCRIPTION\n"), 1)
-                                         .section(QStringLiteral("\")\n"), 0, 0));
+        add("debian/control", sourceFile("debian/control")
+                                  .section(QStringLiteral("\nPackage: orvane\n"), 1)
+                                  .section(QStringLiteral("\nPackage: "), 0, 0));
         add("docs/user-guide.md", sourceFile("docs/user-guide.md")
                                       .section(QStringLiteral("## What each desktop supports"), 1)
                                       .section(QStringLiteral("\n## "), 0, 0));
