@@ -102,6 +102,7 @@ done
 for path in /usr/share/man/man1/orvane.1.gz /usr/share/man/man1/orvane-sim-sensor.1.gz \
   /usr/share/icons/hicolor/scalable/apps/com.kelvora.Orvane.svg \
   /usr/share/orvane/translations/orvane_en.qm /usr/share/orvane/translations/orvane_zh_CN.qm \
+  /usr/share/orvane/translations/orvane_zh_TW.qm /usr/share/orvane/translations/orvane_zh_HK.qm \
   /usr/share/orvane/status-messages.html /usr/share/orvane/user-guide.html \
   /usr/share/doc/orvane/copyright /usr/share/doc/orvane/changelog.gz \
   /usr/share/doc/orvane/user-guide.md.gz /usr/share/doc/orvane-tools/copyright; do

@@ -12,6 +12,7 @@
 #include "chrome/settings_menu.h"
 #include "core/edition_table.h"
 #include "core/controller/view_controller.h"
+#include "platform/fonts/installed_font.h"
 #include "platform/translations/app_translations.h"
 #include "status/status_text.h"
 #include "temporary_config_home.h"
@@ -23,29 +24,55 @@ private slots:
     void initTestCase() { QVERIFY(m_config.use()); }
     void cleanupTestCase() { installAppTranslations(QLocale(QLocale::English)); }
 
+    // Each locale's texts, as that reader sees them: Taiwan and Hong Kong read
+    // Traditional Chinese, each in its own words, in a Traditional font.
     void localeChoosesTheLanguage_data()
     {
         QTest::addColumn<QString>("locale");
-        QTest::addColumn<bool>("chinese");
-        for (const char* name : {"zh_CN", "zh_TW", "zh_HK", "zh_SG"})
-            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        QTest::addColumn<QString>("noSensor");
+        QTest::addColumn<QString>("disconnected");
+        QTest::addColumn<QString>("professional");
+        QTest::addColumn<QString>("fontFamily");
+        const QString simplified = QStringLiteral("Noto Sans CJK SC");
+        const QString traditional = QStringLiteral("Noto Sans CJK TC");
+        for (const char* name : {"zh_CN", "zh_SG"})
+            QTest::newRow(name) << QString::fromLatin1(name) << "尚未发现Zenta"
+                                << "串口已断开"
+                                << "专业版" << simplified;
+        QTest::newRow("zh_TW") << "zh_TW"
+                               << "尚未發現Zenta"
+                               << "串列埠已斷開"
+                               << "專業版" << traditional;
+        QTest::newRow("zh_HK") << "zh_HK"
+                               << "尚未發現Zenta"
+                               << "串口已斷開"
+                               << "專業版" << traditional;
         for (const char* name : {"en_US", "en_GB", "de_DE", "fr_FR", "ja_JP", "zh_MO", "C"})
-            QTest::newRow(name) << QString::fromLatin1(name) << false;
+            QTest::newRow(name) << QString::fromLatin1(name) << "No Zenta found yet"
+                                << "Serial Port Disconnected"
+                                << "Professional" << QString();
     }
 
     void localeChoosesTheLanguage()
     {
         QFETCH(QString, locale);
-        QFETCH(bool, chinese);
-        QCOMPARE(showsChinese(QLocale(locale)), chinese);
+        QFETCH(QString, noSensor);
+        QFETCH(QString, disconnected);
+        QFETCH(QString, professional);
+        QFETCH(QString, fontFamily);
+        QCOMPARE(showsChinese(QLocale(locale)), !fontFamily.isEmpty());
         QVERIFY(installAppTranslations(QLocale(locale)));
 
-        // A text written in Chinese and one written in English, each read in the locale's language.
-        QCOMPARE(status_text::errorLineText(false, {}),
-                 chinese ? QStringLiteral("尚未发现Zenta") : QStringLiteral("No Zenta found yet"));
-        QCOMPARE(QCoreApplication::translate("ViewController", "Serial Port Disconnected"),
-                 chinese ? QStringLiteral("串口已断开") : QStringLiteral("Serial Port Disconnected"));
-        QCOMPARE(editionLabelText(6), chinese ? QStringLiteral("专业版") : QStringLiteral("Professional"));
+        // A text written in Chinese and two written in English, each read in the locale's language.
+        QCOMPARE(status_text::errorLineText(false, {}), noSensor);
+        QCOMPARE(QCoreApplication::translate("ViewController", "Serial Port Disconnected"), disconnected);
+        QCOMPARE(editionLabelText(6), professional);
+        // The family fontconfig picks for the texts of that language.
+        if (!fontFamily.isEmpty()) {
+            const QString picked =
+                installed_font::familyFor(QStringLiteral("sans-serif"), fontLanguage(QLocale(locale)));
+            QCOMPARE(picked, fontFamily);
+        }
     }
 
     // The language comes from the environment as gettext reads it: the first

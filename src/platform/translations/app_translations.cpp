@@ -59,6 +59,25 @@ bool showsChinese(const QLocale& locale)
     }
 }
 
+QString translationName(const QLocale& locale)
+{
+    if (!showsChinese(locale))
+        return QStringLiteral("en");
+    switch (locale.territory()) {
+    case QLocale::Taiwan: return QStringLiteral("zh_TW");
+    case QLocale::HongKong: return QStringLiteral("zh_HK");
+    default: return QStringLiteral("zh_CN");
+    }
+}
+
+QString fontLanguage(const QLocale& locale)
+{
+    const QString name = translationName(locale);
+    if (name == QLatin1String("en"))
+        return name;
+    return name == QLatin1String("zh_CN") ? QStringLiteral("zh-cn") : QStringLiteral("zh-tw");
+}
+
 namespace {
 
 // "zh_CN.UTF-8@latin" -> "zh_CN"
@@ -109,9 +128,10 @@ bool installAppTranslations(const QLocale& locale)
     uninstall(g_qt);
 
     // Owned by the application object, so they live as long as it does. The
-    // Chinese file carries only the texts written in English.
+    // Simplified file carries only the texts written in English; the
+    // Traditional ones carry every text.
     const bool chinese = showsChinese(locale);
-    const QString file = chinese ? QStringLiteral("orvane_zh_CN") : QStringLiteral("orvane_en");
+    const QString file = QStringLiteral("orvane_") + translationName(locale);
     g_own = new QTranslator(QCoreApplication::instance());
     const bool loaded = g_own->load(file, installedDirectory()) || g_own->load(file, kDirectory);
     if (loaded) {
