@@ -104,6 +104,8 @@ for path in /usr/share/man/man1/orvane.1.gz /usr/share/man/man1/orvane-sim-senso
   /usr/share/orvane/translations/orvane_en.qm /usr/share/orvane/translations/orvane_zh_CN.qm \
   /usr/share/orvane/translations/orvane_zh_TW.qm /usr/share/orvane/translations/orvane_zh_HK.qm \
   /usr/share/orvane/status-messages.html /usr/share/orvane/user-guide.html \
+  /usr/share/orvane/status-messages.zh_CN.html /usr/share/orvane/status-messages.zh_TW.html \
+  /usr/share/orvane/status-messages.zh_HK.html \
   /usr/share/doc/orvane/copyright /usr/share/doc/orvane/changelog.gz \
   /usr/share/doc/orvane/user-guide.md.gz /usr/share/doc/orvane-tools/copyright; do
   [ -f "$root$path" ] || { echo "check-package: $path is missing" >&2; status=1; }

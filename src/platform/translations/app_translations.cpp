@@ -1,5 +1,7 @@
 #include "platform/translations/app_translations.h"
 
+#include "platform/user_guide.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
@@ -132,6 +134,8 @@ bool installAppTranslations(const QLocale& locale)
     // Traditional ones carry every text.
     const bool chinese = showsChinese(locale);
     const QString file = QStringLiteral("orvane_") + translationName(locale);
+    // The user guide's pages follow the texts.
+    user_guide::language() = translationName(locale);
     g_own = new QTranslator(QCoreApplication::instance());
     const bool loaded = g_own->load(file, installedDirectory()) || g_own->load(file, kDirectory);
     if (loaded) {
