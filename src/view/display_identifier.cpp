@@ -118,8 +118,11 @@ bool DisplayIdentifier::identify(std::uint32_t displayNumber)
     m_shown[displayNumber] = window;
     window->setScreen(screen);
     window->setGeometry(screen->geometry());
-    // Full screen is how a Wayland client asks for one output; X11 takes the geometry too.
-    window->showFullScreen();
+    // Full screen is how a Wayland client asks for one output; X11 takes the
+    // geometry too. Not showFullScreen(): it also asks for the focus that this
+    // window refuses, which Qt then logs.
+    window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+    window->show();
     const QRect at = screen->geometry();
     qCInfo(lcIdentify, "Display %d (ID %u) identified on monitor %s at %d,%d %dx%d", shownNumber,
            displayNumber, qPrintable(screen->name()), at.x(), at.y(), at.width(), at.height());
