@@ -37,24 +37,29 @@ private slots:
         QTest::addColumn<QString>("professional");
         QTest::addColumn<QString>("fontFamily");
         QTest::addColumn<QString>("guidePage");
+        QTest::addColumn<QString>("qtClose"); // Qt's own text, of its standard buttons
         const QString simplified = QStringLiteral("Noto Sans CJK SC");
         const QString traditional = QStringLiteral("Noto Sans CJK TC");
         for (const char* name : {"zh_CN", "zh_SG"})
             QTest::newRow(name) << QString::fromLatin1(name) << "尚未发现Zenta"
                                 << "串口已断开"
-                                << "专业版" << simplified << "status-messages.zh_CN.html";
+                                << "专业版" << simplified << "status-messages.zh_CN.html"
+                                << "关闭";
         QTest::newRow("zh_TW") << "zh_TW"
                                << "尚未發現Zenta"
                                << "串列埠已斷開"
-                               << "專業版" << traditional << "status-messages.zh_TW.html";
+                               << "專業版" << traditional << "status-messages.zh_TW.html"
+                               << "關閉";
         QTest::newRow("zh_HK") << "zh_HK"
                                << "尚未發現Zenta"
                                << "串口已斷開"
-                               << "專業版" << traditional << "status-messages.zh_HK.html";
+                               << "專業版" << traditional << "status-messages.zh_HK.html"
+                               << "關閉";
         for (const char* name : {"en_US", "en_GB", "de_DE", "fr_FR", "ja_JP", "zh_MO", "C"})
             QTest::newRow(name) << QString::fromLatin1(name) << "No Zenta found yet"
                                 << "Serial Port Disconnected"
-                                << "Professional" << QString() << "status-messages.html";
+                                << "Professional" << QString() << "status-messages.html"
+                                << "Close";
     }
 
     void localeChoosesTheLanguage()
@@ -65,6 +70,7 @@ private slots:
         QFETCH(QString, professional);
         QFETCH(QString, fontFamily);
         QFETCH(QString, guidePage);
+        QFETCH(QString, qtClose);
         QCOMPARE(showsChinese(QLocale(locale)), !fontFamily.isEmpty());
         QVERIFY(installAppTranslations(QLocale(locale)));
 
@@ -72,6 +78,7 @@ private slots:
         QCOMPARE(status_text::errorLineText(false, {}), noSensor);
         QCOMPARE(QCoreApplication::translate("ViewController", "Serial Port Disconnected"), disconnected);
         QCOMPARE(editionLabelText(6), professional);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Close"), qtClose);
         // The family fontconfig picks for the texts of that language.
         if (!fontFamily.isEmpty()) {
             const QString picked =

@@ -33,9 +33,15 @@ void uninstall(QPointer<QTranslator>& translator)
     delete translator;
 }
 
-// Qt's own texts (standard buttons, --help's options) in the same language, if installed.
-void installQtTranslation(const QLocale& locale)
+// Qt's own texts (standard buttons, --help's options) in the same language, if
+// installed. Qt has one Simplified and one Traditional Chinese translation, so
+// Singapore reads China's and Hong Kong reads Taiwan's.
+void installQtTranslation(const QLocale& texts)
 {
+    const QString name = translationName(texts);
+    const QLocale locale = name == QLatin1String("en")      ? QLocale(QLocale::English)
+                           : name == QLatin1String("zh_CN") ? QLocale(QLocale::Chinese, QLocale::China)
+                                                            : QLocale(QLocale::Chinese, QLocale::Taiwan);
     g_qt = new QTranslator(QCoreApplication::instance());
     if (g_qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -132,7 +138,6 @@ bool installAppTranslations(const QLocale& locale)
     // Owned by the application object, so they live as long as it does. The
     // Simplified file carries only the texts written in English; the
     // Traditional ones carry every text.
-    const bool chinese = showsChinese(locale);
     const QString file = QStringLiteral("orvane_") + translationName(locale);
     // The user guide's pages follow the texts.
     user_guide::language() = translationName(locale);
@@ -145,6 +150,6 @@ bool installAppTranslations(const QLocale& locale)
         qCWarning(lcTranslations) << "Translation" << file << "missing from" << kDirectory;
         uninstall(g_own);
     }
-    installQtTranslation(chinese ? locale : QLocale(QLocale::English));
+    installQtTranslation(locale);
     return loaded;
 }
