@@ -9,6 +9,11 @@
 #                               package check need: GoogleTest, clang, Xvfb, sway,
 #                               openbox, the fake services' Python, the validators
 #
+# Building needs the source package's build dependencies: they are those of
+# debian/control, installed with `apt-get build-dep ./` (and checked with
+# dpkg-checkbuilddeps); the lists below hold only what the build tree, the demo
+# and the tests need beyond them.
+#
 # With no argument it installs for the tests. Idempotent: it does nothing when
 # everything is there. As root it runs apt-get, says how much it is about to
 # install and shows apt's progress. As another user it runs itself with sudo
@@ -16,16 +21,14 @@
 # While another apt or dpkg holds its lock (an unattended upgrade, a software
 # centre) it says so and waits, up to ORVANE_APT_WAIT seconds (600).
 set -euo pipefail
+self=$(realpath "$0")
+cd "$(dirname "$self")/.."
 
 what=${1:-test}
 
 run_packages=(
-  build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-tools-dev
-  qt6-tools-dev-tools qt6-l10n-tools qt6-wayland qt6-translations-l10n libgl-dev
-  libxrandr-dev libx11-dev libwayland-dev wayland-protocols plasma-wayland-protocols
-  dbus
-  libfontconfig-dev fonts-noto-cjk fonts-dejavu-core
+  build-essential dpkg-dev ninja-build git
+  qt6-wayland qt6-translations-l10n dbus fonts-noto-cjk fonts-dejavu-core
 )
 demo_packages=(
   mutter libglib2.0-bin imagemagick python3 python3-dbus python3-gi
@@ -56,20 +59,28 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# debian/control's Build-Depends, as dpkg-checkbuilddeps (dpkg-dev) reads them.
+build_deps_met=false
+if command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps >/dev/null 2>&1; then
+  build_deps_met=true
+fi
+
+if [ ${#missing[@]} -eq 0 ] && $build_deps_met; then
   echo "bootstrap: every package for '$what' is installed"
   exit 0
 fi
+$build_deps_met || echo "bootstrap: the build dependencies of debian/control are not all installed"
 
 if [ "$(id -u)" -ne 0 ]; then
   # Only apt needs root: from a terminal, sudo runs this script's apt part; the
   # build and everything after it stay with the user.
   if [ -t 0 ] && command -v sudo >/dev/null && [ -z "${ORVANE_NO_SUDO:-}" ]; then
-    echo "bootstrap: ${#missing[@]} package(s) for '$what' are missing; installing them with sudo apt-get"
-    exec sudo env ORVANE_APT_WAIT="${ORVANE_APT_WAIT:-600}" bash "$0" "$what"
+    echo "bootstrap: ${#missing[@]} package(s) for '$what' or build dependencies are missing; installing them with sudo apt-get"
+    exec sudo env ORVANE_APT_WAIT="${ORVANE_APT_WAIT:-600}" bash "$self" "$what"
   fi
-  echo "bootstrap: ${#missing[@]} package(s) for '$what' are missing. Install them with:"
-  echo "  sudo apt-get install -y ${missing[*]}"
+  echo "bootstrap: packages for '$what' are missing. Install them with:"
+  $build_deps_met || echo "  sudo apt-get build-dep -y ./"
+  [ ${#missing[@]} -eq 0 ] || echo "  sudo apt-get install -y ${missing[*]}"
   exit 1
 fi
 
@@ -98,6 +109,14 @@ apt_waiting() {
 }
 echo "bootstrap: updating the package lists (waiting up to ${wait_seconds} s while another apt holds its lock) ..."
 apt_waiting apt-get update
+if ! $build_deps_met; then
+  echo "bootstrap: installing the build dependencies of debian/control (apt-get build-dep ./)"
+  apt_waiting apt-get build-dep -y ./
+fi
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "bootstrap: done"
+  exit 0
+fi
 # apt's own summary of what the install brings (with dependencies and sizes),
 # without installing anything yet.
 summary=$(apt_waiting apt-get install --assume-no "${missing[@]}" 2>/dev/null || true)

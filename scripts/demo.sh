@@ -163,10 +163,13 @@ start_orvane() {
   [ -f "$work/config/Kelvora/Orvane.conf" ] ||
     printf '[General]\nBLEDeviceList=%s=%s\n' "$ble_address" "$ble_name" \
       >"$work/config/Kelvora/Orvane.conf"
+  # Made here, before the start: the checks below read it at once, while the
+  # background start may not have opened it yet.
+  : >"$work/orvane.log"
   env ORVANE_SYSFS_ROOT="$root" ORVANE_DEV_ROOT="$root" ORVANE_DISPLAY_BACKEND=mutter \
     XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM="$1" QT_FORCE_STDERR_LOGGING=1 NO_AT_BRIDGE=1 \
     LC_ALL="${2:-C.UTF-8}" ORVANE_SCREENSHOT="$work/window.png" \
-    "$build/bin/orvane" >"$work/orvane.log" 2>&1 </dev/null &
+    "$build/bin/orvane" >>"$work/orvane.log" 2>&1 </dev/null &
   orvane_pid=$!
 }
 

@@ -114,8 +114,7 @@ int runWithWindow(const CommandLine& cli)
     // fallback to search for. The font database and the pictures are read
     // while the window is set up.
     const QLocale texts = messagesLocale();
-    StartupWarmUp warmUp(installed_font::forLanguage(
-        QApplication::font(), showsChinese(texts) ? QStringLiteral("zh-cn") : QStringLiteral("en")));
+    StartupWarmUp warmUp(installed_font::forLanguage(QApplication::font(), fontLanguage(texts)));
     quitOnTerminationSignals();
     // Orvane quits only when asked; hiding its window to the tray is not quitting.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -37,13 +37,13 @@ QString errorCodeQuery(bool hasSensors, const QMap<QString, QString>& errorTable
     return QStringLiteral("&errorCodeIDs=") + codes;
 }
 
-bool needsUserGuide(const QMap<QString, QString>& errorTable)
+int firstUserGuideCode(const QMap<QString, QString>& errorTable)
 {
     for (auto it = errorTable.cbegin(); it != errorTable.cend(); ++it) {
         if (!error_code::hasMakerPage(it.key().toInt()))
-            return true;
+            return it.key().toInt();
     }
-    return false;
+    return 0;
 }
 
 QString forDisplay(const QString& errorText)

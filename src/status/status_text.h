@@ -18,9 +18,10 @@ bool errorLineVisible(bool hasSensors, const QMap<QString, QString>& errorTable)
 // no sensor is registered.
 QString errorCodeQuery(bool hasSensors, const QMap<QString, QString>& errorTable);
 
-// Whether the help button opens the user guide's status messages rather than
-// the maker's page: when a code is shown that only the guide explains.
-bool needsUserGuide(const QMap<QString, QString>& errorTable);
+// The code at which the help button opens the user guide's status messages
+// rather than the maker's page: the first of the table, in its order, that
+// only the guide explains; 0 if none.
+int firstUserGuideCode(const QMap<QString, QString>& errorTable);
 
 // The status line as a label shows it: CR LF becomes a plain line break.
 QString forDisplay(const QString& errorText);

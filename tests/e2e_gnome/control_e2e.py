@@ -114,6 +114,10 @@ def scenario(run, args):
     wait_for(lambda: orvane.find(r"Number 2 shown on monitor %s in a %dx%d window"
                                  % (re.escape(second_connector), width, height), mark),
              "the number window painted at %s's size %dx%d" % (second_connector, width, height))
+    # Every line the number window made begins with its category, Qt's own included.
+    uncategorised = [line for line in orvane.snapshot()[mark:]
+                     if not re.match(r"[a-z][a-z0-9_]*(\.[a-z0-9_]+)*: ", line)]
+    check(not uncategorised, "log lines without a category: %r" % uncategorised)
 
     # After a restart the offset is still there.
     run.stop_orvane()

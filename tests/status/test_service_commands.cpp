@@ -108,27 +108,43 @@ private slots:
         QCOMPARE(asked.size(), 1);
     }
 
-    // A stored address must not make the browser opener start a file or program.
-    void desktopOpenerOpensOnlyWebPages_data()
+    // A stored address must not make the browser opener start a file or program;
+    // the guide's own pages open, also at one of their anchors.
+    void desktopOpenerOpensOnlyWebPagesAndTheGuide_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::newRow("local file") << "file:///etc/passwd";
-        QTest::newRow("script") << "javascript:alert(1)";
-        QTest::newRow("network share") << "smb://host/share";
-        // The guide's page is the one local file it opens, and only as it is.
-        const QUrl guide = QUrl::fromLocalFile(statusMessagesPagePath());
-        QTest::newRow("guide page with a query") << guide.toString() + "?x=1";
-        QTest::newRow("file beside the guide page")
-            << QUrl::fromLocalFile(QFileInfo(statusMessagesPagePath()).path() + "/translations/orvane_en.qm")
-                   .toString();
+        QTest::addColumn<bool>("opens");
+        const QString pages = QFileInfo(statusMessagesPagePath()).path();
+        const auto page = [&](const char* name) {
+            return QUrl::fromLocalFile(pages + "/" + name).toString();
+        };
+        QTest::newRow("web page") << "https://svc.example.test/zenta/terminal/service.asp?x=1#top" << true;
+        QTest::newRow("guide page") << page("status-messages.html") << true;
+        QTest::newRow("guide page at a code") << page("status-messages.html") + "#code-102" << true;
+        QTest::newRow("Chinese guide page at a code")
+            << page("status-messages.zh_CN.html") + "#code-7" << true;
+        QTest::newRow("whole guide at a heading") << page("user-guide.zh_TW.html") + "#code-110" << true;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("local file at an anchor") << "file:///etc/passwd#code-102" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("network share") << "smb://host/share" << false;
+        QTest::newRow("guide page with a query") << page("status-messages.html") + "?x=1" << false;
+        QTest::newRow("guide page, fragment with markup")
+            << page("status-messages.html") + "#%3Cscript%3E" << false;
+        QTest::newRow("page that is not the guide's") << page("status-messages.de.html") << false;
+        QTest::newRow("file beside the guide page") << page("translations/orvane_en.qm") << false;
     }
 
-    void desktopOpenerOpensOnlyWebPages()
+    void desktopOpenerOpensOnlyWebPagesAndTheGuide()
     {
         QFETCH(QString, url);
-        DesktopUrlOpener opener;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing to open .*: not a web address"));
-        QVERIFY(!opener.openUrl(QUrl(url)));
+        QFETCH(bool, opens);
+        QCOMPARE(DesktopUrlOpener::mayOpen(QUrl(url)), opens);
+        if (!opens) {
+            DesktopUrlOpener opener;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing to open .*: not a web address"));
+            QVERIFY(!opener.openUrl(QUrl(url)));
+        }
     }
 
 private:

@@ -76,7 +76,7 @@ private slots:
         QTest::addColumn<ErrorTable>("errors");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("visible");
-        QTest::addColumn<QString>("codes"); // "guide" where the user guide's page opens instead
+        QTest::addColumn<QString>("codes"); // "guide:N" where the user guide's page opens at code N instead
 
         QTest::newRow("no sensor") << 0 << ErrorTable{} << QStringLiteral("尚未发现Zenta") << true
                                    << QStringLiteral("7");
@@ -92,17 +92,23 @@ private slots:
             << 1
             << ErrorTable{{QString::number(error_code::SerialPermission), "无权访问串口"},
                           {QString::number(error_code::DisplaysUnavailable), "无法旋转显示器"}}
-            << QStringLiteral("无权访问串口\r\n无法旋转显示器") << true << QStringLiteral("guide");
+            << QStringLiteral("无权访问串口\r\n无法旋转显示器") << true << QStringLiteral("guide:101");
         QTest::newRow("display not turned")
             << 1
             << ErrorTable{{QString::number(error_code::DisplayNotTurned), "Display 1 could not be turned"}}
-            << QStringLiteral("Display 1 could not be turned") << true << QStringLiteral("guide");
+            << QStringLiteral("Display 1 could not be turned") << true << QStringLiteral("guide:103");
         QTest::newRow("no sensor, settings damaged, serial permission")
             << 0
             << ErrorTable{{QString::number(error_code::SerialPermission), "无权访问串口"},
                           {QString::number(error_code::SettingsDamaged), "设置文件已损坏"}}
             << QStringLiteral("尚未发现Zenta\r\n无权访问串口\r\n设置文件已损坏") << true
-            << QStringLiteral("guide");
+            << QStringLiteral("guide:101");
+        // The page opens at the first code that only the guide explains.
+        QTest::newRow("settings unusable after a code of the maker's")
+            << 1
+            << ErrorTable{{"5", "Key rejected"},
+                          {QString::number(error_code::SettingsUnavailable), "无法保存设置文件"}}
+            << QStringLiteral("无法保存设置文件\r\nKey rejected") << true << QStringLiteral("guide:110");
     }
 
     // Through the queued twin, as the registry and the error table call it.
@@ -128,8 +134,10 @@ private slots:
 
         QSignalSpy announced(m_controller.get(), &ViewController::urlOpened);
         m_controller->howToFixButtonClick();
-        const QString url = codes == QLatin1String("guide")
-                                ? QUrl::fromLocalFile(statusMessagesPagePath()).toString(QUrl::FullyEncoded)
+        QUrl guide = QUrl::fromLocalFile(statusMessagesPagePath());
+        guide.setFragment(QStringLiteral("code-") + codes.section(QLatin1Char(':'), 1));
+        const QString url = codes.startsWith(QLatin1String("guide:"))
+                                ? guide.toString(QUrl::FullyEncoded)
                                 : kHelpPage + QStringLiteral("&errorCodeIDs=") + codes;
         QCOMPARE(m_opener->openedTexts(), QStringList{url});
         QCOMPARE(announced.size(), 1);

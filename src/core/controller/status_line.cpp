@@ -87,10 +87,13 @@ void ViewController::RefreshUILabels()
 void ViewController::howToFixButtonClick()
 {
     const QMap<QString, QString> errors = activeErrors();
-    if (status_text::needsUserGuide(errors)) {
+    if (const int code = status_text::firstUserGuideCode(errors)) {
         const QString page = statusMessagesPagePath();
         if (QFileInfo::exists(page)) {
-            openPage(*this, QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded), "status messages");
+            // At the row of the message, in the language of Orvane's texts.
+            QUrl url = QUrl::fromLocalFile(page);
+            url.setFragment(QStringLiteral("code-%1").arg(code));
+            openPage(*this, url.toString(QUrl::FullyEncoded), "status messages");
             return;
         }
         qCWarning(lcStatusLine,

@@ -1,5 +1,7 @@
 #include "platform/translations/app_translations.h"
 
+#include "platform/user_guide.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
@@ -31,9 +33,15 @@ void uninstall(QPointer<QTranslator>& translator)
     delete translator;
 }
 
-// Qt's own texts (standard buttons, --help's options) in the same language, if installed.
-void installQtTranslation(const QLocale& locale)
+// Qt's own texts (standard buttons, --help's options) in the same language, if
+// installed. Qt has one Simplified and one Traditional Chinese translation, so
+// Singapore reads China's and Hong Kong reads Taiwan's.
+void installQtTranslation(const QLocale& texts)
 {
+    const QString name = translationName(texts);
+    const QLocale locale = name == QLatin1String("en")      ? QLocale(QLocale::English)
+                           : name == QLatin1String("zh_CN") ? QLocale(QLocale::Chinese, QLocale::China)
+                                                            : QLocale(QLocale::Chinese, QLocale::Taiwan);
     g_qt = new QTranslator(QCoreApplication::instance());
     if (g_qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -57,6 +65,25 @@ bool showsChinese(const QLocale& locale)
     case QLocale::Singapore: return true;
     default: return false;
     }
+}
+
+QString translationName(const QLocale& locale)
+{
+    if (!showsChinese(locale))
+        return QStringLiteral("en");
+    switch (locale.territory()) {
+    case QLocale::Taiwan: return QStringLiteral("zh_TW");
+    case QLocale::HongKong: return QStringLiteral("zh_HK");
+    default: return QStringLiteral("zh_CN");
+    }
+}
+
+QString fontLanguage(const QLocale& locale)
+{
+    const QString name = translationName(locale);
+    if (name == QLatin1String("en"))
+        return name;
+    return name == QLatin1String("zh_CN") ? QStringLiteral("zh-cn") : QStringLiteral("zh-tw");
 }
 
 namespace {
@@ -109,9 +136,11 @@ bool installAppTranslations(const QLocale& locale)
     uninstall(g_qt);
 
     // Owned by the application object, so they live as long as it does. The
-    // Chinese file carries only the texts written in English.
-    const bool chinese = showsChinese(locale);
-    const QString file = chinese ? QStringLiteral("orvane_zh_CN") : QStringLiteral("orvane_en");
+    // Simplified file carries only the texts written in English; the
+    // Traditional ones carry every text.
+    const QString file = QStringLiteral("orvane_") + translationName(locale);
+    // The user guide's pages follow the texts.
+    user_guide::language() = translationName(locale);
     g_own = new QTranslator(QCoreApplication::instance());
     const bool loaded = g_own->load(file, installedDirectory()) || g_own->load(file, kDirectory);
     if (loaded) {
@@ -121,6 +150,6 @@ bool installAppTranslations(const QLocale& locale)
         qCWarning(lcTranslations) << "Translation" << file << "missing from" << kDirectory;
         uninstall(g_own);
     }
-    installQtTranslation(chinese ? locale : QLocale(QLocale::English));
+    installQtTranslation(locale);
     return loaded;
 }

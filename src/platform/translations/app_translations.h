@@ -8,6 +8,14 @@
 // The Chinese locales that show Chinese: zh_CN, zh_TW, zh_HK and zh_SG.
 bool showsChinese(const QLocale& locale);
 
+// The translation a locale reads: "zh_CN" (also for zh_SG), "zh_TW" and
+// "zh_HK", each in its own script and words, or "en" for every other locale.
+QString translationName(const QLocale& locale);
+
+// The fontconfig language of that translation's texts ("zh-cn", "zh-tw" or
+// "en"): Hong Kong's Traditional texts use Taiwan's Traditional font too.
+QString fontLanguage(const QLocale& locale);
+
 // The locale whose language Orvane's texts follow, read from the environment
 // as gettext reads it: the first entry of LANGUAGE (a colon-separated list)
 // that Orvane has texts for, English or Chinese; else LC_ALL, LC_MESSAGES or

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include "platform/user_guide.h"
 
@@ -10,23 +11,36 @@ Q_LOGGING_CATEGORY(lcUrlOpener, "orvane.url")
 
 namespace {
 
-// The user guide's own page, as it is: the one local file that is opened.
+// One of the user guide's own pages, at most with an anchor ("#code-102"): the
+// only local files that are opened.
 bool isGuidePage(const QUrl& url)
 {
-    if (!url.isLocalFile() || url.hasQuery() || url.hasFragment())
+    if (!url.isLocalFile() || url.hasQuery())
+        return false;
+    static const QRegularExpression anchor(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    if (url.hasFragment() && !anchor.match(url.fragment(QUrl::FullyEncoded)).hasMatch())
         return false;
     const QString page = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    return !page.isEmpty() && page == QFileInfo(statusMessagesPagePath()).canonicalFilePath();
+    if (page.isEmpty())
+        return false;
+    for (const QString& guide : user_guide::allPagePaths()) {
+        if (page == QFileInfo(guide).canonicalFilePath())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
+bool DesktopUrlOpener::mayOpen(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return isGuidePage(url) || scheme == QLatin1String("https") || scheme == QLatin1String("http");
+}
+
 bool DesktopUrlOpener::openUrl(const QUrl& url)
 {
-    // Only web pages and the user guide's own page: a stored setting must not
-    // make us open another local file or a program.
-    const QString scheme = url.scheme();
-    if (!isGuidePage(url) && scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
+    if (!mayOpen(url)) {
         qCWarning(lcUrlOpener, "Refusing to open %s: not a web address",
                   qUtf8Printable(url.toDisplayString()));
         return false;

@@ -7,4 +7,7 @@
 class DesktopUrlOpener : public UrlOpener {
 public:
     bool openUrl(const QUrl& url) override;
+    // Only web pages and the user guide's own pages: a stored setting must not
+    // make us open another local file or a program.
+    static bool mayOpen(const QUrl& url);
 };
