@@ -81,6 +81,18 @@ void LinkCore::CacheRecvData(const QByteArray& data)
         tell(report);
 }
 
+void LinkCore::dropPartialFrame()
+{
+    bool inFrame = false;
+    {
+        const std::lock_guard lock(m_contextLock);
+        inFrame = m_pReceiveProcess_Param->fill >= 0;
+        m_pReceiveProcess_Param->fill = -1;
+    }
+    if (inFrame)
+        qCDebug(logCategory()).noquote() << linkName() << ": bytes lost inside a frame; it is dropped";
+}
+
 void LinkCore::GetDeviceInfoRequest()
 {
     const QByteArray frame = link_frames::deviceInfoRequest();

@@ -64,6 +64,9 @@ public:
     // Received bytes of any length; what they report is told to the
     // controller before it returns.
     void CacheRecvData(const QByteArray& data);
+    // Bytes were lost before the next ones: a frame begun before them is
+    // dropped, and the next frame starts at its start byte.
+    void dropPartialFrame();
     void GetDeviceInfoRequest();
     // Queues the start byte and the frame as one packet for the send thread.
     void sendData(const QByteArray& frame);
