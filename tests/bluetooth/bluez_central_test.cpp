@@ -2,7 +2,7 @@
 // coming and going, scanning, advertisements, connections, GATT, notifications,
 // writes, disconnects with and without the GATT cache, a device connected before
 // the central started, devices BlueZ removes, whose values reach the owner, a
-// flood of notifications, and odd replies.
+// flood of notifications, values sent just before a disconnect, and odd replies.
 #include "codec/protocol.h"
 #include "fake_bluez_process.h"
 #include "platform/bluetooth/bluez_attributes.h"
