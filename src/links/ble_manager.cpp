@@ -166,6 +166,10 @@ void BLEManager::connectSignals()
                const QString& e) { didUpdateValue(p, value, e); },
         Qt::DirectConnection);
     QObject::connect(
+        m_central, &BleCentral::valuesLost, r,
+        [this](const BlePeripheralPtr& p, const BleCharacteristic&) { didLoseValues(p); },
+        Qt::DirectConnection);
+    QObject::connect(
         m_central, &BleCentral::valueWritten, r,
         [this](const BlePeripheralPtr&, const BleCharacteristic&, const QString& e) { didWriteValue(e); },
         queued);
@@ -323,6 +327,12 @@ void BLEManager::didUpdateValue(const BlePeripheralPtr& peripheral, const QByteA
     }
     if (const std::shared_ptr<BLEConnection> link = connectionFor(peripheral->identifier()))
         link->CacheRecvData(value);
+}
+
+void BLEManager::didLoseValues(const BlePeripheralPtr& peripheral)
+{
+    if (const std::shared_ptr<BLEConnection> link = connectionFor(peripheral->identifier()))
+        link->dropPartialFrame();
 }
 
 void BLEManager::didWriteValue(const QString& error)

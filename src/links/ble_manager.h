@@ -70,6 +70,8 @@ private:
                                     const QList<BleCharacteristic>& characteristics);
     void didUpdateNotificationState(const BleCharacteristic& characteristic);
     void didUpdateValue(const BlePeripheralPtr& peripheral, const QByteArray& value, const QString& error);
+    // Values were dropped before the next one: the link drops the frame they cut.
+    void didLoseValues(const BlePeripheralPtr& peripheral);
     void didWriteValue(const QString& error);
     // Makes or restarts the peripheral's link and records it.
     std::shared_ptr<BLEConnection> linkForConnecting(const BlePeripheralPtr& peripheral);

@@ -1,7 +1,5 @@
 #include "links/comm_class.h"
 
-#include <algorithm>
-
 #include "links/sensor_events.h"
 
 namespace {
@@ -23,12 +21,8 @@ std::shared_ptr<CommClass> CommClass::create(std::shared_ptr<LinkClock> clock)
 void CommClass::MyExit()
 {
     endReports([this] {
-        // Every record this link made goes with it, not only the last one.
-        noteRegisteredUid(GetUid());
-        process::withSensorEvents([this](SensorEvents& controller) {
-            for (const std::int64_t uid : m_registeredUids)
-                controller.OnDeviceRemoved(GetDeviceIntanceID(), uid);
-        });
+        process::withSensorEvents(
+            [this](SensorEvents& controller) { controller.OnDeviceRemoved(GetDeviceIntanceID(), GetUid()); });
     });
     stopControlThread();
     stopSendThread();
@@ -44,14 +38,6 @@ void CommClass::MyExit()
         port->close();
     qCDebug(lcLink) << "Link" << GetDeviceIntanceID() << "stopped";
 }
-
-void CommClass::noteRegisteredUid(std::int64_t uid)
-{
-    if (std::find(m_registeredUids.cbegin(), m_registeredUids.cend(), uid) == m_registeredUids.cend())
-        m_registeredUids.push_back(uid);
-}
-
-void CommClass::describeSensor(RegDeviceParam& param) { noteRegisteredUid(param.uid); }
 
 void CommClass::writePacket(const QByteArray& packet)
 {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "links/link_core.h"
 #include "platform/serial_port.h"
@@ -29,18 +28,12 @@ public:
     // its owner still has to tear the link down.
     void setTimedOutHandler(std::function<void()> handler);
 
-    // The UIDs this link registered, in order (one port may report several);
-    // MyExit removes every one of them. Main thread.
-    void noteRegisteredUid(std::int64_t uid);
-
 private:
     void writePacket(const QByteArray& packet) override;
     void windowPassed(std::uint64_t elapsedMs) override;
-    void describeSensor(RegDeviceParam& param) override;
     QString linkName() const override;
     const QLoggingCategory& logCategory() const override;
 
-    std::vector<std::int64_t> m_registeredUids;
     mutable std::mutex m_portLock; // serialPort and the time-out handler
     SerialPortPtr m_serialPort;
     std::function<void()> m_timedOutHandler;

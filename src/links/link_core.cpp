@@ -1,7 +1,5 @@
 #include "links/link_core.h"
 
-#include <optional>
-
 #include "links/link_instances.h"
 #include "links/sensor_events.h"
 #include "links/link_frames.h"
@@ -55,6 +53,7 @@ void LinkCore::MyIni()
         const std::lock_guard lock(m_contextLock);
         m_pReceiveProcess_Param = std::move(context);
         m_contextRun = m_run.load();
+        m_sensor.reset();
     }
 
     m_stopFlg.store(false);
@@ -80,6 +79,18 @@ void LinkCore::CacheRecvData(const QByteArray& data)
     }
     for (const Report& report : reports)
         tell(report);
+}
+
+void LinkCore::dropPartialFrame()
+{
+    bool inFrame = false;
+    {
+        const std::lock_guard lock(m_contextLock);
+        inFrame = m_pReceiveProcess_Param->fill >= 0;
+        m_pReceiveProcess_Param->fill = -1;
+    }
+    if (inFrame)
+        qCDebug(logCategory()).noquote() << linkName() << ": bytes lost inside a frame; it is dropped";
 }
 
 void LinkCore::GetDeviceInfoRequest()
@@ -115,11 +126,11 @@ std::int64_t LinkCore::GetUid() const
     return m_pReceiveProcess_Param->uid;
 }
 
-void LinkCore::noteReport(bool deviceInfo, std::uint8_t orientationCode)
+void LinkCore::noteReport(Report::Kind kind, std::uint8_t orientationCode)
 {
     const DataComingProcess_Param_& context = *m_pReceiveProcess_Param;
     Report report;
-    report.deviceInfo = deviceInfo;
+    report.kind = kind;
     report.orientationCode = orientationCode;
     report.identity.instanceId = context.instanceId;
     report.identity.connectionType = m_kind.connectionType;
@@ -130,12 +141,31 @@ void LinkCore::noteReport(bool deviceInfo, std::uint8_t orientationCode)
     m_reports.push_back(std::move(report));
 }
 
-void LinkCore::onOrientation(void* owner, std::uint8_t code)
+void LinkCore::noteDeviceInfo()
 {
-    static_cast<LinkCore*>(owner)->noteReport(false, code);
+    DataComingProcess_Param_& context = *m_pReceiveProcess_Param;
+    if (!m_sensor) {
+        m_sensor = SensorIdentity{context.uid, context.edition, context.moduleFunctions};
+    } else if (context.uid != m_sensor->uid) {
+        // The decoder wrote the other sensor's identity into the context:
+        // put the link's own back, so that what follows still names it.
+        const std::int64_t otherUid = context.uid;
+        context.uid = m_sensor->uid;
+        context.edition = m_sensor->edition;
+        context.moduleFunctions = m_sensor->moduleFunctions;
+        noteReport(Report::Kind::OtherSensor, 0);
+        m_reports.back().otherUid = otherUid;
+        return;
+    }
+    noteReport(Report::Kind::DeviceInfo, 0);
 }
 
-void LinkCore::onDeviceInfo(void* owner, std::uint8_t) { static_cast<LinkCore*>(owner)->noteReport(true, 0); }
+void LinkCore::onOrientation(void* owner, std::uint8_t code)
+{
+    static_cast<LinkCore*>(owner)->noteReport(Report::Kind::Orientation, code);
+}
+
+void LinkCore::onDeviceInfo(void* owner, std::uint8_t) { static_cast<LinkCore*>(owner)->noteDeviceInfo(); }
 
 void LinkCore::tell(const Report& report)
 {
@@ -143,9 +173,10 @@ void LinkCore::tell(const Report& report)
     // The link ended, or a new run replaced the context that made the report.
     if (stoppedFor(report.run))
         return;
-    if (report.deviceInfo) {
-        tellDeviceInfo(report.identity);
-        return;
+    switch (report.kind) {
+    case Report::Kind::DeviceInfo: tellDeviceInfo(report.identity); return;
+    case Report::Kind::OtherSensor: tellOtherSensor(report); return;
+    case Report::Kind::Orientation: break;
     }
     process::withSensorEvents([&](SensorEvents& controller) {
         controller.ScreenOrientationMessageHandler(report.orientationCode, report.identity.uid,
@@ -163,6 +194,14 @@ void LinkCore::tellDeviceInfo(RegDeviceParam identity)
     if (process::withSensorEvents(
             [&identity](SensorEvents& controller) { controller.CreateSensorDevice(identity); }))
         sensorRegistered();
+}
+
+void LinkCore::tellOtherSensor(const Report& report)
+{
+    qCWarning(logCategory()).nospace().noquote()
+        << linkName() << ": device information names sensor uid 0x" << Qt::hex << report.otherUid
+        << ", but the link serves sensor uid 0x" << report.identity.uid << Qt::dec
+        << "; ignored (a damaged frame, or another sensor on the same link)";
 }
 
 void LinkCore::endReports(const std::function<void()>& removal)

@@ -12,6 +12,11 @@
 // MyIni or the link's end runs on another: the context is read and replaced
 // under a lock of its own, which is never held while the controller is told
 // anything, and a report of a run that has ended reaches nobody.
+//
+// A link serves one sensor: the one its first device information named. A
+// later device information naming another (line noise can make one that
+// passes the checksum) is logged and ignored, and the link's reports and its
+// removal keep naming its own sensor.
 #pragma once
 
 #include <QByteArray>
@@ -24,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -58,6 +64,9 @@ public:
     // Received bytes of any length; what they report is told to the
     // controller before it returns.
     void CacheRecvData(const QByteArray& data);
+    // Bytes were lost before the next ones: a frame begun before them is
+    // dropped, and the next frame starts at its start byte.
+    void dropPartialFrame();
     void GetDeviceInfoRequest();
     // Queues the start byte and the frame as one packet for the send thread.
     void sendData(const QByteArray& frame);
@@ -111,19 +120,30 @@ protected:
 private:
     // One report of the codec, with the context's identity as it was then.
     struct Report {
-        bool deviceInfo = false;
+        enum class Kind { Orientation, DeviceInfo, OtherSensor };
+        Kind kind = Kind::Orientation;
         std::uint8_t orientationCode = 0;
         RegDeviceParam identity;
+        std::int64_t otherUid = 0; // OtherSensor: the UID the ignored report named
         std::uint32_t run = 0;
+    };
+    // What the first device information of the context said.
+    struct SensorIdentity {
+        std::int64_t uid = 0;
+        std::uint8_t edition = 0;
+        std::uint16_t moduleFunctions = 0;
     };
 
     // The codec's callbacks: inside a feed, with the context locked.
     static void onOrientation(void* owner, std::uint8_t code);
     static void onDeviceInfo(void* owner, std::uint8_t);
     // What the context says now, kept for the controller.
-    void noteReport(bool deviceInfo, std::uint8_t orientationCode);
+    void noteReport(Report::Kind kind, std::uint8_t orientationCode);
+    // Keeps the context on the link's own sensor when a report names another.
+    void noteDeviceInfo();
     void tell(const Report& report);
     void tellDeviceInfo(RegDeviceParam identity);
+    void tellOtherSensor(const Report& report);
 
     // Each MyIni starts a new run; a thread of an earlier run ends on its next look.
     void myControlThread(std::uint32_t run);
@@ -144,6 +164,7 @@ private:
     mutable std::mutex m_contextLock; // a leaf: nothing else is taken under it
     std::unique_ptr<DataComingProcess_Param_> m_pReceiveProcess_Param;
     std::uint32_t m_contextRun = 0; // the run that made the context
+    std::optional<SensorIdentity> m_sensor; // the context's sensor, once named
     std::vector<Report> m_reports; // made during the feed under way
     std::mutex m_reportLock; // a report, or the link's end, at a time
     std::thread m_myControlThread;

@@ -5,8 +5,9 @@
 // Threads: every signal but valueUpdated is emitted on the thread the central
 // object lives on (Orvane moves it to "centralQueue"), one at a time; the
 // operations are called on that thread too, except writeWithoutResponse, which
-// any thread may call. valueUpdated is emitted on the thread that made the
-// central (Orvane's main thread), one value at a time, in order.
+// any thread may call. valueUpdated (and valuesLost) is emitted on the thread
+// that made the central (Orvane's main thread), one value at a time, in order;
+// a disconnect is reported after the values sent before it.
 #pragma once
 
 #include <QByteArray>
@@ -98,6 +99,9 @@ signals:
                                   const QString& error);
     void valueUpdated(const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic,
                       const QByteArray& value, const QString& error);
+    // Values of the characteristic were dropped (too many waited): the next
+    // valueUpdated does not follow the last one. Emitted as valueUpdated is.
+    void valuesLost(const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic);
     void valueWritten(const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic,
                       const QString& error);
 };

@@ -232,6 +232,37 @@ TEST_F(BleManagerTest, DisconnectEndsTheLinkAndAReconnectStartsItAgain)
     EXPECT_FALSE(first->stopping()) << "the link used again was not started again";
 }
 
+// Notifications dropped while too many waited may cut a frame: what follows
+// the gap is not read as the rest of the frame begun before it.
+TEST_F(BleManagerTest, AFrameCutByLostValuesIsDropped)
+{
+    start(kSensorA + "=Zenta");
+    const BlePeripheralPtr p = connectSaved(kSensorA);
+    const BleCharacteristic data = characteristic("FFE1", 0x14);
+    DeviceInfoReport report;
+    report.uid = 0x0A01;
+    const Bytes info = *MakeDeviceInfoReportFrame(report, settings::readDeviceKey());
+    const auto send = [this, p, data](const QByteArray& value) {
+        central.onOwnThread([this, p, data, value] { emit central.valueUpdated(p, data, value, {}); });
+        settle();
+    };
+    const auto orientation = [this] {
+        const std::lock_guard lock(controller->pAccCriticical);
+        return controller->pSensorArray.size() == 1 ? controller->pSensorArray.front()->orientaitonValue : -1;
+    };
+    send(QByteArray(reinterpret_cast<const char*>(info.data()), static_cast<qsizetype>(info.size())));
+    ASSERT_EQ(orientation(), 0);
+
+    // An orientation report without its code, the values after it lost, then
+    // a value whose first byte would complete it as code 4.
+    send(QByteArray::fromHex("16010003010000"));
+    central.onOwnThread([this, p, data] { emit central.valuesLost(p, data); });
+    send(QByteArray::fromHex("040000"));
+    EXPECT_EQ(orientation(), 0);
+    send(QByteArray::fromHex("1601000301000002"));
+    EXPECT_EQ(orientation(), 2);
+}
+
 // A connect that BlueZ gives up on after its 20 s time-out, or that ends when
 // bluetoothd goes away and comes back 25 s later: the sensor connects on a
 // later advertisement, after the first attempt's device-information window,

@@ -2,7 +2,7 @@
 // coming and going, scanning, advertisements, connections, GATT, notifications,
 // writes, disconnects with and without the GATT cache, a device connected before
 // the central started, devices BlueZ removes, whose values reach the owner, a
-// flood of notifications, and odd replies.
+// flood of notifications, values sent just before a disconnect, and odd replies.
 #include "codec/protocol.h"
 #include "fake_bluez_process.h"
 #include "platform/bluetooth/bluez_attributes.h"
@@ -657,7 +657,8 @@ private slots:
 
     // A flood of notifications while Orvane falls behind: what waits stays
     // bounded, the oldest are dropped and counted in the log, nothing else is
-    // lost, and the newest arrive in order.
+    // lost, the newest arrive in order, and Orvane is told where values are
+    // missing.
     void notificationFloodBounded()
     {
         Setup& s = start();
@@ -680,6 +681,7 @@ private slots:
         struct Consumer : QObject {
             QMutex mutex;
             QList<quint32> numbers;
+            QList<qsizetype> lostBefore; // the place in numbers of each gap Orvane is told of
             QList<QThread*> threads;
         };
         s.taker = std::make_unique<Consumer>();
@@ -693,6 +695,14 @@ private slots:
                 consumer->numbers << qFromBigEndian<quint32>(value.constData());
                 if (!consumer->threads.contains(QThread::currentThread()))
                     consumer->threads << QThread::currentThread();
+            },
+            Qt::DirectConnection);
+        connect(
+            s.central.get(), &BleCentral::valuesLost, consumer,
+            [consumer](const BlePeripheralPtr&, const BleCharacteristic& c) {
+                QCOMPARE(c.uuid, QStringLiteral("FFE1"));
+                QMutexLocker lock(&consumer->mutex);
+                consumer->lostBefore << consumer->numbers.size();
             },
             Qt::DirectConnection);
         const auto numbers = [consumer] {
@@ -710,7 +720,68 @@ private slots:
         QVERIFY(std::is_sorted(got.cbegin(), got.cend()));
         QCOMPARE(std::adjacent_find(got.cbegin(), got.cend()), got.cend());
         QMutexLocker lock(&consumer->mutex);
+        // Told of every gap, right before the value after it, and of no other.
+        QList<qsizetype> gaps;
+        for (qsizetype i = 0; i < got.size(); ++i)
+            if (got[i] != (i == 0 ? 0 : got[i - 1] + 1))
+                gaps << i;
+        QVERIFY(!gaps.isEmpty());
+        QCOMPARE(consumer->lostBefore, gaps);
         QCOMPARE(consumer->threads, QList<QThread*>{QThread::currentThread()});
+    }
+
+    // The sensor's link drops while Orvane is behind with its values: every
+    // value BlueZ sent before the disconnect reaches Orvane, and before the
+    // disconnect does, whether BlueZ keeps the GATT objects or removes them.
+    void valuesSentBeforeADisconnectComeFirst_data()
+    {
+        QTest::addColumn<bool>("cache");
+        QTest::newRow("GATT objects kept") << true;
+        QTest::newRow("GATT objects removed") << false;
+    }
+    void valuesSentBeforeADisconnectComeFirst()
+    {
+        QFETCH(bool, cache);
+        Setup& s = start();
+        QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        const QString address = QString::fromLatin1(kSensor);
+        s.fake->control(QStringLiteral("AddSensor"), {address, QStringLiteral("Zenta-D"), QStringList{}});
+        s.fake->control(QStringLiteral("SetCache"), {cache});
+        advertise(s, address, 1);
+        QTRY_VERIFY(s.recorder->peripheral(address));
+        connectAndDiscover(s, address);
+        const BlePeripheralPtr p = s.recorder->peripheral(address);
+        const BleCharacteristic ffe1 = s.recorder->characteristics_.first();
+        onCentral(s, [&] { s.central->setNotifyValue(p, ffe1, true); });
+        QTRY_VERIFY(s.recorder->has(QStringLiteral("notifying FFE1 ")));
+
+        // Orvane's side, 2 ms a value, and what it had when the disconnect came.
+        s.taker = std::make_unique<QObject>();
+        QList<quint32> numbers;
+        qsizetype atDisconnect = -1;
+        connect(
+            s.central.get(), &BleCentral::valueUpdated, s.taker.get(),
+            [&numbers](const BlePeripheralPtr&, const BleCharacteristic&, const QByteArray& value,
+                       const QString&) {
+                QThread::msleep(2);
+                numbers << qFromBigEndian<quint32>(value.constData());
+            },
+            Qt::DirectConnection);
+        connect(s.central.get(), &BleCentral::peripheralDisconnected, s.taker.get(),
+                [&] { atDisconnect = numbers.size(); });
+
+        constexpr int kSent = 100; // fewer than may wait: none is dropped
+        QCOMPARE(s.fake->control(QStringLiteral("Flood"), {address, kSent}).arguments().value(0).toInt(),
+                 kSent);
+        s.fake->control(QStringLiteral("DropLink"), {address});
+        QTRY_VERIFY(atDisconnect >= 0);
+        QCOMPARE(atDisconnect, kSent);
+        QList<quint32> expected;
+        for (quint32 n = 0; n < kSent; ++n)
+            expected << n;
+        QCOMPARE(numbers, expected);
+        QCOMPARE(droppedInLog(), 0);
     }
 
     // Failed methods and signals BlueZ would never send are logged and change

@@ -6,7 +6,8 @@ Runs inside tests/harness/gnome-session.sh and, within it,
 tests/harness/bluez-session.sh (the double on a private bus given as the system
 bus). A sensor saved in the stored list ("BLEDeviceList") advertises; its first
 connect fails after BlueZ's 20 s time-out, the next one works: Orvane registers
-it and turns its monitor. The peripheral drops
+it and turns its monitor; device information naming another sensor over its
+link is ignored. The peripheral drops
 the link: the sensor leaves the window. It advertises again: registered again,
 once with the GATT objects kept over the disconnect (BlueZ's default) and once
 with them removed (Cache = no). Orvane is restarted while BlueZ keeps the sensor
@@ -26,7 +27,7 @@ import dbus
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 from orvane_e2e import (Failure, Process, check, mutter_monitors, orvane_environment, run_checks,
-                        sensor_id, wait_for)
+                        sensor_id, stored_links, wait_for)
 
 ADDRESS = "AA:BB:CC:DD:EE:01"
 NAME = "Zenta-E2E"
@@ -134,6 +135,23 @@ def scenario(run, fake):
     wait_for(lambda: orvane.find(registered), "the saved sensor to register")
     fake.control.SimCommand(ADDRESS, "orient 2")
     turned(1)
+
+    # Device information naming another sensor over the same link (line noise
+    # can make one that passes the checksum) is ignored: the sensor's next
+    # report turns its own monitor, no other sensor gets a link, and the link's
+    # end below removes the sensor it registered.
+    own = [connector for connector, monitor in mutter_monitors().items() if monitor[4] == 1]
+    check(len(own) == 1, "one monitor turned: %r" % mutter_monitors())
+    mark = orvane.mark()
+    fake.control.SimCommand(ADDRESS, "info 0xBAD0F00D")
+    fake.control.SimCommand(ADDRESS, "orient 3")
+    wait_for(lambda: mutter_monitors()[own[0]][4] == 3, "the sensor's own monitor at transform 3")
+    check(orvane.find(r"names sensor uid 0xbad0f00d, but the link serves sensor uid %s" % UID.lower(), mark),
+          "the device information of another sensor logged with both IDs")
+    check(all(m[4] == 0 for c, m in mutter_monitors().items() if c != own[0]),
+          "the other monitor unturned: %r" % mutter_monitors())
+    check(set(stored_links(run.config)) == {sid}, "only the sensor's link stored: %r" % stored_links(run.config))
+    check(not orvane.find(r"Sensor %s registered" % sensor_id("0xBAD0F00D")), "no made-up sensor")
 
     for cache in (True, False):
         fake.control.SetCache(cache)

@@ -7,7 +7,8 @@ as USB-serial ports through a small sysfs-like tree.
 --session gnome (inside tests/harness/gnome-session.sh: mutter with two virtual
 monitors): the first sensor takes the first monitor and the link is stored;
 orientation code 2 turns that monitor to 90 degrees (read back from mutter) while
-the other stays as it was and adjacent; the same code again does nothing; a
+the other stays as it was and adjacent; the same code again does nothing;
+device information naming another sensor on its port is ignored; a
 second sensor takes the second monitor; after a restart the links are the same;
 with sensors disabled an orientation change turns nothing.
 
@@ -73,6 +74,22 @@ def scenario(run):
     wait_for(lambda: orvane.find(r"Sensor %s registered again" % sensor_id(a.uid), mark),
              "the report that follows the repeated code")
     check(run.rotations(orvane) == before, "a repeated code turns nothing")
+
+    # Device information naming another sensor on the same port (line noise can
+    # make one that passes the checksum) is ignored: no second sensor, no second
+    # link, and the sensor's next reports still turn its own monitor.
+    mark = orvane.mark()
+    a.send("info 0xBAD0F00D")
+    a.send("orient 1")
+    wait_for(lambda: mutter_monitors()[first_connector][4] == 2, "%s at transform 2" % first_connector)
+    check(orvane.find(r"names sensor uid 0xbad0f00d, but the link serves sensor uid 0xa01", mark),
+          "the device information of another sensor logged with both IDs")
+    check(mutter_monitors()[second_connector][4] == 0, "the other monitor unturned: %r" % mutter_monitors())
+    check(stored_links(run.config) == {sensor_id(a.uid): first_number},
+          "only the sensor's own link stored: %r" % stored_links(run.config))
+    check(not orvane.find(r"Sensor %s registered" % sensor_id("0xBAD0F00D"), mark), "no made-up sensor")
+    a.send("orient 2")
+    wait_for(lambda: mutter_monitors()[first_connector][4] == 1, "%s back at transform 1" % first_connector)
 
     # A second sensor, plugged in now, takes the second monitor.
     b = run.add_sensor("0xB02", "ttyUSB1")

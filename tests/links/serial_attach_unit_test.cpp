@@ -243,14 +243,22 @@ TEST_F(SerialAttachUnitTest, ReportsBeforeTheControllerIsPublishedAreDropped)
     EXPECT_EQ(controller.pSensorArray.front()->orientaitonValue, 2);
 }
 
-// A port whose sensor reports a second identity: both records go with the link.
-TEST_F(SerialAttachUnitTest, ALinkRemovesEveryRecordItRegistered)
+// A port that reports a second identity (line noise can make one that passes
+// the checksum): the link keeps the sensor its first report named, its
+// orientation still reaches that sensor, and the link's end removes it.
+TEST_F(SerialAttachUnitTest, ALinkKeepsTheSensorItsFirstReportNamed)
 {
     const auto port = std::make_shared<RecordingSerialPort>(QStringLiteral("usbserial-ttyUSB0"));
     controller.postUserNotificationForConnectedPorts({port});
     emit port->dataReceived(deviceInfoBytes(0x0A01));
     emit port->dataReceived(deviceInfoBytes(0x0B02));
-    ASSERT_EQ(sensorCount(), 2u);
+    emit port->dataReceived(QByteArray::fromHex("1601000301000002"));
+    {
+        const std::lock_guard lock(controller.pAccCriticical);
+        ASSERT_EQ(controller.pSensorArray.size(), 1);
+        EXPECT_EQ(controller.pSensorArray.front()->sensorIDStr, QStringLiteral("1a000000"));
+        EXPECT_EQ(controller.pSensorArray.front()->orientaitonValue, 2);
+    }
 
     port->close();
     EXPECT_EQ(sensorCount(), 0u);

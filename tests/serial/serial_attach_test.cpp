@@ -5,9 +5,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QSocketNotifier>
 #include <QTest>
 #include <memory>
+#include <fcntl.h>
 #include <set>
+#include <unistd.h>
 
 #include "core/process_values.h"
 #include "core/sensor_id.h"
@@ -125,6 +128,7 @@ private slots:
     void linksWithoutAnAnswerAreTornDownAtTheirTimeOut();
     void sensorRepluggedUnderTheSameNameIsAttached();
     void portOpenedBeforeItsPermissionArrivesOpensWhenItDoes();
+    void aReadThatFindsNothingKeepsTheSensor();
 
 private:
     // A simulator that lives until cleanup, so its log can be printed there.
@@ -324,6 +328,59 @@ void SerialAttachTest::portOpenedBeforeItsPermissionArrivesOpensWhenItDoes()
     QTRY_VERIFY(rig.port("usbserial-ttyUSB6")->isOpen());
     QTRY_VERIFY(!hasError(error_code::SerialPermission));
     QTRY_VERIFY_WITH_TIMEOUT(rig.sensors() == std::set<QString>{sensorIdString(0x0C03)}, 10000);
+}
+
+// A read of the sensor's port that finds nothing is no unplug: the link and
+// the sensor stay, and its next report is applied at once. Made real by a
+// second reader of the same terminal, watched before the port is, that takes
+// one report first.
+void SerialAttachTest::aReadThatFindsNothingKeepsTheSensor()
+{
+    SimSensorProcess& sensor = startSim("sensor", {"--uid", "0x0F06"});
+    QVERIFY(sensor.isValid());
+    const int thief = ::open(sensor.tty().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(thief >= 0);
+    QSocketNotifier stealer(thief, QSocketNotifier::Read);
+    bool armed = false;
+    int stolen = 0;
+    connect(&stealer, &QSocketNotifier::activated, this, [&] {
+        char bytes[64];
+        if (armed && ::read(thief, bytes, sizeof bytes) > 0) {
+            armed = false;
+            ++stolen;
+        }
+    });
+    QVERIFY(m_tree->plug("ttyUSB8", "usb-serial", sensor.tty()));
+    Rig rig(*m_tree, m_bus->address());
+    const QString id = sensorIdString(0x0F06);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sensors() == std::set<QString>{id}, 10000);
+    const std::shared_ptr<CommClass> link = rig.linkOf("usbserial-ttyUSB8");
+    const auto failedReads = [] {
+        return logLines().filter("Serial port usbserial-ttyUSB8 encountered an error: a read failed").size();
+    };
+
+    for (int attempt = 0; attempt < 5 && failedReads() == 0; ++attempt) {
+        armed = true;
+        const int before = stolen;
+        sensor.command("orient 3");
+        QTRY_VERIFY(stolen > before);
+        QTest::qWait(100);
+    }
+    QCOMPARE(failedReads(), 1);
+
+    sensor.command("orient 2");
+    const auto orientation = [&rig] {
+        const std::lock_guard lock(rig.controller->pAccCriticical);
+        return rig.controller->pSensorArray.size() == 1
+                   ? rig.controller->pSensorArray.front()->orientaitonValue
+                   : -1;
+    };
+    QTRY_COMPARE(orientation(), 2);
+    QCOMPARE(rig.linkOf("usbserial-ttyUSB8"), link);
+    QVERIFY(rig.port("usbserial-ttyUSB8")->isOpen());
+    QCOMPARE(logLines().filter("hung up").size(), 0);
+    QCOMPARE(failedReads(), 1);
+    ::close(thief);
 }
 
 QTEST_GUILESS_MAIN(SerialAttachTest)

@@ -1,6 +1,7 @@
 // The QSerialPort-backed port on real pseudo-terminals.
 #include <QFile>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -19,6 +20,7 @@ private slots:
     void carriesBytesBothWays();
     void blocksWrittenFromALinkThreadAreFreedThere();
     void closesOnceWhenTheOtherEndGoes();
+    void keepsReadingAfterAReadThatFails();
     void removalIsReportedBeforeClosure();
     void openFailureSaysWhy_data();
     void openFailureSaysWhy();
@@ -126,6 +128,56 @@ void TtySerialPortTest::closesOnceWhenTheOtherEndGoes()
     port->close(); // closing again reports nothing
     QCOMPARE(closed.count(), 1);
     QCOMPARE(hungUp.count(), 1);
+}
+
+// A read that finds nothing is no hang-up: the port stays open,
+// says so once, and the bytes that follow are read. Made real by a second
+// reader of the same terminal, watched before the port is: it takes a chunk
+// first, so that the port's own read of it fails.
+void TtySerialPortTest::keepsReadingAfterAReadThatFails()
+{
+    PtyPair pty;
+    const int thief = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(thief >= 0);
+    QSocketNotifier stealer(thief, QSocketNotifier::Read);
+    int stolen = 0;
+    connect(&stealer, &QSocketNotifier::activated, this, [&] {
+        char bytes[64];
+        if (::read(thief, bytes, sizeof bytes) > 0)
+            ++stolen;
+        stealer.setEnabled(false);
+    });
+
+    const SerialPortPtr port = TtySerialPort::makeShared(QStringLiteral("usbserial-f"), pty.slavePath());
+    auto* tty = static_cast<TtySerialPort*>(port.get());
+    QVERIFY(port->open());
+    QSignalSpy errors(port.get(), &SerialPort::errorOccurred);
+    QSignalSpy hungUp(tty, &TtySerialPort::hungUp);
+    QSignalSpy closed(port.get(), &SerialPort::closed);
+    QByteArray received;
+    connect(port.get(), &SerialPort::dataReceived, this, [&](const QByteArray& bytes) { received += bytes; });
+
+    // Raw mode makes one write one chunk; taken whole, the port finds nothing.
+    for (int attempt = 0; attempt < 5 && errors.isEmpty(); ++attempt) {
+        stealer.setEnabled(true);
+        const int before = stolen;
+        QVERIFY(pty.writeMaster(QByteArray::fromHex("1601000301000001")));
+        QTRY_VERIFY(stolen > before);
+        QTest::qWait(50);
+    }
+    QVERIFY2(!errors.isEmpty(), "no read of the port failed");
+    QCOMPARE(errors.count(), 1);
+    const QString error = errors.front().at(0).toString();
+    QVERIFY2(error.startsWith(QStringLiteral("a read failed")), qPrintable(error));
+
+    QVERIFY(pty.writeMaster(QByteArray::fromHex("1601000301000002")));
+    QTRY_COMPARE(received, QByteArray::fromHex("1601000301000002"));
+    QVERIFY(port->isOpen());
+    QCOMPARE(hungUp.count(), 0);
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(errors.count(), 1);
+    port->close();
+    ::close(thief);
 }
 
 void TtySerialPortTest::removalIsReportedBeforeClosure()

@@ -4,6 +4,7 @@
 // The first line on stdout is the tty to open. Commands on stdin, one a line:
 //   orient N   send orientation code N
 //   info       send a device-information report unasked
+//   info UID   the same, naming another UID
 //   silent     stop answering device-information requests
 //   answer     answer them again
 //   garbage    send bytes that are no frame
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -67,7 +69,8 @@ void usage(std::FILE* to)
                      "  --send-times      print \"sent <us> orientation <N>\" on stdout per orientation\n"
                      "                    frame (steady clock, just before the write)\n"
                      "  --help            this text\n\n"
-                     "Commands on stdin: orient N, info, silent, answer, garbage, split, double, quit\n");
+                     "Commands on stdin: orient N, info [UID], silent, answer, garbage, split,\n"
+                     "double, quit\n");
 }
 
 bool parseNumber(const char* text, unsigned long long max, unsigned long long& out)
@@ -173,9 +176,13 @@ public:
         return writeAll(m_fd, frame.data(), frame.size());
     }
 
-    bool sendDeviceInfo()
+    // Another UID than its own: a frame damaged on the line in a way the
+    // checksum does not catch, or another sensor on the same link.
+    bool sendDeviceInfo(std::optional<std::int64_t> otherUid = std::nullopt)
     {
-        const DeviceInfoReport& r = m_options.report;
+        DeviceInfoReport r = m_options.report;
+        if (otherUid)
+            r.uid = *otherUid;
         const auto frame = MakeDeviceInfoReportFrame(r, m_options.key);
         if (!frame)
             return false; // options were checked at start
@@ -239,8 +246,13 @@ public:
         const std::string name = word;
         if (name == "orient" && fields == 2 && value <= 255)
             return sendOrientation(static_cast<std::uint8_t>(value));
-        if (name == "info")
+        if (name == "info") {
+            // "info UID": decimal or 0x hex, like --uid.
+            char uid[32] = {};
+            if (std::sscanf(line.c_str(), "%*s %31s", uid) == 1)
+                return sendDeviceInfo(static_cast<std::int64_t>(std::strtoull(uid, nullptr, 0)));
             return sendDeviceInfo();
+        }
         if (name == "silent") {
             m_options.silent = true;
             logLine("no longer answering device-information requests");
@@ -268,7 +280,7 @@ public:
             g_stop = 1;
             return true;
         }
-        logLine("unknown command \"%s\" (orient N, info, silent, answer, garbage, split, double, "
+        logLine("unknown command \"%s\" (orient N, info [UID], silent, answer, garbage, split, double, "
                 "quit)",
                 line.c_str());
         return true;

@@ -66,11 +66,14 @@ BluezCentral::BluezCentral(QObject* parent) : BluezCentral(QDBusConnection::syst
 
 BluezCentral::BluezCentral(const QDBusConnection& bus, QObject* parent)
     : BleCentral(parent), m_bus(bus),
-      m_feed(std::make_unique<BluezValueFeed>([this](const BlePeripheralPtr& peripheral,
-                                                     const BleCharacteristic& characteristic,
-                                                     const QByteArray& value) {
-          emit valueUpdated(peripheral, characteristic, value, QString());
-      }))
+      m_feed(std::make_unique<BluezValueFeed>(
+          [this](const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic,
+                 const QByteArray& value) {
+              emit valueUpdated(peripheral, characteristic, value, QString());
+          },
+          [this](const BlePeripheralPtr& peripheral, const BleCharacteristic& characteristic) {
+              emit valuesLost(peripheral, characteristic);
+          }))
 {
     qDBusRegisterMetaType<QVariantMap>();
     qDBusRegisterMetaType<Interfaces>();
@@ -353,16 +356,25 @@ void BluezCentral::reportConnectedIfWanted(const QString& path)
 
 void BluezCentral::reportDisconnected(const QString& path, const QString& why)
 {
-    m_feed->unsubscribeDevice(path);
     auto link = m_links.find(path);
-    if (link == m_links.end() || !link->connectedReported)
+    if (link == m_links.end() || !link->connectedReported) {
+        m_feed->unsubscribeDevice(path);
         return;
+    }
     link->connectedReported = false;
     link->servicesWanted = false;
     const std::shared_ptr<BluezPeripheral> peripheral = m_peripherals.value(path);
     qCInfo(lcBluez, "BlueZ: %s disconnected%s%s", qPrintable(peripheral->identifier()),
            why.isEmpty() ? "" : ": ", qPrintable(why));
-    emit peripheralDisconnected(peripheral, why);
+    // Reported once the values BlueZ sent before it have reached the owner:
+    // they are read on the feed's thread, and the owner's link ends here.
+    // A copy of its own: it goes to the feed's thread and back.
+    const QString reason(why.constData(), why.size());
+    m_feed->unsubscribeDevice(path, [this, peripheral, reason] {
+        QMetaObject::invokeMethod(
+            this, [this, peripheral, reason] { emit peripheralDisconnected(peripheral, reason); },
+            Qt::QueuedConnection);
+    });
 }
 
 void BluezCentral::reportServices(const QString& path)

@@ -17,7 +17,8 @@
 // - notifications: PropertiesChanged of Value on the characteristic the owner
 //   switched notifications on for, until it switches them off or the device
 //   disconnects; read by the value feed (bluez_value_feed.h) on the thread
-//   that made the central, where valueUpdated is emitted.
+//   that made the central, where valueUpdated is emitted. A disconnect is
+//   reported once the values BlueZ sent before it have been.
 // - writes: WriteValue with type "command"; disconnect: Connected false or
 //   the device gone; cancel: Device1.Disconnect.
 // - A device BlueZ removes is forgotten, unless the owner asked to connect

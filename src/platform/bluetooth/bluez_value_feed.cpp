@@ -21,8 +21,8 @@ BleCharacteristic ownCopy(const BleCharacteristic& characteristic)
 
 } // namespace
 
-BluezValueFeed::BluezValueFeed(Deliver deliver)
-    : m_deliver(std::move(deliver)), m_dropReport(new QTimer(this))
+BluezValueFeed::BluezValueFeed(Deliver deliver, Lost lost)
+    : m_deliver(std::move(deliver)), m_lost(std::move(lost)), m_dropReport(new QTimer(this))
 {
     m_dropReport->setSingleShot(true);
     m_dropReport->setInterval(1000);
@@ -35,43 +35,83 @@ void BluezValueFeed::subscribe(const QString& devicePath, const BlePeripheralPtr
                                const BleCharacteristic& characteristic)
 {
     const std::lock_guard lock(m_lock);
-    if (!m_subscriptions.contains(characteristic.handle))
-        m_subscriptions.insert(ownCopy(characteristic.handle),
-                               Subscription{ownCopy(devicePath), peripheral, ownCopy(characteristic), {}, 0});
+    const auto found = m_subscriptions.find(characteristic.handle);
+    if (found != m_subscriptions.end()) {
+        // Made again before its end took effect: it stays, with what waits.
+        found->end = 0;
+        found->devicePath = ownCopy(devicePath);
+        found->peripheral = peripheral;
+        found->characteristic = ownCopy(characteristic);
+    } else {
+        m_subscriptions.insert(
+            ownCopy(characteristic.handle),
+            Subscription{ownCopy(devicePath), peripheral, ownCopy(characteristic), {}, false, 0, 0});
+    }
 }
 
 void BluezValueFeed::unsubscribe(const QString& characteristicPath)
 {
-    const std::lock_guard lock(m_lock);
-    const auto found = m_subscriptions.find(characteristicPath);
-    if (found == m_subscriptions.end())
-        return;
-    if (found->dropped > 0)
-        sayDropped(*found);
-    m_subscriptions.erase(found);
+    endWhere(
+        [path = ownCopy(characteristicPath)](const QString& key, const Subscription&) { return key == path; },
+        {});
 }
 
-void BluezValueFeed::unsubscribeDevice(const QString& devicePath)
+void BluezValueFeed::unsubscribeDevice(const QString& devicePath, std::function<void()> then)
 {
-    const std::lock_guard lock(m_lock);
-    for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
-        if (it->devicePath != devicePath) {
-            ++it;
-            continue;
-        }
-        if (it->dropped > 0)
-            sayDropped(*it);
-        it = m_subscriptions.erase(it);
-    }
+    endWhere(
+        [path = ownCopy(devicePath)](const QString&, const Subscription& subscription) {
+            return subscription.devicePath == path;
+        },
+        std::move(then));
 }
 
 void BluezValueFeed::unsubscribeAll()
 {
-    const std::lock_guard lock(m_lock);
-    for (Subscription& subscription : m_subscriptions)
-        if (subscription.dropped > 0)
-            sayDropped(subscription);
-    m_subscriptions.clear();
+    endWhere([](const QString&, const Subscription&) { return true; }, {});
+}
+
+// Values BlueZ sent before the end are queued to this thread ahead of it (or
+// wait here already): carried out behind them, the end loses none.
+template <typename Matches> void BluezValueFeed::endWhere(Matches matches, std::function<void()> then)
+{
+    quint64 end = 0;
+    {
+        const std::lock_guard lock(m_lock);
+        end = ++m_lastEnd;
+        // One already ending keeps its earlier end: whoever waits for that
+        // one gets its values first.
+        for (auto it = m_subscriptions.begin(); it != m_subscriptions.end(); ++it)
+            if (it->end == 0 && matches(it.key(), *it))
+                it->end = end;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, end, then = std::move(then)] {
+            carryOutEnd(end);
+            if (then)
+                then();
+        },
+        Qt::QueuedConnection);
+}
+
+void BluezValueFeed::carryOutEnd(quint64 end)
+{
+    QList<Delivery> deliveries;
+    {
+        const std::lock_guard lock(m_lock);
+        for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
+            if (it->end != end) {
+                ++it;
+                continue;
+            }
+            if (!it->waiting.isEmpty())
+                deliveries.append(takeWaiting(*it));
+            if (it->dropped > 0)
+                sayDropped(*it);
+            it = m_subscriptions.erase(it);
+        }
+    }
+    deliver(deliveries);
 }
 
 void BluezValueFeed::onPropertiesChanged(const QDBusMessage& message)
@@ -96,6 +136,7 @@ void BluezValueFeed::onPropertiesChanged(const QDBusMessage& message)
             QList<QByteArray>& waiting = subscription->waiting;
             if (waiting.size() >= kMaxWaitingValues) {
                 waiting.removeFirst();
+                subscription->droppedBeforeWaiting = true;
                 ++subscription->dropped;
                 if (!m_dropReport->isActive())
                     m_dropReport->start();
@@ -114,28 +155,36 @@ void BluezValueFeed::onPropertiesChanged(const QDBusMessage& message)
     QMetaObject::invokeMethod(this, &BluezValueFeed::deliverWaitingValues, Qt::QueuedConnection);
 }
 
+BluezValueFeed::Delivery BluezValueFeed::takeWaiting(Subscription& subscription)
+{
+    return {subscription.peripheral, ownCopy(subscription.characteristic),
+            std::exchange(subscription.waiting, {}), std::exchange(subscription.droppedBeforeWaiting, false)};
+}
+
+void BluezValueFeed::deliver(const QList<Delivery>& deliveries)
+{
+    for (const Delivery& delivery : deliveries) {
+        if (delivery.afterDropped && m_lost)
+            m_lost(delivery.peripheral, delivery.characteristic);
+        for (const QByteArray& value : delivery.values)
+            m_deliver(delivery.peripheral, delivery.characteristic, value);
+    }
+}
+
 // Runs behind the values delivered last: those that came meanwhile go now,
 // in order, and another tick follows them; when none came, nothing is in
 // flight any more.
 void BluezValueFeed::deliverWaitingValues()
 {
-    struct Delivery {
-        BlePeripheralPtr peripheral;
-        BleCharacteristic characteristic;
-        QList<QByteArray> values;
-    };
     QList<Delivery> deliveries;
     {
         const std::lock_guard lock(m_lock);
         for (Subscription& subscription : m_subscriptions)
             if (!subscription.waiting.isEmpty())
-                deliveries.append({subscription.peripheral, ownCopy(subscription.characteristic),
-                                   std::exchange(subscription.waiting, {})});
+                deliveries.append(takeWaiting(subscription));
     }
     m_valuesInFlight = !deliveries.isEmpty();
-    for (const Delivery& delivery : std::as_const(deliveries))
-        for (const QByteArray& value : delivery.values)
-            m_deliver(delivery.peripheral, delivery.characteristic, value);
+    deliver(deliveries);
     if (m_valuesInFlight)
         QMetaObject::invokeMethod(this, &BluezValueFeed::deliverWaitingValues, Qt::QueuedConnection);
 }

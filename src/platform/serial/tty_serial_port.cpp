@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
+#include <cerrno>
+#include <poll.h>
 
 #include "platform/queued_call.h"
 
@@ -26,11 +28,7 @@ TtySerialPort::TtySerialPort(QString name, QString devicePath, QObject* parent)
     : SerialPort(parent), m_name(std::move(name)), m_devicePath(std::move(devicePath))
 {
     m_port.setPortName(m_devicePath);
-    connect(&m_port, &QSerialPort::readyRead, this, [this] {
-        const QByteArray bytes = m_port.readAll();
-        if (!bytes.isEmpty())
-            emit dataReceived(bytes);
-    });
+    connect(&m_port, &QSerialPort::readyRead, this, &TtySerialPort::readAvailable);
     connect(&m_port, &QSerialPort::errorOccurred, this, &TtySerialPort::handleError);
 }
 
@@ -182,14 +180,39 @@ void TtySerialPort::reportRemoval()
     closeNow();
 }
 
+void TtySerialPort::readAvailable()
+{
+    // Reading also starts Qt's read notifications again, which a failed read stops.
+    const QByteArray bytes = m_port.readAll();
+    if (bytes.isEmpty())
+        return;
+    m_readFailing = false;
+    emit dataReceived(bytes);
+}
+
+bool TtySerialPort::otherEndGone(int readErrno) const
+{
+    if (readErrno == EIO || !QFileInfo::exists(m_devicePath))
+        return true;
+    // A terminal that hung up says so to poll for as long as it stays open.
+    pollfd descriptor{static_cast<int>(m_port.handle()), POLLIN, 0};
+    return ::poll(&descriptor, 1, 0) < 0 || (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void TtySerialPort::handleError(QSerialPort::SerialPortError error)
 {
+    const int readErrno = errno; // what the failed call said, before anything else runs
     if (error == QSerialPort::NoError || m_configuring || m_closing)
         return;
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) {
+        m_errorString = m_port.errorString();
+        emit errorOccurred(m_errorString);
+        return;
+    }
     // Once the other end has gone, the error repeats for as long as the port
     // stays open: stop reading on the first one. What errno then says ("No such
     // file or directory") is left over from elsewhere; the terminal hung up.
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
+    if (otherEndGone(readErrno)) {
         m_closing = true;
         m_port.close();
         m_port.clearError();
@@ -200,6 +223,21 @@ void TtySerialPort::handleError(QSerialPort::SerialPortError error)
         emit hungUp();
         return;
     }
-    m_errorString = m_port.errorString();
-    emit errorOccurred(m_errorString);
+    // One read that failed or found nothing (a raw terminal's read gives 0
+    // bytes then, and errno is left over): the port stays, and so does its
+    // sensor. Said once until bytes come again.
+    const QString why = m_port.errorString();
+    m_port.clearError();
+    if (!m_readFailing) {
+        m_readFailing = true;
+        m_errorString = QStringLiteral("a read failed (%1); the port stays open").arg(why);
+        emit errorOccurred(m_errorString);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_port.isOpen())
+                readAvailable();
+        },
+        Qt::QueuedConnection);
 }

@@ -35,9 +35,10 @@ public:
     static SerialPortPtr makeShared(QString name, QString devicePath);
 
 signals:
-    // The terminal hung up (the repeating read error of a gone other end). The
-    // port no longer reads; whoever owns it reports the closure once it knows
-    // whether the node went with it.
+    // The terminal hung up: a read error with the other end gone (poll says
+    // so, or EIO, or its node went). The port no longer reads; whoever owns it
+    // reports the closure once it knows whether the node went with it. Any
+    // other read error is reported once, and reading goes on.
     void hungUp();
 
 private:
@@ -48,7 +49,11 @@ private:
     void stopWatchingForAccess();
     void retryOpen();
     void writeNow(const QByteArray& bytes);
+    void readAvailable();
     void handleError(QSerialPort::SerialPortError error);
+    // The port hung up (the other end closed, the device went), as opposed to
+    // one read that failed.
+    bool otherEndGone(int readErrno) const;
     bool onOwnThread() const;
 
     QString m_name;
@@ -59,5 +64,6 @@ private:
     bool m_configuring = false; // errors while opening are the open's result
     bool m_closing = false;
     bool m_hungUp = false;
+    bool m_readFailing = false; // a read failed and none has succeeded since
     std::unique_ptr<QFileSystemWatcher> m_accessWatcher;
 };
