@@ -43,6 +43,8 @@ import dbus
 import dbus.mainloop.glib
 from gi.repository import GLib
 
+import kernel_trace
+
 BUS_NAME = "org.gnome.Mutter.DisplayConfig"
 OBJECT_PATH = "/org/gnome/Mutter/DisplayConfig"
 GDBUS = ["gdbus", "call", "--session", "--dest", BUS_NAME, "--object-path", OBJECT_PATH,
@@ -110,6 +112,8 @@ class Bench:
         self.returns = []               # Orvane: (time, result) rotation request returned
         self.processes = []
         self.orvane_log_path = os.path.join(self.work, "orvane.log")
+        self.pty = None
+        self.orvane = None
 
         dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
         self.bus = dbus.SessionBus()
@@ -237,6 +241,7 @@ class Bench:
         pty = sim.stdout.readline().decode().strip()
         if not pty.startswith("/"):
             raise BenchError("orvane-sim-sensor gave no pseudo-terminal")
+        self.pty = pty
         Lines(sim.stdout, self.on_sim_line)
         root = self.fake_usb_serial(pty)
 
@@ -252,6 +257,7 @@ class Bench:
                                   stdin=subprocess.DEVNULL, stdout=self.orvane_log,
                                   stderr=subprocess.PIPE)
         self.processes.append((orvane, "orvane"))
+        self.orvane = orvane
         Lines(orvane.stderr, self.on_orvane_line, self.orvane_log)
 
     def start_ble(self):
@@ -285,6 +291,7 @@ class Bench:
                                   stdin=subprocess.DEVNULL, stdout=self.orvane_log,
                                   stderr=subprocess.PIPE)
         self.processes.append((orvane, "orvane"))
+        self.orvane = orvane
         Lines(orvane.stderr, self.on_orvane_line, self.orvane_log)
 
     def read_fake_log(self):
@@ -407,11 +414,16 @@ class Bench:
         self.start()
         self.wait_until_linked()
         own, own_round_trip, end_to_end, script, floor, transport = [], [], [], [], [], []
+        trace = kernel_trace.KernelTrace(self.orvane.pid) if self.args.kernel else None
+        written_at = []
+        if trace:
+            self.settle(0.5)  # perf is attached once its first events come
         for i in range(self.args.turns):
             code, angle = TURNS[(i + 1) % len(TURNS)]
             previous = self.current
             self.settle()
             chunk, sent, returned, written, changed = self.orvane_turn(code, angle)
+            written_at.append(written)
             if chunk is not None:
                 own.append(sent - chunk)
                 transport.append(chunk - written)
@@ -435,7 +447,15 @@ class Bench:
             if self.transform_of(self.connector) != angle // 90:
                 raise BenchError("%s did not turn %s to %d degrees" % (what, self.connector, angle))
             self.current = angle
-        return own, own_round_trip, end_to_end, script, floor, transport
+        kernel = []
+        if trace:
+            calls = trace.stop()
+            spans = trace.spans(calls, written_at, None if self.args.ble else trace.fds_of(self.pty))
+            kernel = [sent - delivered for delivered, sent in filter(None, spans)]
+            if len(kernel) < len(written_at):
+                print("rotation_latency: the kernel's side of %d of %d turns was not found"
+                      % (len(written_at) - len(kernel), len(written_at)), file=sys.stderr)
+        return own, own_round_trip, end_to_end, script, floor, transport, kernel
 
     def stop(self):
         for proc, _name in reversed(self.processes):
@@ -459,12 +479,19 @@ def ms(us):
     return "%8.2f ms" % (us / 1000.0)
 
 
-def report(turns, own, own_round_trip, end_to_end, script, floor, transport, ble=False):
+def p90(values):
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(0.9 * len(ordered)) - 1)]
+
+
+def report(turns, own, own_round_trip, end_to_end, script, floor, transport, kernel, ble=False):
     rows = [
         ("    BLE: sensor write -> notification read by Orvane" if ble else
          "    serial: sensor write -> chunk read by Orvane", transport),
         ("(a) Orvane: BLE notification read -> rotation request sent" if ble else
          "(a) Orvane: serial chunk read -> rotation request sent", own),
+        ("(k) Orvane, kernel side: %s -> request's send syscall"
+         % ("notification's recvmsg" if ble else "port's read syscall"), kernel),
         ("    Orvane: rotation request sent -> answer handled", own_round_trip),
         ("(b) end to end: sensor write -> (BlueZ double) -> MonitorsChanged" if ble else
          "(b) end to end: sensor write -> MonitorsChanged", end_to_end),
@@ -476,10 +503,15 @@ def report(turns, own, own_round_trip, end_to_end, script, floor, transport, ble
           % (turns, "BLE" if ble else "serial"))
     print("%-*s  %11s  %11s" % (width, "", "median", "p99"))
     for name, values in rows:
+        if name.startswith("(k)") and not values:
+            continue
         if values:
             print("%-*s  %s  %s" % (width, name, ms(statistics.median(values)), ms(p99(values))))
         else:
             print("%-*s  %11s  %11s" % (width, name, "no data", "no data"))
+    if kernel:
+        print("(k) p90 %s; goal from the kernel's side: median <= 0.10 ms, p99 <= 0.20 ms"
+              % ms(p90(kernel)).strip())
     print("(b)/(c): median %.2f, p99 %.2f"
           % (statistics.median(end_to_end) / statistics.median(script),
              p99(end_to_end) / p99(script)))
@@ -496,16 +528,21 @@ def main():
                         help="a saved BLE sensor behind the BlueZ double (inside bluez-session.sh)")
     parser.add_argument("--each", action="store_true",
                         help="also print Orvane's share (a) of every turn, in order, in microseconds")
+    parser.add_argument("--kernel", action="store_true",
+                        help="also record Orvane's system calls with perf and time each turn "
+                             "from the kernel's side (root, Debian's linux-perf)")
     parser.add_argument("--link-timeout", type=int, default=40,
                         help="seconds to wait for the sensor to be registered and linked")
     args = parser.parse_args()
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         sys.exit("rotation_latency: no session bus; run it inside tests/harness/gnome-session.sh")
+    if args.kernel and kernel_trace.available():
+        sys.exit("rotation_latency: --kernel: %s" % kernel_trace.available())
 
     bench = Bench(args)
     try:
         results = bench.run()
-    except (BenchError, dbus.DBusException, subprocess.CalledProcessError) as e:
+    except (BenchError, kernel_trace.TraceError, dbus.DBusException, subprocess.CalledProcessError) as e:
         print("rotation_latency: %s" % e, file=sys.stderr)
         try:
             with open(bench.orvane_log_path) as log:
