@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "links/sensor_events.h"
+#include "platform/log_safe.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ void CommClass::windowPassed(std::uint64_t elapsedMs)
         timedOut = m_timedOutHandler;
     }
     qCInfo(lcLink).nospace().noquote() << linkName() << ": no device information from "
-                                       << (port ? port->name() : QStringLiteral("(no port)")) << " after "
-                                       << elapsedMs << " ms; closing the port";
+                                       << (port ? logSafe(port->name()) : QStringLiteral("(no port)"))
+                                       << " after " << elapsedMs << " ms; closing the port";
     if (port)
         port->close();
     if (timedOut)
