@@ -4,9 +4,11 @@
 #include <QDBusConnectionInterface>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/mount.h>
 
 #include "dbus/single_instance.h"
 
@@ -96,6 +98,38 @@ private slots:
         QVERIFY(next.waitForFinished(20000));
     }
 
+    // Without a session bus and with a runtime folder that holds no file (a
+    // read-only file system), the lock is kept in the cache folder instead.
+    void noBusAndReadOnlyRuntimeStillOneCopy()
+    {
+        QTemporaryDir readOnly;
+        QTemporaryDir cache;
+        QVERIFY(readOnly.isValid() && cache.isValid());
+        const QByteArray where = QFile::encodeName(readOnly.path());
+        if (::mount("tmpfs", where.constData(), "tmpfs", MS_RDONLY, "size=64k,mode=0700") != 0)
+            QSKIP("mounting a read-only file system is not allowed here");
+        const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
+        const QList<std::pair<QString, QString>> noBus{
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvane-test-bus"},
+            {"XDG_RUNTIME_DIR", readOnly.path()},
+            {"XDG_CACHE_HOME", cache.path()}};
+        QProcess first;
+        startOrvane(first, noBus);
+        QTRY_VERIFY2_WITH_TIMEOUT(readSoFar(first).contains(QLatin1String("main window shown")),
+                                  qPrintable(readSoFar(first)), 30000);
+        QVERIFY2(
+            readSoFar(first).contains(
+                QStringLiteral("one copy is kept by the lock file %1/com.kelvora.Orvane-").arg(cache.path())),
+            qPrintable(readSoFar(first)));
+
+        const auto [status, output] = runOrvane(noBus);
+        QVERIFY2(status == 0, qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("already runs")), qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1String("main window shown")), qPrintable(output));
+        first.terminate();
+        QVERIFY(first.waitForFinished(20000));
+    }
+
 private:
     QString readSoFar(QProcess& orvane)
     {
@@ -117,13 +151,13 @@ private:
         env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
         env.remove(QStringLiteral("LANGUAGE"));
         env.remove(QStringLiteral("LC_ALL"));
-        for (const auto& [name, value] : extra)
-            env.insert(name, value);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("ORVANE_SYSFS_ROOT"), m_config.path()); // no serial ports
         env.insert(QStringLiteral("ORVANE_DEV_ROOT"), m_config.path());
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
         return env;
     }
 
