@@ -1,0 +1,124 @@
+// The settings writer's temporary files that an Orvane ended in the middle of
+// a write leaves behind: which names are the writer's (seen on the real
+// writer), which files go at start, and that a running copy's write is never
+// cut short.
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "qt_printers.h"
+#include "settings/settings_store.h"
+#include "settings/stale_temporary_files.h"
+
+namespace {
+
+bool makeFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("[General]\nSystemSetting_minMe=true\n") > 0;
+}
+
+// The names made in folder while write runs, as inotify reports them.
+QStringList namesMadeWhile(const QString& folder, const std::function<void()>& write)
+{
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return {};
+    inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_FROM);
+    write();
+    QStringList names;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len > 0)
+                names.append(QFile::decodeName(event->name));
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(fd);
+    return names;
+}
+
+// Every name the real writer makes beside the settings file is known for one
+// of its own: the name a kill leaves behind is one of them.
+TEST(StaleTemporaryFiles, TheWritersOwnNamesAreRecognised)
+{
+    settings::write(settings::MinMe, true);
+    const QString path = settings::filePath();
+    const QString name = QFileInfo(path).fileName();
+    const QStringList made = namesMadeWhile(QFileInfo(path).absolutePath(), [] {
+        for (int i = 0; i < 20; ++i)
+            settings::write(settings::SensorDisplayMapList, QStringLiteral("1a000000=%1").arg(i));
+    });
+    QStringList temporary;
+    for (const QString& made1 : made)
+        if (made1 != name && made1 != name + QStringLiteral(".lock"))
+            temporary.append(made1);
+    ASSERT_FALSE(temporary.isEmpty()) << made.join(' ').toStdString();
+    for (const QString& t : temporary)
+        EXPECT_TRUE(settings::isWriterTemporaryName(t, name)) << t.toStdString();
+}
+
+TEST(StaleTemporaryFiles, OnlyTheWritersOwnFilesAreRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString settingsPath = dir.filePath(QStringLiteral("Orvane.conf"));
+    ASSERT_TRUE(makeFile(settingsPath));
+    const QStringList removed{"Orvane.conf.KXgJSH", "Orvane.conf.abcdef"};
+    const QStringList kept{"Orvane.conf.damaged", "Orvane.conf.probe",  "Orvane.conf.ABCDE",
+                           "Orvane.conf.ABCDEFG", "Orvane.conf.abc1ef", "Other.conf.KXgJSH",
+                           "Orvane.confXKXgJSH",  "orvane.conf.KXgJSH", "Orvane.conf.KXgJS-"};
+    for (const QString& name : removed + kept + QStringList{".Orvane.conf.x"})
+        ASSERT_TRUE(makeFile(dir.filePath(name)));
+    // A folder, a link to another program's file, a file of another user: not ours either.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Orvane.conf.Folder")));
+    QTemporaryDir elsewhere;
+    const QString theirs = elsewhere.filePath(QStringLiteral("theirs"));
+    ASSERT_TRUE(makeFile(theirs));
+    ASSERT_TRUE(QFile::link(theirs, dir.filePath(QStringLiteral("Orvane.conf.LinkIt"))));
+    QStringList alsoKept{"Orvane.conf.Folder", "Orvane.conf.LinkIt"};
+    if (::getuid() == 0) {
+        ASSERT_TRUE(makeFile(dir.filePath(QStringLiteral("Orvane.conf.NobOdy"))));
+        ASSERT_EQ(::chown(QFile::encodeName(dir.filePath(QStringLiteral("Orvane.conf.NobOdy"))).constData(),
+                          65534, 65534),
+                  0);
+        alsoKept.append(QStringLiteral("Orvane.conf.NobOdy"));
+    }
+
+    EXPECT_EQ(settings::removeStaleTemporaryFiles(settingsPath), 2);
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    EXPECT_FALSE(left.contains(QStringLiteral("Orvane.conf.KXgJSH")));
+    EXPECT_FALSE(left.contains(QStringLiteral("Orvane.conf.abcdef")));
+    for (const QString& name : kept + alsoKept + QStringList{"Orvane.conf", ".Orvane.conf.x"})
+        EXPECT_TRUE(left.contains(name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(theirs));
+}
+
+// A copy that runs holds the writer's lock while it writes: its file is left.
+TEST(StaleTemporaryFiles, NothingIsRemovedWhileAnotherCopyWrites)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString settingsPath = dir.filePath(QStringLiteral("Orvane.conf"));
+    const QString inFlight = dir.filePath(QStringLiteral("Orvane.conf.QwErTy"));
+    ASSERT_TRUE(makeFile(settingsPath));
+    ASSERT_TRUE(makeFile(inFlight));
+    {
+        QLockFile writing(settingsPath + QStringLiteral(".lock"));
+        ASSERT_TRUE(writing.tryLock(0));
+        EXPECT_EQ(settings::removeStaleTemporaryFiles(settingsPath, 100), 0);
+        EXPECT_TRUE(QFile::exists(inFlight));
+    }
+    EXPECT_EQ(settings::removeStaleTemporaryFiles(settingsPath), 1);
+    EXPECT_FALSE(QFile::exists(inFlight));
+}
+
+} // namespace
