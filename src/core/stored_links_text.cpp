@@ -28,10 +28,8 @@ bool isDecimalNumber(const QString& text)
 // Why the parts of a piece make no item, or empty when they do.
 QString whyUnreadable(const QStringList& parts, const QString& sensor, const QString& value)
 {
-    if (parts.size() < 2)
-        return QStringLiteral("it has no \"=\"");
-    if (parts.size() > 2)
-        return QStringLiteral("it has more than one \"=\"");
+    if (parts.size() != 2)
+        return settings::whyNotOneItem(parts.size());
     if (sensor.isEmpty())
         return QStringLiteral("its sensor ID is empty");
     if (!isSensorIdText(sensor))

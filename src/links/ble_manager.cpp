@@ -7,6 +7,7 @@
 
 #include "ble/ble_dialog_hooks.h"
 #include "ble/ble_logging.h"
+#include "ble/saved_ble_list_store.h"
 #include "ble/saved_ble_list_text.h"
 #include "platform/queued_call.h"
 #include "links/ble_connection.h"
@@ -26,7 +27,7 @@ void tellDeviceManager(bool open)
 bool isSavedSensor(const QString& identifier)
 {
     BLEDeviceItemList saved;
-    parseSavedBleList(settings::readString(settings::BLEDeviceList), saved);
+    readSavedBleList(saved);
     for (const BLEDeviceItem& item : std::as_const(saved)) {
         if (item.deviceUUID == identifier)
             return true;

@@ -17,6 +17,15 @@ QMap<QString, QSet<QString>> g_said; // by key, guarded by g_lock
 
 } // namespace
 
+QString whyNotOneItem(qsizetype parts)
+{
+    if (parts < 2)
+        return QStringLiteral("it has no \"=\"");
+    if (parts > 2)
+        return QStringLiteral("it has more than one \"=\"");
+    return {};
+}
+
 void warnUnreadablePieces(const Key& key, const UnreadablePieces& pieces)
 {
     const QString name = QLatin1String(key.name);

@@ -18,6 +18,10 @@ struct UnreadablePiece {
 };
 using UnreadablePieces = QList<UnreadablePiece>;
 
+// Why a piece that split at "=" into that many parts is no "key=value" item;
+// empty when it is one.
+QString whyNotOneItem(qsizetype parts);
+
 // One warning for each piece of the list under key not said before; pieces
 // the list no longer holds are forgotten.
 void warnUnreadablePieces(const Key& key, const UnreadablePieces& pieces);

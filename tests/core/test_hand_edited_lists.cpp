@@ -108,4 +108,16 @@ TEST_F(HandEditedListsTest, MountingOffsetsWithQuotesBlanksAndUpperCase)
     mounting::forgetCached();
     EXPECT_EQ(mounting::offsetOf(sensorIdString(kA)), 270);
 }
+TEST_F(HandEditedListsTest, SavedBleListSaysWhatItCannotRead)
+{
+    editFile("BLEDeviceList=AA:BB:CC:DD:EE:01=Zenta-1#AA:BB:CC:DD:EE:02#AA:BB:CC:DD:EE:03=Ze=nta");
+    makeController(); // reads the list at start
+    BLEDeviceItemList list;
+    controller->GetSavedBleDeviceList(list);
+    controller->GetSavedBleDeviceList(list);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.at(0).deviceUUID, "AA:BB:CC:DD:EE:01");
+    EXPECT_EQ(warningsAbout("AA:BB:CC:DD:EE:02").size(), 1) << m_log.lines().join('\n').toStdString();
+    EXPECT_EQ(warningsAbout("AA:BB:CC:DD:EE:03=Ze=nta").size(), 1);
+}
 } // namespace
