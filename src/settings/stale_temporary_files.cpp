@@ -14,6 +14,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcStaleFiles, "orvane.settings")
 
 constexpr qsizetype kRandomLetters = 6; // what QTemporaryFile puts for "XXXXXX"
+constexpr int kDeadWriterLockMs = 2000; // a write holds the lock for milliseconds
 
 bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
@@ -51,17 +52,22 @@ int removeStaleTemporaryFiles(const QString& settingsPath, int lockWaitMs)
     const QFileInfo settingsFile(settingsPath);
     const QDir folder = settingsFile.absoluteDir();
     const QString settingsName = settingsFile.fileName();
-    if (!folder.exists() || staleNames(folder, settingsName).isEmpty())
+    if (!folder.exists())
         return 0;
 
     // The lock QSettings holds from the new file's making to its rename: while
     // it is ours, no copy of Orvane is in the middle of a write, and every
-    // such file left is one whose write was ended.
+    // such file left is one whose write was ended. A writer killed before it
+    // wrote into its lock leaves it empty, and every later write would wait
+    // half a minute for it: an unreadable lock this old is no live writer's
+    // (one that lives holds it locked, which Qt checks before taking it over).
     QLockFile writing(settingsFile.absoluteFilePath() + QStringLiteral(".lock"));
+    writing.setStaleLockTime(kDeadWriterLockMs);
     if (!writing.tryLock(lockWaitMs)) {
-        qCInfo(lcStaleFiles).noquote() << "Settings file" << settingsFile.absoluteFilePath()
-                                       << "is being written by another program; its temporary files are "
-                                          "left for the next start";
+        if (writing.error() == QLockFile::LockFailedError && !staleNames(folder, settingsName).isEmpty())
+            qCInfo(lcStaleFiles).noquote() << "Settings file" << settingsFile.absoluteFilePath()
+                                           << "is being written by another program; its temporary files are "
+                                              "left for the next start";
         return 0;
     }
     int removed = 0;

@@ -2,6 +2,7 @@
 // a write leaves behind: which names are the writer's (seen on the real
 // writer), which files go at start, and that a running copy's write is never
 // cut short.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -114,11 +115,40 @@ TEST(StaleTemporaryFiles, NothingIsRemovedWhileAnotherCopyWrites)
     {
         QLockFile writing(settingsPath + QStringLiteral(".lock"));
         ASSERT_TRUE(writing.tryLock(0));
+        // A long write: its lock is old, but held.
+        QFile lock(settingsPath + QStringLiteral(".lock"));
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            lock.setFileTime(QDateTime::currentDateTime().addSecs(-10), QFileDevice::FileModificationTime));
+        lock.close();
         EXPECT_EQ(settings::removeStaleTemporaryFiles(settingsPath, 100), 0);
         EXPECT_TRUE(QFile::exists(inFlight));
     }
     EXPECT_EQ(settings::removeStaleTemporaryFiles(settingsPath), 1);
     EXPECT_FALSE(QFile::exists(inFlight));
+}
+
+// A writer killed between making its lock and writing into it leaves an empty
+// lock, which would hold every later write back for half a minute: at start
+// it is taken over once it is plainly not a live writer's.
+TEST(StaleTemporaryFiles, AnEmptyLockAKilledWriterLeftIsTakenOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString settingsPath = dir.filePath(QStringLiteral("Orvane.conf"));
+    const QString lockPath = settingsPath + QStringLiteral(".lock");
+    ASSERT_TRUE(makeFile(settingsPath));
+    ASSERT_TRUE(makeFile(dir.filePath(QStringLiteral("Orvane.conf.KXgJSH"))));
+    QFile lock(lockPath);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-10), QFileDevice::FileModificationTime));
+    lock.close();
+
+    EXPECT_EQ(settings::removeStaleTemporaryFiles(settingsPath), 1);
+    EXPECT_FALSE(QFile::exists(lockPath));
+    QLockFile writer(lockPath); // as the next write takes it: at once
+    EXPECT_TRUE(writer.tryLock(0));
 }
 
 } // namespace
