@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -149,6 +153,53 @@ TEST(StaleTemporaryFiles, AnEmptyLockAKilledWriterLeftIsTakenOver)
     EXPECT_FALSE(QFile::exists(lockPath));
     QLockFile writer(lockPath); // as the next write takes it: at once
     EXPECT_TRUE(writer.tryLock(0));
+}
+
+// A real writer killed with SIGKILL at the rename that ends its third write
+// (strace stops it there): what it leaves is one of the writer's names, what
+// it wrote before is kept, and the clean-up at the next start removes the
+// leftover.
+TEST(StaleTemporaryFiles, WhatAWriterKilledInTheMiddleOfAWriteLeavesIsRemoved)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    writer.setProcessEnvironment(env);
+    const QString renames = QStringLiteral("rename,renameat,renameat2");
+    writer.start(strace,
+                 {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + renames, "-e",
+                  "inject=" + renames + ":signal=SIGKILL:when=3", QStringLiteral(ORVANE_SETTINGS_WRITER)});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(writer.readAllStandardError());
+    if (said.contains(QLatin1String("ptrace")))
+        GTEST_SKIP() << "strace cannot trace here: " << said.toStdString();
+    // strace ends as its tracee did: killed.
+    ASSERT_TRUE(writer.exitStatus() == QProcess::CrashExit && writer.exitCode() == SIGKILL)
+        << said.toStdString();
+
+    const QDir folder(config.filePath(QStringLiteral("Kelvora")));
+    const QStringList left = folder.entryList(QDir::Files);
+    QStringList temporary;
+    for (const QString& name : left)
+        if (name != QLatin1String("Orvane.conf") && name != QLatin1String("Orvane.conf.lock"))
+            temporary.append(name);
+    ASSERT_EQ(temporary.size(), 1) << left.join(' ').toStdString();
+    EXPECT_TRUE(settings::isWriterTemporaryName(temporary.first(), QStringLiteral("Orvane.conf")));
+    // The leftover holds the write that was killed; the file the one before it.
+    const QSettings kept(folder.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat);
+    const QSettings killed(folder.filePath(temporary.first()), QSettings::IniFormat);
+    const QString killedLink = killed.value(QStringLiteral("SensorDisplayMapList")).toString();
+    ASSERT_TRUE(killedLink.startsWith(QLatin1String("1a000000="))) << killedLink.toStdString();
+    EXPECT_EQ(kept.value(QStringLiteral("SensorDisplayMapList")).toString(),
+              QStringLiteral("1a000000=%1").arg(killedLink.mid(9).toInt() - 1));
+
+    EXPECT_EQ(settings::removeStaleTemporaryFiles(folder.filePath(QStringLiteral("Orvane.conf"))), 1);
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"Orvane.conf"});
 }
 
 } // namespace
