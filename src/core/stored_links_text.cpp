@@ -51,7 +51,7 @@ void parseStoredLinks(const QString& text, StoredLinkMap& map, settings::Unreada
         const QStringList parts = piece.split(u'=');
         const QString sensor = parts.size() == 2 ? sensorIdFromTyped(unwrapped(parts.at(0))) : QString();
         const QString value = parts.size() == 2 ? unwrapped(parts.at(1)) : QString();
-        if (parts.size() == 2 && value.isEmpty() && !sensor.isEmpty())
+        if (parts.size() == 2 && value.isEmpty() && isSensorIdText(sensor))
             continue; // "id=": the sensor has no display
         const QString why = whyUnreadable(parts, sensor, value);
         if (why.isEmpty())

@@ -122,6 +122,7 @@ TEST(StoredLinksText, Parse)
          {"x=5", "1a0000001a0000001=5", "1a-0=5"}},
         {"value that is no number", "a0=abc#b0=1.5", {}, {"a0=abc", "b0=1.5"}},
         {"a lone =", "=", {}, {"="}},
+        {"no display for a sensor ID that cannot be", "x=#a0=", {}, {"x="}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
