@@ -10,6 +10,9 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 #include "shared/login_launcher.h"
 
@@ -100,6 +103,22 @@ QStringList lockFileCandidates()
     return paths;
 }
 
+// Whether the process that wrote a lock may still run: on another machine
+// nothing can be told, so it may.
+bool mayStillRun(qint64 pid, const QString& host)
+{
+    if (pid <= 0 || (!host.isEmpty() && host != QSysInfo::machineHostName()))
+        return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Whether a new file can be made in folder (a read-only file system refuses
+// even root).
+bool folderTakesFiles(const QString& folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
 QString lockErrorText(QLockFile::LockError error)
 {
     switch (error) {
@@ -132,7 +151,15 @@ SingleInstance::Role SingleInstance::claimLockFile()
         if (m_lock->error() == QLockFile::LockFailedError) {
             qint64 pid = 0;
             QString host, program;
-            m_lock->getLockInfo(&pid, &host, &program);
+            const bool known = m_lock->getLockInfo(&pid, &host, &program);
+            if (!(known && mayStillRun(pid, host)) && !folderTakesFiles(QFileInfo(path).absolutePath())) {
+                qCInfo(lcInstance,
+                       "The one-copy lock file %s was left by a copy that has ended and cannot be "
+                       "taken over there",
+                       qUtf8Printable(path));
+                m_lock.reset();
+                continue;
+            }
             qCInfo(lcInstance,
                    "Orvane already runs (process %lld holds %s); with no session bus it "
                    "cannot be asked to come forward, so this copy leaves",

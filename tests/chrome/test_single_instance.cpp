@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +127,44 @@ private slots:
         QVERIFY2(status == 0, qPrintable(output));
         QVERIFY2(output.contains(QLatin1String("already runs")), qPrintable(output));
         QVERIFY2(!output.contains(QLatin1String("main window shown")), qPrintable(output));
+        first.terminate();
+        QVERIFY(first.waitForFinished(20000));
+    }
+
+    // The lock a killed copy left in a runtime folder that has since become
+    // read-only cannot be taken over there: it keeps no one out, the lock in
+    // the cache folder serves.
+    void deadCopysLockInAReadOnlyRuntimeFolderKeepsNoOneOut()
+    {
+        QTemporaryDir runtime;
+        QTemporaryDir cache;
+        QVERIFY(runtime.isValid() && cache.isValid());
+        const QByteArray where = QFile::encodeName(runtime.path());
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            QSKIP("mounting a file system is not allowed here");
+        const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
+        {
+            QProcess gone; // a process that has ended: its id is free
+            gone.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+            QVERIFY(gone.waitForStarted(10000));
+            const qint64 pid = gone.processId();
+            QVERIFY(gone.waitForFinished(10000));
+            QFile lock(runtime.filePath(QStringLiteral("com.kelvora.Orvane.lock")));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(QStringLiteral("%1\norvane\n%2\n").arg(pid).arg(QSysInfo::machineHostName()).toUtf8());
+        }
+        QVERIFY(::mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k,mode=0700") ==
+                0);
+        const QList<std::pair<QString, QString>> noBus{
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvane-test-bus"},
+            {"XDG_RUNTIME_DIR", runtime.path()},
+            {"XDG_CACHE_HOME", cache.path()}};
+        QProcess first;
+        startOrvane(first, noBus);
+        QTRY_VERIFY2_WITH_TIMEOUT(readSoFar(first).contains(QLatin1String("main window shown")),
+                                  qPrintable(readSoFar(first)), 30000);
+        const auto [status, output] = runOrvane(noBus);
+        QVERIFY2(status == 0 && output.contains(QLatin1String("already runs")), qPrintable(output));
         first.terminate();
         QVERIFY(first.waitForFinished(20000));
     }
