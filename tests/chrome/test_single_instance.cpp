@@ -4,7 +4,6 @@
 #include <QDBusConnectionInterface>
 #include <QHash>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSysInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -103,32 +102,15 @@ private slots:
     // read-only file system), the lock is kept in the cache folder instead.
     void noBusAndReadOnlyRuntimeStillOneCopy()
     {
-        QTemporaryDir readOnly;
+        QTemporaryDir runtime;
         QTemporaryDir cache;
-        QVERIFY(readOnly.isValid() && cache.isValid());
-        const QByteArray where = QFile::encodeName(readOnly.path());
-        if (::mount("tmpfs", where.constData(), "tmpfs", MS_RDONLY, "size=64k,mode=0700") != 0)
-            QSKIP("mounting a read-only file system is not allowed here");
-        const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
-        const QList<std::pair<QString, QString>> noBus{
-            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvane-test-bus"},
-            {"XDG_RUNTIME_DIR", readOnly.path()},
-            {"XDG_CACHE_HOME", cache.path()}};
-        QProcess first;
-        startOrvane(first, noBus);
-        QTRY_VERIFY2_WITH_TIMEOUT(readSoFar(first).contains(QLatin1String("main window shown")),
-                                  qPrintable(readSoFar(first)), 30000);
-        QVERIFY2(
-            readSoFar(first).contains(
-                QStringLiteral("one copy is kept by the lock file %1/com.kelvora.Orvane-").arg(cache.path())),
-            qPrintable(readSoFar(first)));
-
-        const auto [status, output] = runOrvane(noBus);
-        QVERIFY2(status == 0, qPrintable(output));
-        QVERIFY2(output.contains(QLatin1String("already runs")), qPrintable(output));
-        QVERIFY2(!output.contains(QLatin1String("main window shown")), qPrintable(output));
-        first.terminate();
-        QVERIFY(first.waitForFinished(20000));
+        QVERIFY(runtime.isValid() && cache.isValid());
+        OwnFileSystem folder(runtime.path());
+        if (!folder.mounted || !folder.makeReadOnly())
+            QSKIP("mounting a file system is not allowed here");
+        expectOneCopyWithoutBus(
+            runtime.path(), cache.path(),
+            QStringLiteral("one copy is kept by the lock file %1/com.kelvora.Orvane-").arg(cache.path()));
     }
 
     // The lock a killed copy left in a runtime folder that has since become
@@ -139,10 +121,9 @@ private slots:
         QTemporaryDir runtime;
         QTemporaryDir cache;
         QVERIFY(runtime.isValid() && cache.isValid());
-        const QByteArray where = QFile::encodeName(runtime.path());
-        if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        OwnFileSystem folder(runtime.path());
+        if (!folder.mounted)
             QSKIP("mounting a file system is not allowed here");
-        const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
         {
             QProcess gone; // a process that has ended: its id is free
             gone.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
@@ -153,23 +134,52 @@ private slots:
             QVERIFY(lock.open(QIODevice::WriteOnly));
             lock.write(QStringLiteral("%1\norvane\n%2\n").arg(pid).arg(QSysInfo::machineHostName()).toUtf8());
         }
-        QVERIFY(::mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k,mode=0700") ==
-                0);
+        QVERIFY(folder.makeReadOnly());
+        expectOneCopyWithoutBus(runtime.path(), cache.path(), QStringLiteral("main window shown"));
+    }
+
+private:
+    // A file system of its own (tmpfs) on a folder, which a test can make
+    // read-only, unmounted at the end.
+    struct OwnFileSystem {
+        explicit OwnFileSystem(const QString& folder) : where(QFile::encodeName(folder))
+        {
+            mounted = ::mount("tmpfs", where.constData(), "tmpfs", 0, kOptions) == 0;
+        }
+        ~OwnFileSystem()
+        {
+            if (mounted)
+                ::umount2(where.constData(), MNT_DETACH);
+        }
+        bool makeReadOnly()
+        {
+            return ::mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, kOptions) == 0;
+        }
+        static constexpr const char* kOptions = "size=64k,mode=0700";
+        QByteArray where;
+        bool mounted = false;
+    };
+
+    // Two real copies without a session bus, with these runtime and cache
+    // folders: the first runs (and says firstSays), the second leaves.
+    void expectOneCopyWithoutBus(const QString& runtime, const QString& cache, const QString& firstSays)
+    {
         const QList<std::pair<QString, QString>> noBus{
             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvane-test-bus"},
-            {"XDG_RUNTIME_DIR", runtime.path()},
-            {"XDG_CACHE_HOME", cache.path()}};
+            {"XDG_RUNTIME_DIR", runtime},
+            {"XDG_CACHE_HOME", cache}};
         QProcess first;
         startOrvane(first, noBus);
         QTRY_VERIFY2_WITH_TIMEOUT(readSoFar(first).contains(QLatin1String("main window shown")),
                                   qPrintable(readSoFar(first)), 30000);
+        QVERIFY2(readSoFar(first).contains(firstSays), qPrintable(readSoFar(first)));
         const auto [status, output] = runOrvane(noBus);
         QVERIFY2(status == 0 && output.contains(QLatin1String("already runs")), qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1String("main window shown")), qPrintable(output));
         first.terminate();
         QVERIFY(first.waitForFinished(20000));
     }
 
-private:
     QString readSoFar(QProcess& orvane)
     {
         m_output[&orvane] += QString::fromUtf8(orvane.readAll());
