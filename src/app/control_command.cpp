@@ -8,6 +8,7 @@
 #include "dbus/control_service.h"
 #include "app/status_command.h"
 #include "dbus/single_instance.h"
+#include "platform/log_safe.h"
 
 int runControlCommand(const CommandLine& cli)
 {
@@ -30,7 +31,9 @@ int runControlCommand(const CommandLine& cli)
     const QDBusMessage reply = bus->call(call, QDBus::Block, 5000);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return 0;
-    err << QCoreApplication::translate("ControlCommand", "Orvane refused: %1").arg(reply.errorMessage())
+    // One line, whoever answered.
+    err << QCoreApplication::translate("ControlCommand", "Orvane refused: %1")
+               .arg(replySafe(reply.errorMessage()))
         << Qt::endl;
     return 1;
 }

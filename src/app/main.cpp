@@ -33,6 +33,8 @@
 #include "dbus/state_view_service.h"
 #include "platform/url/desktop_url_opener.h"
 #include "settings/dialog/settings_dialog_opener.h"
+#include "settings/settings_store.h"
+#include "settings/stale_temporary_files.h"
 #include "view/display_identifier.h"
 #include "view/main_view.h"
 #include "view/startup_warm_up.h"
@@ -135,6 +137,8 @@ int runWithWindow(const CommandLine& cli)
         alerts.runModal({singleInstance.unreachableText(), {}, {}, AlertStyle::Critical});
         return 1;
     }
+    // What an Orvane ended in the middle of a settings write left behind.
+    settings::removeStaleTemporaryFiles(settings::filePath());
 
     SysfsSerialPortManager serialPorts;
     FreedesktopNotifier notifier;

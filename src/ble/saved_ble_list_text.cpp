@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-void parseSavedBleList(const QString& text, BLEDeviceItemList& list)
+void parseSavedBleList(const QString& text, BLEDeviceItemList& list, settings::UnreadablePieces* unreadable)
 {
     // Blanks at the end belong to the last name; only line ends are dropped there.
     qsizetype begin = 0;
@@ -17,8 +17,11 @@ void parseSavedBleList(const QString& text, BLEDeviceItemList& list)
     const QStringList pieces = trimmed.split(u'#');
     for (const QString& piece : pieces) {
         const QStringList fields = piece.split(u'=');
-        if (fields.size() != 2)
+        if (fields.size() != 2) {
+            if (unreadable && !piece.isEmpty())
+                unreadable->append({piece, settings::whyNotOneItem(fields.size())});
             continue;
+        }
         BLEDeviceItem item;
         item.deviceUUID = fields.at(0);
         item.deviceName = fields.at(1);

@@ -19,17 +19,17 @@ QMap<QString, int>& cachedLocked()
 {
     if (!g_offsets) {
         StoredLinkMap text;
-        parseStoredLinks(settings::readString(settings::SensorMountingOffsetList), text);
+        settings::UnreadablePieces unreadable;
+        parseStoredLinks(settings::readString(settings::SensorMountingOffsetList), text, &unreadable);
+        settings::warnUnreadablePieces(settings::SensorMountingOffsetList, unreadable);
         QMap<QString, int> offsets;
         for (auto it = text.cbegin(); it != text.cend(); ++it) {
-            bool ok = false;
-            const int degrees = it.value().toInt(&ok);
-            if (ok && isValidOffset(degrees) && degrees != 0)
+            const int degrees = it.value().toInt();
+            if (isValidOffset(degrees) && degrees != 0)
                 offsets.insert(it.key(), degrees);
-            else if (!ok || !isValidOffset(degrees))
-                qCWarning(lcMounting,
-                          "Stored mounting offset \"%s\" of sensor %s is no quarter turn; 0 is used",
-                          qPrintable(it.value().left(16)), qPrintable(it.key().left(32)));
+            else if (!isValidOffset(degrees))
+                qCWarning(lcMounting, "Stored mounting offset %d of sensor %s is no quarter turn; 0 is used",
+                          degrees, qPrintable(it.key()));
         }
         g_offsets = std::move(offsets);
     }

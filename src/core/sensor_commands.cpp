@@ -4,6 +4,7 @@
 
 #include "core/core_logging.h"
 #include "core/mounting_offsets.h"
+#include "core/sensor_id.h"
 #include "core/controller/view_controller.h"
 
 SensorCommandResult linkSensorToDisplay(ViewController& controller, const QString& sensorId,
@@ -11,11 +12,12 @@ SensorCommandResult linkSensorToDisplay(ViewController& controller, const QStrin
 {
     // The drop finds the display by its frame: lay the items out as the window shows them.
     controller.RelayoutDisplayItems(true);
+    const QString wanted = sensorIdFromTyped(sensorId);
     std::shared_ptr<MySensorItem> sensor;
     {
         const std::lock_guard lock(controller.pAccCriticical);
         const auto s = std::find_if(controller.pSensorArray.cbegin(), controller.pSensorArray.cend(),
-                                    [&](const auto& item) { return item->sensorIDStr == sensorId; });
+                                    [&](const auto& item) { return item->sensorIDStr == wanted; });
         if (s == controller.pSensorArray.cend())
             return SensorCommandResult::UnknownSensor;
         const auto d = std::find_if(controller.pDisplayArray.cbegin(), controller.pDisplayArray.cend(),
@@ -28,7 +30,7 @@ SensorCommandResult linkSensorToDisplay(ViewController& controller, const QStrin
         const QPointF centre = (*d)->frame().center();
         sensor->MoveWindow(QRectF(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2,
                                   frame.width(), frame.height()));
-        qCDebug(lcStoredLinks, "Sensor %s put down on display %d without a drag", qPrintable(sensorId),
+        qCDebug(lcStoredLinks, "Sensor %s put down on display %d without a drag", qPrintable(wanted),
                 (*d)->showIndex + 1);
     }
     controller.DropView_sensor(sensor);
@@ -39,13 +41,14 @@ SensorCommandResult setSensorMountingOffset(ViewController& controller, const QS
 {
     if (!mounting::isValidOffset(degrees))
         return SensorCommandResult::BadAngle;
+    const QString wanted = sensorIdFromTyped(sensorId);
     {
         const std::lock_guard lock(controller.pAccCriticical);
         const auto s = std::find_if(controller.pSensorArray.cbegin(), controller.pSensorArray.cend(),
-                                    [&](const auto& item) { return item->sensorIDStr == sensorId; });
+                                    [&](const auto& item) { return item->sensorIDStr == wanted; });
         if (s == controller.pSensorArray.cend())
             return SensorCommandResult::UnknownSensor;
-        mounting::setOffset(sensorId, degrees);
+        mounting::setOffset(wanted, degrees);
         const MySensorItem& sensor = **s;
         // The turn is asked as a report asks it, so disabled sensors turn nothing here either.
         if (sensor.linkedDisplay && sensor.orientaitonValue > 0)

@@ -10,6 +10,9 @@ class ViewController;
 
 enum class SensorCommandResult { Done, UnknownSensor, UnknownDisplay, BadAngle };
 
+// A sensor is named as a person types its ID: blanks and the case of its
+// letters do not matter.
+
 // Links the sensor to the display (its number in the display table) as a drop
 // on that display would: the same rules, the same stored result.
 SensorCommandResult linkSensorToDisplay(ViewController& controller, const QString& sensorId,

@@ -1,5 +1,6 @@
 #include "core/sensor_id.h"
 
+#include <algorithm>
 #include <limits>
 
 QString sensorIdString(std::int64_t uid)
@@ -39,4 +40,14 @@ std::int32_t leadingInt32(const QString& text)
     if (value < std::numeric_limits<std::int32_t>::min())
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
+}
+
+QString sensorIdFromTyped(const QString& typed) { return typed.trimmed().toLower(); }
+
+bool isSensorIdText(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 16)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
 }

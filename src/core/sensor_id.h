@@ -16,3 +16,12 @@ QString displayIdString(std::uint32_t number);
 // sign) as a signed 32-bit value, clamped at the ends of the range; 0 when
 // the text starts with no number.
 std::int32_t leadingInt32(const QString& text);
+
+// A sensor ID as a person types it (in the settings file, on the command
+// line, over D-Bus): blanks around it dropped, letters in lower case, as
+// sensorIdString writes them.
+QString sensorIdFromTyped(const QString& typed);
+
+// Whether text can be a sensor ID string at all: 1 to 16 lower-case
+// hexadecimal digits.
+bool isSensorIdText(const QString& text);

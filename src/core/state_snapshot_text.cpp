@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "core/state_snapshot_maps.h"
+#include "platform/log_safe.h"
 
 namespace {
 
@@ -57,23 +58,25 @@ QString tableText(const char* text) { return QCoreApplication::translate("StateT
 
 } // namespace
 
+// Every text in the table came over the bus: each shows as one cell of one line.
 QString formatStateTable(const StateSnapshot& state)
 {
     QList<QStringList> displayRows;
     for (const DisplayState& d : state.displays) {
         displayRows << QStringList{QString::number(d.index),
                                    QString::number(d.number),
-                                   d.connector.isEmpty() ? QStringLiteral("-") : d.connector,
+                                   d.connector.isEmpty() ? QStringLiteral("-") : replySafe(d.connector),
                                    d.width > 0 ? QStringLiteral("%1x%2").arg(d.width).arg(d.height)
                                                : QStringLiteral("-"),
                                    angleText(d.angle),
-                                   d.sensor.isEmpty() ? QStringLiteral("-") : d.sensor};
+                                   d.sensor.isEmpty() ? QStringLiteral("-") : replySafe(d.sensor)};
     }
     QList<QStringList> sensorRows;
     for (const SensorState& s : state.sensors) {
-        sensorRows << QStringList{
-            s.id, s.connection, s.orientation < 0 ? QStringLiteral("-") : angleText(s.orientation),
-            s.display > 0 ? QString::number(s.display) : QStringLiteral("-"), angleText(s.mounting)};
+        sensorRows << QStringList{replySafe(s.id), replySafe(s.connection),
+                                  s.orientation < 0 ? QStringLiteral("-") : angleText(s.orientation),
+                                  s.display > 0 ? QString::number(s.display) : QStringLiteral("-"),
+                                  angleText(s.mounting)};
     }
     const QString none =
         QStringLiteral("  ") + tableText(QT_TRANSLATE_NOOP("StateTable", "(none)")) + QLatin1Char('\n');

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/sensor_commands.h"
+#include "platform/log_safe.h"
 
 Q_LOGGING_CATEGORY(lcControl, "orvane.control")
 
@@ -35,7 +36,7 @@ bool ControlService::callerAllowed()
     if (uid.isValid() && uid.value() == uint(::getuid()))
         return true;
     qCWarning(lcControl, "Control call %s from %s refused: %s", qPrintable(message().member()),
-              qPrintable(sender),
+              qPrintable(logSafe(sender)),
               uid.isValid() ? qPrintable(QStringLiteral("it runs as user %1").arg(uid.value()))
                             : "the bus does not say who it is");
     sendErrorReply(QLatin1String(errorAccessDenied),
@@ -64,7 +65,7 @@ void ControlService::Link(const QString& sensor, uint display)
         return;
     switch (linkSensorToDisplay(*m_controller, sensor, number)) {
     case SensorCommandResult::Done:
-        qCInfo(lcControl, "Sensor %s linked to display %u on request", qPrintable(sensor), display);
+        qCInfo(lcControl, "Sensor %s linked to display %u on request", qPrintable(logSafe(sensor)), display);
         return;
     case SensorCommandResult::UnknownDisplay:
         sendErrorReply(QLatin1String(errorUnknownDisplay),
@@ -72,7 +73,7 @@ void ControlService::Link(const QString& sensor, uint display)
         return;
     default:
         sendErrorReply(QLatin1String(errorUnknownSensor),
-                       QStringLiteral("There is no sensor %1.").arg(sensor));
+                       QStringLiteral("There is no sensor %1.").arg(replySafe(sensor)));
         return;
     }
 }
@@ -89,7 +90,7 @@ void ControlService::SetMountingOffset(const QString& sensor, int degrees)
         return;
     default:
         sendErrorReply(QLatin1String(errorUnknownSensor),
-                       QStringLiteral("There is no sensor %1.").arg(sensor));
+                       QStringLiteral("There is no sensor %1.").arg(replySafe(sensor)));
         return;
     }
 }

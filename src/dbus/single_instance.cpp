@@ -6,8 +6,13 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QSysInfo>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 #include "shared/login_launcher.h"
 
@@ -75,40 +80,101 @@ SingleInstance::Role SingleInstance::claim()
     return Role::Unreachable;
 }
 
+namespace {
+
+// Where the lock of a copy without a session bus may be, in order: the
+// runtime folder, and, where that cannot hold it (read-only, full), the
+// user's cache folder. A home folder may be shared between machines, the
+// runtime folder is not: the lock in the cache names the machine.
+QStringList lockFileCandidates()
+{
+    QStringList paths;
+    const QString name = QLatin1String(SingleInstance::serviceName);
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        paths << QDir(runtime).filePath(name + QStringLiteral(".lock"));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty()) {
+        QString host = QSysInfo::machineHostName();
+        host.replace(u'/', u'_');
+        paths << QDir(cache).filePath(name + u'-' + (host.isEmpty() ? QStringLiteral("localhost") : host) +
+                                      QStringLiteral(".lock"));
+    }
+    return paths;
+}
+
+// Whether the process that wrote a lock may still run: on another machine
+// nothing can be told, so it may.
+bool mayStillRun(qint64 pid, const QString& host)
+{
+    if (pid <= 0 || (!host.isEmpty() && host != QSysInfo::machineHostName()))
+        return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Whether a new file can be made in folder (a read-only file system refuses
+// even root).
+bool folderTakesFiles(const QString& folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+QString lockErrorText(QLockFile::LockError error)
+{
+    switch (error) {
+    case QLockFile::PermissionError: return QStringLiteral("it cannot be written there");
+    case QLockFile::UnknownError: return QStringLiteral("it cannot be made there");
+    default: return QStringLiteral("it cannot be taken");
+    }
+}
+
+} // namespace
+
 SingleInstance::Role SingleInstance::claimLockFile()
 {
     const QString why = m_bus.lastError().message();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        qCWarning(lcInstance, "No session bus (%s) and no runtime folder: running without the one-copy check",
-                  qUtf8Printable(why));
-        return Role::First;
-    }
-    const QString path = QDir(folder).filePath(QLatin1String(serviceName) + QStringLiteral(".lock"));
-    m_lock = std::make_unique<QLockFile>(path);
-    // Held for the whole run; the lock of a copy that died is taken over (its process is gone).
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        qCInfo(lcInstance, "No session bus (%s): one copy is kept by the lock file %s", qUtf8Printable(why),
-               qUtf8Printable(path));
-        return Role::First;
-    }
-    if (m_lock->error() == QLockFile::LockFailedError) {
-        qint64 pid = 0;
-        QString host, program;
-        m_lock->getLockInfo(&pid, &host, &program);
-        qCInfo(lcInstance,
-               "Orvane already runs (process %lld holds %s); with no session bus it "
-               "cannot be asked to come forward, so this copy leaves",
-               static_cast<long long>(pid), qUtf8Printable(path));
+    const QStringList candidates = lockFileCandidates();
+    for (const QString& path : candidates) {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+            qCInfo(lcInstance, "No folder %s for the one-copy lock",
+                   qUtf8Printable(QFileInfo(path).absolutePath()));
+            continue;
+        }
+        m_lock = std::make_unique<QLockFile>(path);
+        // Held for the whole run; the lock of a copy that died is taken over (its process is gone).
+        m_lock->setStaleLockTime(0);
+        if (m_lock->tryLock(0)) {
+            qCInfo(lcInstance, "No session bus (%s): one copy is kept by the lock file %s",
+                   qUtf8Printable(why), qUtf8Printable(path));
+            return Role::First;
+        }
+        if (m_lock->error() == QLockFile::LockFailedError) {
+            qint64 pid = 0;
+            QString host, program;
+            const bool known = m_lock->getLockInfo(&pid, &host, &program);
+            if (!(known && mayStillRun(pid, host)) && !folderTakesFiles(QFileInfo(path).absolutePath())) {
+                qCInfo(lcInstance,
+                       "The one-copy lock file %s was left by a copy that has ended and cannot be "
+                       "taken over there",
+                       qUtf8Printable(path));
+                m_lock.reset();
+                continue;
+            }
+            qCInfo(lcInstance,
+                   "Orvane already runs (process %lld holds %s); with no session bus it "
+                   "cannot be asked to come forward, so this copy leaves",
+                   static_cast<long long>(pid), qUtf8Printable(path));
+            m_lock.reset();
+            return Role::Second;
+        }
+        qCInfo(lcInstance, "The one-copy lock file %s cannot be used (%s)", qUtf8Printable(path),
+               qUtf8Printable(lockErrorText(m_lock->error())));
         m_lock.reset();
-        return Role::Second;
     }
     qCWarning(lcInstance,
-              "No session bus (%s) and the lock file %s cannot be made: running without "
-              "the one-copy check",
-              qUtf8Printable(why), qUtf8Printable(path));
-    m_lock.reset();
+              "No session bus (%s) and no lock file can be made in the runtime or the cache folder: "
+              "running without the one-copy check",
+              qUtf8Printable(why));
     return Role::First;
 }
 

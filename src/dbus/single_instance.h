@@ -1,8 +1,9 @@
 // One Orvane per session: the running one owns com.kelvora.Orvane on the
 // session bus; a second start asks it to come forward and leaves. Once the
 // name is ours, a waiting login helper is told that Orvane runs. Without a
-// session bus the running one holds a lock file in the runtime folder, and a
-// second start just leaves.
+// session bus the running one holds a lock file in the runtime folder (in the
+// cache folder where the runtime folder cannot hold it), and a second start
+// just leaves.
 #pragma once
 
 #include <QDBusConnection>

@@ -108,7 +108,9 @@ void AppDelegate::terminate() { QCoreApplication::exit(0); }
 void AppDelegate::killLauncher(const QString& identifier)
 {
     if (identifier != mainAppIdentifier) {
-        qCInfo(lcHelper, "Ignoring %s for %s", login_launcher::name, qUtf8Printable(identifier));
+        // Anyone on the bus may send it: the identifier is shown quoted, its
+        // control characters escaped.
+        qCInfo(lcHelper).nospace() << "Ignoring " << login_launcher::name << " for " << identifier.left(64);
         return;
     }
     qCInfo(lcHelper, "Orvane runs; the login helper quits");

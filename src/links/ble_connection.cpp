@@ -2,6 +2,7 @@
 
 #include "ble/ble_logging.h"
 #include "links/sensor_events.h"
+#include "platform/log_safe.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void BLEConnection::writePacket(const QByteArray& packet)
     const BlePeripheralPtr peripheral = myPeripheral();
     if (!characteristic || !peripheral || !m_central) {
         qCDebug(lcBleLink, "BLE link for %s: no data characteristic yet, packet dropped",
-                qPrintable(GetBleUUID()));
+                qPrintable(logSafe(GetBleUUID())));
         return;
     }
     m_central->writeWithoutResponse(peripheral, *characteristic, packet);
@@ -70,7 +71,7 @@ void BLEConnection::writePacket(const QByteArray& packet)
 
 QString BLEConnection::linkName() const
 {
-    return QStringLiteral("BLE link %1 (%2)").arg(GetDeviceIntanceID()).arg(GetBleUUID());
+    return QStringLiteral("BLE link %1 (%2)").arg(GetDeviceIntanceID()).arg(logSafe(GetBleUUID()));
 }
 
 const QLoggingCategory& BLEConnection::logCategory() const { return lcBleLink(); }

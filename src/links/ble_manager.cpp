@@ -7,6 +7,7 @@
 
 #include "ble/ble_dialog_hooks.h"
 #include "ble/ble_logging.h"
+#include "ble/saved_ble_list_store.h"
 #include "ble/saved_ble_list_text.h"
 #include "platform/queued_call.h"
 #include "links/ble_connection.h"
@@ -26,7 +27,7 @@ void tellDeviceManager(bool open)
 bool isSavedSensor(const QString& identifier)
 {
     BLEDeviceItemList saved;
-    parseSavedBleList(settings::readString(settings::BLEDeviceList), saved);
+    readSavedBleList(saved);
     for (const BLEDeviceItem& item : std::as_const(saved)) {
         if (item.deviceUUID == identifier)
             return true;
@@ -244,32 +245,32 @@ void BLEManager::adoptConnectedPeripheral(const BlePeripheralPtr& peripheral)
     // Read from the store: this runs at start, maybe before the controller is published.
     if (!isSavedSensor(peripheral->identifier())) {
         qCDebug(lcBleCentral, "Connected device %s is not a saved sensor; left alone",
-                qPrintable(peripheral->identifier()));
+                qPrintable(logSafe(peripheral->identifier())));
         return;
     }
     qCInfo(lcBleCentral, "Saved BLE sensor %s is connected already: adopted",
-           qPrintable(peripheral->identifier()));
+           qPrintable(logSafe(peripheral->identifier())));
     linkForConnecting(peripheral);
     didConnectPeripheral(peripheral);
 }
 
 void BLEManager::didConnectPeripheral(const BlePeripheralPtr& peripheral)
 {
-    qCInfo(lcBleCentral, "BLE sensor %s connected", qPrintable(peripheral->identifier()));
+    qCInfo(lcBleCentral, "BLE sensor %s connected", qPrintable(logSafe(peripheral->identifier())));
     m_central->discoverServices(peripheral);
 }
 
 void BLEManager::didFailToConnectPeripheral(const BlePeripheralPtr& peripheral, const QString& error)
 {
-    qCWarning(lcBleCentral, "Connecting to BLE sensor %s failed: %s", qPrintable(peripheral->identifier()),
-              qPrintable(error));
+    qCWarning(lcBleCentral, "Connecting to BLE sensor %s failed: %s",
+              qPrintable(logSafe(peripheral->identifier())), qPrintable(error));
     process::withSensorEvents(
         [&peripheral](SensorEvents& controller) { controller.removeBLEConnectingRecord(peripheral); });
 }
 
 void BLEManager::didDisconnectPeripheral(const BlePeripheralPtr& peripheral, const QString& error)
 {
-    qCInfo(lcBleCentral, "BLE sensor %s disconnected%s%s", qPrintable(peripheral->identifier()),
+    qCInfo(lcBleCentral, "BLE sensor %s disconnected%s%s", qPrintable(logSafe(peripheral->identifier())),
            error.isEmpty() ? "" : ": ", qPrintable(error));
     // Looked up first: MyExit takes the controller's locks, never under this one.
     if (const std::shared_ptr<BLEConnection> link = connectionFor(peripheral->identifier()))
@@ -281,7 +282,7 @@ void BLEManager::didDiscoverServices(const BlePeripheralPtr& peripheral, const Q
 {
     if (!error.isEmpty()) {
         qCWarning(lcBleCentral, "Services of BLE sensor %s not found: %s",
-                  qPrintable(peripheral->identifier()), qPrintable(error));
+                  qPrintable(logSafe(peripheral->identifier())), qPrintable(error));
         return;
     }
     for (const BleService& service : services) {
@@ -291,8 +292,8 @@ void BLEManager::didDiscoverServices(const BlePeripheralPtr& peripheral, const Q
             return;
         }
     }
-    qCWarning(lcBleCentral, "BLE sensor %s has no data service %s", qPrintable(peripheral->identifier()),
-              kDataServiceUuid);
+    qCWarning(lcBleCentral, "BLE sensor %s has no data service %s",
+              qPrintable(logSafe(peripheral->identifier())), kDataServiceUuid);
 }
 
 void BLEManager::didDiscoverCharacteristics(const BlePeripheralPtr& peripheral, const BleService&,
@@ -308,7 +309,7 @@ void BLEManager::didDiscoverCharacteristics(const BlePeripheralPtr& peripheral, 
             m_central->setNotifyValue(peripheral, characteristic, true);
         else
             qCWarning(lcBleCentral, "Data characteristic of BLE sensor %s cannot notify",
-                      qPrintable(peripheral->identifier()));
+                      qPrintable(logSafe(peripheral->identifier())));
         return;
     }
 }

@@ -1,6 +1,7 @@
 #include "links/comm_class.h"
 
 #include "links/sensor_events.h"
+#include "platform/log_safe.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ void CommClass::windowPassed(std::uint64_t elapsedMs)
         timedOut = m_timedOutHandler;
     }
     qCInfo(lcLink).nospace().noquote() << linkName() << ": no device information from "
-                                       << (port ? port->name() : QStringLiteral("(no port)")) << " after "
-                                       << elapsedMs << " ms; closing the port";
+                                       << (port ? logSafe(port->name()) : QStringLiteral("(no port)"))
+                                       << " after " << elapsedMs << " ms; closing the port";
     if (port)
         port->close();
     if (timedOut)

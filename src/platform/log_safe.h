@@ -1,15 +1,17 @@
-// Text from outside (a port's name, a name a device advertises) as it goes
-// into a log line: control and format characters escaped, so that it cannot
-// start a line of its own or hide what follows, and long text cut, so that it
-// cannot make one line of kilobytes.
+// Text from outside (a port's name, a name a device advertises, a sensor ID a
+// caller gave) as it goes into a log line or a reply: control and format
+// characters escaped, so that it cannot start a line of its own or hide what
+// follows, and long text cut, so that it cannot make one line of kilobytes.
 #pragma once
 
 #include <QString>
 
-inline QString logSafe(const QString& text)
+namespace log_safe {
+// The text with at most limit characters kept; a backslash is doubled when
+// asked, so that a log line can be read back without doubt.
+inline QString escaped(const QString& text, qsizetype limit, bool doubleBackslash)
 {
-    constexpr qsizetype kLimit = 64; // characters kept of a longer text
-    qsizetype kept = text.size() > kLimit ? kLimit : text.size();
+    qsizetype kept = text.size() > limit ? limit : text.size();
     if (kept < text.size() && kept > 0 && text.at(kept - 1).isHighSurrogate())
         --kept; // keep a pair whole
     QString out;
@@ -17,7 +19,7 @@ inline QString logSafe(const QString& text)
     for (qsizetype i = 0; i < kept; ++i) {
         const QChar c = text.at(i);
         switch (c.unicode()) {
-        case u'\\': out += QStringLiteral("\\\\"); continue;
+        case u'\\': out += doubleBackslash ? QStringLiteral("\\\\") : QStringLiteral("\\"); continue;
         case u'\n': out += QStringLiteral("\\n"); continue;
         case u'\r': out += QStringLiteral("\\r"); continue;
         case u'\t': out += QStringLiteral("\\t"); continue;
@@ -34,3 +36,13 @@ inline QString logSafe(const QString& text)
         out += QStringLiteral("... (%1 characters)").arg(text.size());
     return out;
 }
+} // namespace log_safe
+
+// A name from outside in a log line: 64 characters are kept.
+inline QString logSafe(const QString& text) { return log_safe::escaped(text, 64, true); }
+
+// Its reply form, for what a person reads whole (a D-Bus error reply, the line
+// a command prints): one line, control characters escaped alike, a backslash
+// left as it is (so a reply escaped once reads the same when shown again), and
+// only a text longer than any message of Orvane's cut.
+inline QString replySafe(const QString& text) { return log_safe::escaped(text, 512, false); }

@@ -253,6 +253,8 @@ std::unique_ptr<QSettings> openStore(Memory& m)
 
 } // namespace
 
+QString filePath() { return openFile()->fileName(); }
+
 QVariant read(const Key& key)
 {
     Memory& m = memory();

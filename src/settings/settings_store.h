@@ -34,6 +34,9 @@ inline const Key DeviceKey{"DeviceKey", QStringLiteral("5A656E7461536E73724B6579
 inline const Key ServiceHost{"ServiceHost", QStringLiteral("https://service.kelvora.com")};
 inline const Key ChatPageUrl{"ChatPageUrl", QStringLiteral("https://service.kelvora.com/zenta/chat/")};
 
+// The settings file's path.
+QString filePath();
+
 // The value stored under the key, or its default when absent.
 QVariant read(const Key& key);
 QString readString(const Key& key);

@@ -10,6 +10,7 @@
 
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
+#include "platform/log_safe.h"
 
 Q_LOGGING_CATEGORY(lcIdentify, "orvane.identify")
 
@@ -38,7 +39,7 @@ protected:
             m_painted = true;
             const QScreen* on = windowHandle() ? windowHandle()->screen() : nullptr;
             qCInfo(lcIdentify, "Number %s shown on monitor %s in a %dx%d window", qPrintable(m_text),
-                   on ? qPrintable(on->name()) : "?", width(), height());
+                   on ? qPrintable(logSafe(on->name())) : "?", width(), height());
         }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -139,7 +140,7 @@ bool DisplayIdentifier::identify(std::uint32_t displayNumber)
     window->show();
     const QRect at = screen->geometry();
     qCInfo(lcIdentify, "Display %d (ID %u) identified on monitor %s at %d,%d %dx%d", shownNumber,
-           displayNumber, qPrintable(screen->name()), at.x(), at.y(), at.width(), at.height());
+           displayNumber, qPrintable(logSafe(screen->name())), at.x(), at.y(), at.width(), at.height());
     QTimer::singleShot(shownMs, window, &QWidget::close);
     reportFocusTaken(window);
     return true;

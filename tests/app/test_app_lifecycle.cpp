@@ -2,6 +2,8 @@
 // quits cleanly when asked to: offscreen, or on the platform named by
 // ORVANE_TEST_PLATFORM ("wayland", "xcb") inside a compositor's or X server's
 // harness. Built with a sanitizer, a report at exit fails the exit status.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,16 @@ void AppLifecycleTest::startsWithFileArgumentsAndQuitsCleanly()
         QSKIP("needs the harness's private session bus");
     }
 
+    // What an Orvane killed in the middle of a settings write left: gone once
+    // the next one starts; what is not the writer's stays.
+    QVERIFY(QDir().mkpath(config.filePath("Kelvora")));
+    const QString stale = config.filePath("Kelvora/Orvane.conf.KXgJSH");
+    const QString aside = config.filePath("Kelvora/Orvane.conf.damaged");
+    for (const QString& path : {config.filePath("Kelvora/Orvane.conf"), stale, aside}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("[General]\nSystemSetting_minMe=false\n") > 0);
+    }
+
     QProcess orvane;
     orvane.setProcessEnvironment(env);
     orvane.setProcessChannelMode(QProcess::MergedChannels);
@@ -63,6 +75,9 @@ void AppLifecycleTest::startsWithFileArgumentsAndQuitsCleanly()
         read() && (log.contains("main window shown") || orvane.state() != QProcess::Running), 60000);
     if (orvane.state() != QProcess::Running)
         return fail("Orvane ended before its window was shown");
+    if (QFile::exists(stale) || !QFile::exists(aside) ||
+        !log.contains("Orvane.conf.KXgJSH which a settings write"))
+        return fail("the settings writer's stale temporary file was not removed at start, or more was");
 
     ::kill(static_cast<pid_t>(orvane.processId()), SIGTERM);
     if (!orvane.waitForFinished(60000))

@@ -61,20 +61,29 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QVariantList>("arguments");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
         QTest::newRow("link to no display")
-            << "Link" << QVariantList{QStringLiteral("a1"), 1u} << ControlService::errorUnknownDisplay;
+            << "Link" << QVariantList{QStringLiteral("a1"), 1u} << ControlService::errorUnknownDisplay
+            << "There is no display 1.";
         QTest::newRow("a bad angle") << "SetMountingOffset" << QVariantList{QStringLiteral("a1"), 45}
-                                     << ControlService::errorBadAngle;
+                                     << ControlService::errorBadAngle
+                                     << "45 is not 0, 90, 180 or 270 degrees.";
         QTest::newRow("mount no sensor") << "SetMountingOffset" << QVariantList{QStringLiteral("a1"), 90}
-                                         << ControlService::errorUnknownSensor;
+                                         << ControlService::errorUnknownSensor << "There is no sensor a1.";
+        // The name comes back as one line that starts nothing on a terminal.
+        QTest::newRow("a sensor named with control characters")
+            << "SetMountingOffset" << QVariantList{QStringLiteral("\x1b[31m\nnosuch\r\u202e"), 90}
+            << ControlService::errorUnknownSensor << "There is no sensor \\u001b[31m\\nnosuch\\r\\u202e.";
         QTest::newRow("identify no display")
-            << "Identify" << QVariantList{2u} << ControlService::errorUnknownDisplay;
+            << "Identify" << QVariantList{2u} << ControlService::errorUnknownDisplay
+            << "There is no display 2.";
     }
     void errorsForWhatIsNotThere()
     {
         QFETCH(QString, method);
         QFETCH(QVariantList, arguments);
         QFETCH(QString, error);
+        QFETCH(QString, message);
         // A call from this user, over a second connection as a script makes it.
         QDBusConnection client = QDBusConnection::connectToBus(m_address, QStringLiteral("client"));
         QDBusMessage call =
@@ -84,6 +93,7 @@ private slots:
         QDBusPendingCall pending = client.asyncCall(call, 5000);
         QTRY_VERIFY(pending.isFinished());
         QCOMPARE(pending.reply().errorName(), error);
+        QCOMPARE(pending.reply().errorMessage(), message);
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     }
 

@@ -54,6 +54,20 @@ TEST(SavedBleListText, Reading)
     }
 }
 
+// A hand-edited piece that makes no item is named, with why; empty pieces are not.
+TEST(SavedBleListText, UnreadablePiecesAreNamed)
+{
+    BLEDeviceItemList list;
+    settings::UnreadablePieces unreadable;
+    parseSavedBleList("U1=N1##U2#U3=a=b#=", list, &unreadable);
+    EXPECT_EQ(asText(list), (QStringList{"U1|N1", "|"}));
+    ASSERT_EQ(unreadable.size(), 2);
+    EXPECT_EQ(unreadable.at(0).piece, "U2");
+    EXPECT_EQ(unreadable.at(0).why, "it has no \"=\"");
+    EXPECT_EQ(unreadable.at(1).piece, "U3=a=b");
+    EXPECT_EQ(unreadable.at(1).why, "it has more than one \"=\"");
+}
+
 TEST(SavedBleListText, Writing)
 {
     struct Case {

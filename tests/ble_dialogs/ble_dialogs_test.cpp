@@ -25,6 +25,7 @@
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
 #include "fake_ble_central.h"
+#include "log_capture.h"
 #include "links/ble_manager.h"
 #include "platform/translations/app_translations.h"
 #include "recording_alert_presenter.h"
@@ -70,7 +71,11 @@ class BleDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(m_config.use()); }
+    void initTestCase()
+    {
+        QVERIFY(m_config.use());
+        m_log.install();
+    }
 
     void cleanup()
     {
@@ -208,6 +213,34 @@ private slots:
         }
         m_central->advertise(peripheral(kC, "Zenta-3"));
         QTRY_COMPARE(m_central->count(QStringLiteral("connect ") + kC), 1);
+    }
+
+    // What a sensor advertises is its own: it reaches the log as one line each,
+    // its control characters escaped, saved or deleted.
+    void advertisedNamesAndIdentifiersLoggedEscaped()
+    {
+        start();
+        openManager();
+        m_manager->addButton()->click();
+        QPointer<AddBLEDeviceViewController> add = m_manager->addDeviceDialog();
+        QVERIFY(add);
+        m_log.clear();
+        const QString forged = QStringLiteral("\x1b[31m\nforged: line");
+        auto odd = fakePeripheral(QStringLiteral("AA:BB:CC:DD:EE:09\r") + forged, "Zenta" + forged);
+        m_central->advertise(odd);
+        QTRY_COMPARE(add->bleDeviceTableView()->model()->rowCount(), 1);
+        selectRow(add->bleDeviceTableView(), 0);
+        add->addButton()->click();
+        QTRY_VERIFY(!add);
+        QCOMPARE(m_manager->bleDeviceDataArray().size(), 1);
+        selectRow(m_manager->bleDeviceTableView(), 0);
+        m_manager->deleteButton()->click();
+        QTRY_VERIFY(m_log.contains(QStringLiteral("Deleting saved BLE sensor")));
+        QVERIFY(m_log.contains(
+            QStringLiteral("Add-device dialog: sensor AA:BB:CC:DD:EE:09\\r\\u001b[31m\\nforged")));
+        for (const QString& line : m_log.lines())
+            QVERIFY2(!line.contains(u'\x1b') && !line.contains(u'\n') && !line.contains(u'\r'),
+                     qPrintable(line.toUtf8().toPercentEncoding(" :\"()")));
     }
 
     void savedSensorNeverOfferedAndRepeatsListedOnce()
@@ -508,6 +541,7 @@ private:
 
     TemporaryConfigHome m_config;
     std::unique_ptr<FakeBleCentral> m_central;
+    LogCapture m_log;
     RecordingAlertPresenter m_alerts; // answers every alert at once
     std::unique_ptr<ViewController> m_controller;
     std::unique_ptr<BLEDeviceManagerViewController> m_manager;

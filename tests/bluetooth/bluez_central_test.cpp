@@ -376,6 +376,31 @@ private slots:
         QCOMPARE(s.central->state(), 5);
     }
 
+    // What BlueZ says of a device (its address, its name) is the device's own:
+    // it reaches the log as one line each, its control characters escaped.
+    void forgedAddressAndNameLoggedEscaped()
+    {
+        Setup& s = start();
+        QVERIFY2(s.fake && s.fake->isValid(), s.fake ? qPrintable(s.fake->log()) : "no bus");
+        QTRY_COMPARE(s.fake->events(QStringLiteral("call"), QStringLiteral("StartDiscovery")).size(), 1);
+        const QString forged = QStringLiteral("AA:BB:CC:DD:EE:0F\x1b[31m\nX");
+        s.fake->control(QStringLiteral("AddDevice"),
+                        {forged, QStringLiteral("Zenta\x1b[2J\nforged: line"), QString()});
+        advertise(s, forged, 1);
+        const QString identifier = forged.toUpper();
+        QTRY_VERIFY(s.recorder->peripheral(identifier));
+        const BlePeripheralPtr p = s.recorder->peripheral(identifier);
+        onCentral(s, [&] { s.central->connectPeripheral(p); });
+        QTRY_COMPARE(s.recorder->count(QStringLiteral("connected ") + identifier), 1);
+        onCentral(s, [&] { s.central->cancelPeripheralConnection(p); });
+        QTRY_VERIFY(logged(QStringLiteral("BlueZ: AA:BB:CC:DD:EE:0F\\u001b[31M\\nX disconnected")));
+        QVERIFY(logged(QStringLiteral("BlueZ: connecting AA:BB:CC:DD:EE:0F\\u001b[31M\\nX")));
+        QMutexLocker lock(&g_messagesMutex);
+        for (const QString& message : std::as_const(g_messages))
+            QVERIFY2(!message.contains(u'\x1b') && !message.contains(u'\n'),
+                     qPrintable(message.toUtf8().toPercentEncoding(" :\"()")));
+    }
+
     // A device BlueZ knew before the central started counts from its next
     // advertisement, not from the list of known objects.
     void knownDeviceCountsFromNextAdvertisement()

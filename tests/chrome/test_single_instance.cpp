@@ -4,9 +4,11 @@
 #include <QDBusConnectionInterface>
 #include <QHash>
 #include <QProcess>
+#include <QSysInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/mount.h>
 
 #include "dbus/single_instance.h"
 
@@ -96,7 +98,88 @@ private slots:
         QVERIFY(next.waitForFinished(20000));
     }
 
+    // Without a session bus and with a runtime folder that holds no file (a
+    // read-only file system), the lock is kept in the cache folder instead.
+    void noBusAndReadOnlyRuntimeStillOneCopy()
+    {
+        QTemporaryDir runtime;
+        QTemporaryDir cache;
+        QVERIFY(runtime.isValid() && cache.isValid());
+        OwnFileSystem folder(runtime.path());
+        if (!folder.mounted || !folder.makeReadOnly())
+            QSKIP("mounting a file system is not allowed here");
+        expectOneCopyWithoutBus(
+            runtime.path(), cache.path(),
+            QStringLiteral("one copy is kept by the lock file %1/com.kelvora.Orvane-").arg(cache.path()));
+    }
+
+    // The lock a killed copy left in a runtime folder that has since become
+    // read-only cannot be taken over there: it keeps no one out, the lock in
+    // the cache folder serves.
+    void deadCopysLockInAReadOnlyRuntimeFolderKeepsNoOneOut()
+    {
+        QTemporaryDir runtime;
+        QTemporaryDir cache;
+        QVERIFY(runtime.isValid() && cache.isValid());
+        OwnFileSystem folder(runtime.path());
+        if (!folder.mounted)
+            QSKIP("mounting a file system is not allowed here");
+        {
+            QProcess gone; // a process that has ended: its id is free
+            gone.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+            QVERIFY(gone.waitForStarted(10000));
+            const qint64 pid = gone.processId();
+            QVERIFY(gone.waitForFinished(10000));
+            QFile lock(runtime.filePath(QStringLiteral("com.kelvora.Orvane.lock")));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(QStringLiteral("%1\norvane\n%2\n").arg(pid).arg(QSysInfo::machineHostName()).toUtf8());
+        }
+        QVERIFY(folder.makeReadOnly());
+        expectOneCopyWithoutBus(runtime.path(), cache.path(), QStringLiteral("main window shown"));
+    }
+
 private:
+    // A file system of its own (tmpfs) on a folder, which a test can make
+    // read-only, unmounted at the end.
+    struct OwnFileSystem {
+        explicit OwnFileSystem(const QString& folder) : where(QFile::encodeName(folder))
+        {
+            mounted = ::mount("tmpfs", where.constData(), "tmpfs", 0, kOptions) == 0;
+        }
+        ~OwnFileSystem()
+        {
+            if (mounted)
+                ::umount2(where.constData(), MNT_DETACH);
+        }
+        bool makeReadOnly()
+        {
+            return ::mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, kOptions) == 0;
+        }
+        static constexpr const char* kOptions = "size=64k,mode=0700";
+        QByteArray where;
+        bool mounted = false;
+    };
+
+    // Two real copies without a session bus, with these runtime and cache
+    // folders: the first runs (and says firstSays), the second leaves.
+    void expectOneCopyWithoutBus(const QString& runtime, const QString& cache, const QString& firstSays)
+    {
+        const QList<std::pair<QString, QString>> noBus{
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvane-test-bus"},
+            {"XDG_RUNTIME_DIR", runtime},
+            {"XDG_CACHE_HOME", cache}};
+        QProcess first;
+        startOrvane(first, noBus);
+        QTRY_VERIFY2_WITH_TIMEOUT(readSoFar(first).contains(QLatin1String("main window shown")),
+                                  qPrintable(readSoFar(first)), 30000);
+        QVERIFY2(readSoFar(first).contains(firstSays), qPrintable(readSoFar(first)));
+        const auto [status, output] = runOrvane(noBus);
+        QVERIFY2(status == 0 && output.contains(QLatin1String("already runs")), qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1String("main window shown")), qPrintable(output));
+        first.terminate();
+        QVERIFY(first.waitForFinished(20000));
+    }
+
     QString readSoFar(QProcess& orvane)
     {
         m_output[&orvane] += QString::fromUtf8(orvane.readAll());
@@ -117,13 +200,13 @@ private:
         env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
         env.remove(QStringLiteral("LANGUAGE"));
         env.remove(QStringLiteral("LC_ALL"));
-        for (const auto& [name, value] : extra)
-            env.insert(name, value);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("ORVANE_SYSFS_ROOT"), m_config.path()); // no serial ports
         env.insert(QStringLiteral("ORVANE_DEV_ROOT"), m_config.path());
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
         return env;
     }
 

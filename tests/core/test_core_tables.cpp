@@ -79,32 +79,63 @@ TEST(DisplayId, WrittenSignedAndReadBack)
         EXPECT_EQ(leadingInt32(QString::fromLatin1(text)), value) << '"' << text << '"';
 }
 
+// Each case: the text as a hand may have left it, the items read, and the
+// pieces that are said to be unreadable.
 TEST(StoredLinksText, Parse)
 {
     struct Case {
         const char* name;
         QString text;
         StoredLinkMap expected;
+        QStringList unreadable;
     };
     const Case cases[] = {
-        {"empty", "", {}},
-        {"only white space", " \n\t ", {}},
-        {"one item", "1a000000=5", {{"1a000000", "5"}}},
-        {"surrounding spaces and line end", "  a0=1#b0=2\r\n", {{"a0", "1"}, {"b0", "2"}}},
-        {"empty display part dropped", "a0=#b0=2", {{"b0", "2"}}},
-        {"two equals dropped", "a0=1=2#b0=2", {{"b0", "2"}}},
-        {"no equals dropped", "a0#b0=2", {{"b0", "2"}}},
-        {"empty pieces", "#a0=1##b0=2#", {{"a0", "1"}, {"b0", "2"}}},
-        {"negative display numbers", "a0=-2147483648#b0=-1", {{"a0", "-2147483648"}, {"b0", "-1"}}},
-        {"later piece wins", "a0=1#a0=3", {{"a0", "3"}}},
-        {"empty or spaced sensor part kept", "=4# x =5", {{"", "4"}, {" x ", "5"}}},
-        {"inner spaces kept", "a0 = 1", {{"a0 ", " 1"}}},
+        {"empty", "", {}, {}},
+        {"only white space", " \n\t ", {}, {}},
+        {"one item", "1a000000=5", {{"1a000000", "5"}}, {}},
+        {"surrounding spaces and line end", "  a0=1#b0=2\r\n", {{"a0", "1"}, {"b0", "2"}}, {}},
+        {"empty display part is no link, silently", "a0=#b0=2", {{"b0", "2"}}, {}},
+        {"two equals", "a0=1=2#b0=2", {{"b0", "2"}}, {"a0=1=2"}},
+        {"no equals", "a0#b0=2", {{"b0", "2"}}, {"a0"}},
+        {"empty pieces", "#a0=1##b0=2#", {{"a0", "1"}, {"b0", "2"}}, {}},
+        {"negative display numbers", "a0=-2147483648#b0=-1", {{"a0", "-2147483648"}, {"b0", "-1"}}, {}},
+        {"later piece wins", "a0=1#a0=3", {{"a0", "3"}}, {}},
+        {"blanks around = and #",
+         "1a000000 = 90 # 2b000000=\t180 ",
+         {{"1a000000", "90"}, {"2b000000", "180"}},
+         {}},
+        {"upper-case ID", "1A000000=180", {{"1a000000", "180"}}, {}},
+        {"upper and lower case: one sensor, the later wins",
+         "1a000000=1#1A000000=2",
+         {{"1a000000", "2"}},
+         {}},
+        {"quotes around a piece",
+         "\"1a000000=180\"#'2b000000=90'",
+         {{"1a000000", "180"}, {"2b000000", "90"}},
+         {}},
+        {"quotes around each part", "\"1a000000\" = \"180\"", {{"1a000000", "180"}}, {}},
+        {"empty ID", "=90#a0=1", {{"a0", "1"}}, {"=90"}},
+        {"blank ID", " =5", {}, {"=5"}},
+        {"ID no sensor can have",
+         "x=5#1a0000001a0000001=5#1a-0=5",
+         {},
+         {"x=5", "1a0000001a0000001=5", "1a-0=5"}},
+        {"value that is no number", "a0=abc#b0=1.5", {}, {"a0=abc", "b0=1.5"}},
+        {"a lone =", "=", {}, {"="}},
+        {"no display for a sensor ID that cannot be", "x=#a0=", {}, {"x="}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoredLinkMap map;
-        parseStoredLinks(c.text, map);
+        settings::UnreadablePieces unreadable;
+        parseStoredLinks(c.text, map, &unreadable);
         EXPECT_EQ(map, c.expected);
+        QStringList pieces;
+        for (const auto& p : unreadable) {
+            pieces.append(p.piece);
+            EXPECT_FALSE(p.why.isEmpty()) << p.piece.toStdString();
+        }
+        EXPECT_EQ(pieces, c.unreadable);
     }
 }
 

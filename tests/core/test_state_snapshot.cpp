@@ -58,6 +58,21 @@ TEST(StateSnapshot, ChineseHeadingsKeepTheColumnsLinedUp)
         << table.toStdString();
 }
 
+// The table is printed to a terminal: what came over the bus cannot start a
+// line of its own or colour what follows.
+TEST(StateSnapshot, TextsFromTheBusStayInTheirCells)
+{
+    StateSnapshot state;
+    state.displays << DisplayState{1,    42, QStringLiteral("HDMI-1\n2  99  EVIL"), 1920,
+                                   1080, 90, QStringLiteral("1a\x1b[31m")};
+    state.sensors << SensorState{QStringLiteral("1a\r\x1b[2J"), QStringLiteral("serial\n"), 90, 1, 0};
+    const QString table = formatStateTable(state);
+    EXPECT_FALSE(table.contains(u'\x1b')) << table.toStdString();
+    EXPECT_FALSE(table.contains(u'\r'));
+    EXPECT_EQ(table.count(u'\n'), 7) << table.toStdString(); // two headings, two header rows, two rows, a gap
+    EXPECT_TRUE(table.contains(QStringLiteral("HDMI-1\\n2  99  EVIL"))) << table.toStdString();
+}
+
 TEST(StateSnapshot, JsonAndBusFormsRoundTrip)
 {
     StateSnapshot state;

@@ -9,7 +9,8 @@ shown on its own monitor.
   is still there after a restart;
 - `orvane --link SENSOR 2`: the sensor moves to display 2 and turns it;
 - `orvane --identify 2`: the number window opens on display 2's monitor;
-- refusals exit 1 with one line, bad usage exits 2.
+- refusals exit 1 with one line (a sensor name with control characters
+  included), bad usage exits 2; a sensor ID may be typed in upper case.
 
 Usage: control_e2e.py --orvane PATH --sim PATH
 """
@@ -69,6 +70,8 @@ def scenario(run, args):
         (("--link", ident, "-1"), 2, "There is no display -1"),
         (("--status", "--json", "--link", ident, "2"), 2, "--status does not go with --link"),
         (("--link", "nosuch", "1"), 1, "There is no sensor nosuch"),
+        # A name with control characters comes back as one line, escaped.
+        (("--link", "\x1b[31m\nnosuch", "1"), 1, "There is no sensor \\u001b[31m\\nnosuch."),
         (("--link", ident, "7"), 1, "There is no display 7"),
         (("--identify", "3"), 1, "There is no display 3"),
         (("--mount", ident), 2, "--mount takes a sensor and degrees"),
@@ -81,8 +84,8 @@ def scenario(run, args):
               "orvane %s: exit %d, %r (wanted %d, %r)" % (" ".join(argv), got, err, code, text))
     check(stored_links(run.config) == {ident: first}, "no refused command linked the sensor elsewhere")
 
-    # Mounted turned by 90: a report of 90 turns the display to 180.
-    got, _out, err = orvane_cli(args, "--mount", ident, "90")
+    # Mounted turned by 90 (the ID typed in upper case): a report of 90 turns the display to 180.
+    got, _out, err = orvane_cli(args, "--mount", ident.upper(), "90")
     check(got == 0, "--mount 90: %d %r" % (got, err))
     check(stored_value(run.config, "SensorMountingOffsetList") == "%s=90" % ident, "the offset is stored")
     sensor.send("orient 2")
@@ -92,7 +95,7 @@ def scenario(run, args):
     check(state["sensors"][0]["mounting"] == 90, "--status --json shows the offset: %r" % state["sensors"])
 
     # Linked to display 2 by number: its reports now turn that monitor.
-    got, _out, err = orvane_cli(args, "--link", ident, "2")
+    got, _out, err = orvane_cli(args, "--link", " %s " % ident.upper(), "2")
     check(got == 0, "--link: %d %r" % (got, err))
     wait_for(lambda: stored_links(run.config) == {ident: second}, "the sensor stored on display 2")
     sensor.send("orient 1")  # 180, mounted 90: 270

@@ -49,6 +49,7 @@ Usage: fake_bluez.py [--no-bluez] [--no-adapter] [--unpowered] [--cache yes|no]
 import argparse
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -417,7 +418,8 @@ class Gatt(PropertyObject):
 
 class Device(PropertyObject):
     def __init__(self, fake, adapter, address, name, alias, gatt, sim_args):
-        PropertyObject.__init__(self, fake, adapter.path + "/dev_" + address.replace(":", "_"))
+        # An address with characters no object path takes (a forged one) keeps a valid path.
+        PropertyObject.__init__(self, fake, adapter.path + "/dev_" + re.sub(r"[^A-Za-z0-9]", "_", address))
         self.adapter = adapter
         self.address = address
         self.name = name

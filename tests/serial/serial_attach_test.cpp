@@ -125,6 +125,7 @@ private slots:
     void startUpAttachesTheSensorPortsOnly();
     void pluggedSensorIsRegisteredAndItsUnplugNotified();
     void otherPortsAreLeftAloneButTheirUnplugIsNotified();
+    void aPortNameWithControlCharactersIsShownEscaped();
     void linksWithoutAnAnswerAreTornDownAtTheirTimeOut();
     void sensorRepluggedUnderTheSameNameIsAttached();
     void portOpenedBeforeItsPermissionArrivesOpensWhenItDoes();
@@ -256,6 +257,25 @@ void SerialAttachTest::otherPortsAreLeftAloneButTheirUnplugIsNotified()
              QStringLiteral("Serial Port USBSERIAL0 was disconnected from your computer."));
     QVERIFY(rig.port("USBSERIAL0") == nullptr);
     QCOMPARE(rig.links(), std::size_t(0));
+}
+
+// A device node's name is anyone's to choose: it reaches the log and the
+// notification as one line, its control characters escaped.
+void SerialAttachTest::aPortNameWithControlCharactersIsShownEscaped()
+{
+    SimSensorProcess& present = startSim("odd");
+    const QString odd = QStringLiteral("ttyODD\x1b[31m\nforged: line");
+    QVERIFY(m_tree->plug(odd, "usb", present.tty()));
+    Rig rig(*m_tree, m_bus->address());
+    QVERIFY(m_tree->unplug(odd));
+    QTRY_COMPARE(m_server->calls("Notify").size(), 1);
+    QCOMPARE(
+        m_server->calls("Notify").front().value("body").toString(),
+        QStringLiteral("Serial Port ttyODD\\u001b[31m\\nforged: line was disconnected from your computer."));
+    QVERIFY(firstLineWith(QStringLiteral("Ports were disconnected: ttyODD\\u001b[31m\\nforged")) >= 0);
+    for (const QString& line : logLines())
+        QVERIFY2(!line.contains(u'\x1b') && !line.contains(u'\n'),
+                 qPrintable(line.toUtf8().toPercentEncoding(" :")));
 }
 
 void SerialAttachTest::linksWithoutAnAnswerAreTornDownAtTheirTimeOut()

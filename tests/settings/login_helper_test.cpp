@@ -122,11 +122,15 @@ private slots:
         stranger.interface()->isServiceRegistered(kOrvaneName); // a round trip: the signal went out
         QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
 
-        // Nor can Orvane's name with another identifier.
-        QVERIFY(QDBusConnection::sessionBus().send(killLauncher(QStringLiteral("com.example.Other"))));
+        // Nor can Orvane's name with another identifier, whose control characters
+        // do not reach the log.
+        QVERIFY(QDBusConnection::sessionBus().send(
+            killLauncher(QStringLiteral("com.example.Other\x1b[31m\nforged: line"))));
         QTRY_VERIFY2_WITH_TIMEOUT(
-            log().contains(QLatin1String("Ignoring killLauncher for com.example.Other")), qPrintable(log()),
-            20000);
+            log().contains(
+                QLatin1String("Ignoring killLauncher for \"com.example.Other\\u001B[31m\\nforged: line\"")),
+            qPrintable(log()), 20000);
+        QVERIFY2(!log().contains(u'\x1b'), qPrintable(log()));
         QCOMPARE(helper.state(), QProcess::Running);
 
         QVERIFY(QDBusConnection::sessionBus().send(killLauncher(kOrvaneName)));

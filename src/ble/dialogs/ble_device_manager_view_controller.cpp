@@ -17,6 +17,7 @@
 #include "platform/alert_presenter.h"
 #include "chrome/orvane_resources.h"
 #include "core/controller/view_controller.h"
+#include "platform/log_safe.h"
 
 Q_LOGGING_CATEGORY(lcBleDialogs, "orvane.ble.dialogs")
 
@@ -142,8 +143,8 @@ void BLEDeviceManagerViewController::deleteDeviceButtonClick()
         return;
     }
     const BLEDeviceItem item = m_bleDeviceDataArray.takeAt(row);
-    qCInfo(lcBleDialogs, "Deleting saved BLE sensor %s (\"%s\")%s", qPrintable(item.deviceUUID),
-           qPrintable(item.deviceName), item.connectted ? ", connected" : "");
+    qCInfo(lcBleDialogs, "Deleting saved BLE sensor %s (\"%s\")%s", qPrintable(logSafe(item.deviceUUID)),
+           qPrintable(logSafe(item.deviceName)), item.connectted ? ", connected" : "");
     ViewController::SetSavedBleDeviceList(m_bleDeviceDataArray);
     if (m_controller)
         m_controller->RemoveSavedBleDeviceItem(item.deviceUUID);

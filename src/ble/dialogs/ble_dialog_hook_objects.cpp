@@ -5,6 +5,7 @@
 
 #include "ble/dialogs/add_ble_device_view_controller.h"
 #include "ble/dialogs/ble_device_manager_view_controller.h"
+#include "platform/log_safe.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcBleDialogs)
 
@@ -39,8 +40,8 @@ void AddDeviceDialogHook::HandleBLEDeviceReceived(const BlePeripheralPtr& periph
                 return;
         m_rows->bleDeviceDataArray.append(BLEDeviceItem{identifier, peripheral->name(), false});
     }
-    qCInfo(lcBleDialogs, "Add-device dialog: sensor %s (\"%s\") found", qPrintable(identifier),
-           qPrintable(peripheral->name()));
+    qCInfo(lcBleDialogs, "Add-device dialog: sensor %s (\"%s\") found", qPrintable(logSafe(identifier)),
+           qPrintable(logSafe(peripheral->name())));
     postToMainThread([self = shared_from_this()] {
         if (AddBLEDeviceViewController* dialog = self->dialog())
             dialog->myRefreshTableView();

@@ -8,6 +8,7 @@
 #include "platform/display_backend.h"
 #include "status/error_msg_maner.h"
 #include "status/report_displays_unavailable.h"
+#include "platform/log_safe.h"
 
 namespace {
 QString statusText(const char* text) { return QCoreApplication::translate("DisplayStatus", text); }
@@ -61,7 +62,7 @@ void ViewController::showDisplaysNotTurned()
     for (const auto& [displayId, angle] : m_displaysNotTurned) {
         const QString name = labels.contains(displayId) ? QString::number(labels.value(displayId))
                                                         : QString::number(displayId);
-        const QString connector = connectors.value(displayId);
+        const QString connector = replySafe(connectors.value(displayId));
         parts.append(
             connector.isEmpty()
                 ? statusText("Display %1 could not be turned to %2°.").arg(name).arg(angle)

@@ -1,5 +1,6 @@
 // The saved BLE sensors: the stored list and the controller's table of them.
 #include "ble/ble_logging.h"
+#include "ble/saved_ble_list_store.h"
 #include "ble/saved_ble_list_text.h"
 #include "core/controller/view_controller.h"
 #include "links/ble_manager.h"
@@ -13,10 +14,7 @@ void ViewController::SetSavedBleDeviceList(const BLEDeviceItemList& list)
     qCInfo(lcBleList, "Saved BLE sensors stored: %lld", static_cast<long long>(list.size()));
 }
 
-void ViewController::GetSavedBleDeviceList(BLEDeviceItemList& list)
-{
-    parseSavedBleList(settings::readString(settings::BLEDeviceList), list);
-}
+void ViewController::GetSavedBleDeviceList(BLEDeviceItemList& list) { readSavedBleList(list); }
 
 void ViewController::addBleDevice(const QString& identifier, const QString& name)
 {

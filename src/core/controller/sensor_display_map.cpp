@@ -75,7 +75,9 @@ void ViewController::SetSavedSensorDisplayListMap(const QMap<QString, QString>& 
 
 void ViewController::GetSavedSensorDisplayListMap(QMap<QString, QString>& map) const
 {
-    parseStoredLinks(settings::readString(settings::SensorDisplayMapList), map);
+    settings::UnreadablePieces unreadable;
+    parseStoredLinks(settings::readString(settings::SensorDisplayMapList), map, &unreadable);
+    settings::warnUnreadablePieces(settings::SensorDisplayMapList, unreadable);
 }
 
 std::int32_t ViewController::GetDisplayIndexByDisplayID(const QString& displayId) const

@@ -51,12 +51,12 @@ QString noAccessMessage(const QString& devicePath)
                                            "No permission to open the sensor port %1. Ask the "
                                            "administrator of this computer for read and write "
                                            "access to it.")
-            .arg(devicePath);
+            .arg(replySafe(devicePath));
     return QCoreApplication::translate("ViewController",
                                        "No permission to open the sensor port %1. Add yourself to "
                                        "the \"%2\" group (sudo usermod -aG %2 $USER), then log "
                                        "out and in again.")
-        .arg(devicePath, group);
+        .arg(replySafe(devicePath), replySafe(group));
 }
 
 } // namespace
@@ -143,7 +143,7 @@ void ViewController::postUserNotificationForDisconnectedPorts(const QList<Serial
         const QString title = QCoreApplication::translate("ViewController", "Serial Port Disconnected");
         const QString body = withName(
             QCoreApplication::translate("ViewController", "Serial Port %@ was disconnected from your Mac."),
-            port->name());
+            replySafe(port->name()));
         if (Notifier* notifier = m_platform.notifier)
             notifier->deliverNotification(title, body);
         else

@@ -167,7 +167,7 @@ void BluezCentral::onManagedObjects(QDBusPendingCallWatcher* watcher, quint64 ge
     for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it)
         if (it.value().contains(QLatin1String(kDevice)) && boolProperty(it.key(), kDevice, "Connected")) {
             qCInfo(lcBluez, "BlueZ already holds %s connected",
-                   qPrintable(peripheralFor(it.key())->identifier()));
+                   qPrintable(logSafe(peripheralFor(it.key())->identifier())));
             // Connected as far as this central goes: its services can be read
             // and its disconnect is reported, whether or not the owner
             // connects it again.
@@ -236,8 +236,8 @@ std::shared_ptr<BluezPeripheral> BluezCentral::peripheralFor(const QString& devi
             identifier = address.toString().toUpper();
         } else {
             identifier = addressFromPath(devicePath);
-            qCWarning(lcBluez, "BlueZ: device %s has no Address string; using %s", qPrintable(devicePath),
-                      qPrintable(identifier));
+            qCWarning(lcBluez, "BlueZ: device %s has no Address string; using %s",
+                      qPrintable(logSafe(devicePath)), qPrintable(logSafe(identifier)));
         }
         peripheral = std::make_shared<BluezPeripheral>(devicePath, identifier);
     }
@@ -350,7 +350,7 @@ void BluezCentral::reportConnectedIfWanted(const QString& path)
     link->connectWanted = false;
     link->connectedReported = true;
     const std::shared_ptr<BluezPeripheral> peripheral = peripheralFor(path);
-    qCInfo(lcBluez, "BlueZ: %s connected", qPrintable(peripheral->identifier()));
+    qCInfo(lcBluez, "BlueZ: %s connected", qPrintable(logSafe(peripheral->identifier())));
     emit peripheralConnected(peripheral);
 }
 
@@ -364,7 +364,7 @@ void BluezCentral::reportDisconnected(const QString& path, const QString& why)
     link->connectedReported = false;
     link->servicesWanted = false;
     const std::shared_ptr<BluezPeripheral> peripheral = m_peripherals.value(path);
-    qCInfo(lcBluez, "BlueZ: %s disconnected%s%s", qPrintable(peripheral->identifier()),
+    qCInfo(lcBluez, "BlueZ: %s disconnected%s%s", qPrintable(logSafe(peripheral->identifier())),
            why.isEmpty() ? "" : ": ", qPrintable(why));
     // Reported once the values BlueZ sent before it have reached the owner:
     // they are read on the feed's thread, and the owner's link ends here.
@@ -386,7 +386,8 @@ void BluezCentral::reportServices(const QString& path)
             continue;
         const QVariant uuid = it.value().value(QLatin1String(kGattService)).value(QStringLiteral("UUID"));
         if (!holds<QString>(uuid)) {
-            qCWarning(lcBluez, "BlueZ: service %s has no UUID string; skipped", qPrintable(it.key()));
+            qCWarning(lcBluez, "BlueZ: service %s has no UUID string; skipped",
+                      qPrintable(logSafe(it.key())));
             continue;
         }
         services.append(BleService{bluezUuidToCentral(uuid.toString()), it.key()});
@@ -431,8 +432,8 @@ void BluezCentral::updateState()
     if (previous == state && m_stateReported && !adapterChanged)
         return;
     if (previous != state || !m_stateReported) {
-        qCInfo(lcBluez, "BlueZ: adapter %s, state %d", adapter.isEmpty() ? "(none)" : qPrintable(adapter),
-               state);
+        qCInfo(lcBluez, "BlueZ: adapter %s, state %d",
+               adapter.isEmpty() ? "(none)" : qPrintable(logSafe(adapter)), state);
         m_stateReported = true;
         emit stateUpdated(state);
     }
@@ -470,7 +471,7 @@ void BluezCentral::startDiscovery()
             return;
         if (!error.isEmpty())
             qCWarning(lcBluez, "BlueZ: SetDiscoveryFilter on %s failed: %s; scanning without it",
-                      qPrintable(adapter), qPrintable(error));
+                      qPrintable(logSafe(adapter)), qPrintable(error));
         auto* watcher =
             new QDBusPendingCallWatcher(m_bus.asyncCall(call(adapter, kAdapter, "StartDiscovery")), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -485,13 +486,13 @@ void BluezCentral::onStartDiscoveryReply(QDBusPendingCallWatcher* watcher, quint
         return;
     const QDBusMessage reply = watcher->reply();
     if (reply.type() != QDBusMessage::ErrorMessage) {
-        qCInfo(lcBluez, "BlueZ: scanning on %s", qPrintable(m_adapter));
+        qCInfo(lcBluez, "BlueZ: scanning on %s", qPrintable(logSafe(m_adapter)));
         m_discovery = Discovery::Active;
     } else if (reply.errorName() == QLatin1String("org.bluez.Error.InProgress")) {
         // This client's discovery session is running already.
         m_discovery = Discovery::Active;
     } else {
-        qCWarning(lcBluez, "BlueZ: StartDiscovery on %s failed: %s: %s", qPrintable(m_adapter),
+        qCWarning(lcBluez, "BlueZ: StartDiscovery on %s failed: %s: %s", qPrintable(logSafe(m_adapter)),
                   qPrintable(reply.errorName()), qPrintable(reply.errorMessage()));
         m_discovery = Discovery::Idle;
     }
@@ -516,13 +517,13 @@ void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral)
     link.connectWanted = true;
     ++link.connectsPending;
     const BlePeripheralPtr keep = peripheral;
-    qCInfo(lcBluez, "BlueZ: connecting %s", qPrintable(peripheral->identifier()));
+    qCInfo(lcBluez, "BlueZ: connecting %s", qPrintable(logSafe(peripheral->identifier())));
     callAsync(call(path, kDevice, "Connect"), [this, path, keep](const QString& error) {
         Link& attempt = m_links[path];
         --attempt.connectsPending;
         if (!error.isEmpty() && attempt.connectedReported) {
-            qCInfo(lcBluez, "BlueZ: an earlier connect of %s failed: %s", qPrintable(keep->identifier()),
-                   qPrintable(error));
+            qCInfo(lcBluez, "BlueZ: an earlier connect of %s failed: %s",
+                   qPrintable(logSafe(keep->identifier())), qPrintable(error));
             return;
         }
         if (!error.isEmpty()) {
@@ -530,7 +531,7 @@ void BluezCentral::connectPeripheral(const BlePeripheralPtr& peripheral)
             // progress"): its outcome is reported on its own.
             if (attempt.connectsPending == 0)
                 attempt.connectWanted = false;
-            qCWarning(lcBluez, "BlueZ: connecting %s failed: %s", qPrintable(keep->identifier()),
+            qCWarning(lcBluez, "BlueZ: connecting %s failed: %s", qPrintable(logSafe(keep->identifier())),
                       qPrintable(error));
             emit peripheralFailedToConnect(keep, error);
             return;
@@ -551,10 +552,10 @@ void BluezCentral::cancelPeripheralConnection(const BlePeripheralPtr& peripheral
         return;
     m_links[path].connectWanted = false;
     const BlePeripheralPtr keep = peripheral;
-    qCInfo(lcBluez, "BlueZ: disconnecting %s", qPrintable(peripheral->identifier()));
+    qCInfo(lcBluez, "BlueZ: disconnecting %s", qPrintable(logSafe(peripheral->identifier())));
     callAsync(call(path, kDevice, "Disconnect"), [keep](const QString& error) {
         if (!error.isEmpty())
-            qCWarning(lcBluez, "BlueZ: disconnecting %s failed: %s", qPrintable(keep->identifier()),
+            qCWarning(lcBluez, "BlueZ: disconnecting %s failed: %s", qPrintable(logSafe(keep->identifier())),
                       qPrintable(error));
     });
 }
@@ -570,7 +571,7 @@ void BluezCentral::discoverServices(const BlePeripheralPtr& peripheral)
         qCWarning(lcBluez,
                   "BlueZ: services of %s asked while not connected; they follow the "
                   "connection",
-                  qPrintable(peripheral->identifier()));
+                  qPrintable(logSafe(peripheral->identifier())));
         return;
     }
     // Reported from the event loop, as every other answer is.
@@ -616,7 +617,7 @@ void BluezCentral::setNotifyValue(const BlePeripheralPtr& peripheral, const BleC
         m_feed->unsubscribe(characteristic.handle);
     else if (!isDirectChild(parentPath(characteristic.handle), device))
         qCWarning(lcBluez, "BlueZ: %s is no characteristic of %s; its values are not taken",
-                  qPrintable(characteristic.handle), qPrintable(peripheral->identifier()));
+                  qPrintable(logSafe(characteristic.handle)), qPrintable(logSafe(peripheral->identifier())));
     else
         m_feed->subscribe(device, peripheral, characteristic);
     const BlePeripheralPtr keep = peripheral;
@@ -624,7 +625,7 @@ void BluezCentral::setNotifyValue(const BlePeripheralPtr& peripheral, const BleC
               [this, keep, characteristic, enabled](const QString& error) {
                   if (!error.isEmpty())
                       qCWarning(lcBluez, "BlueZ: %s on %s failed: %s", enabled ? "StartNotify" : "StopNotify",
-                                qPrintable(characteristic.handle), qPrintable(error));
+                                qPrintable(logSafe(characteristic.handle)), qPrintable(error));
                   emit notificationStateUpdated(keep, characteristic, error);
               });
 }
@@ -652,7 +653,7 @@ void BluezCentral::writeNow(const QString& characteristicPath, const QByteArray&
     callAsync(message, [characteristicPath, size = bytes.size()](const QString& error) {
         if (!error.isEmpty())
             qCWarning(lcBluez, "BlueZ: writing %lld bytes to %s failed: %s", static_cast<long long>(size),
-                      qPrintable(characteristicPath), qPrintable(error));
+                      qPrintable(logSafe(characteristicPath)), qPrintable(error));
     });
 }
 

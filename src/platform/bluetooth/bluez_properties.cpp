@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QMetaType>
 
+#include "platform/log_safe.h"
+
 Q_LOGGING_CATEGORY(lcBluez, "orvane.ble.bluez")
 
 namespace {
@@ -30,8 +32,9 @@ QVariantMap bluezWellTyped(const QString& path, const QString& interface, QVaria
     for (auto it = properties.begin(); it != properties.end();) {
         const QMetaType expected = expectedType(it.key());
         if (expected.isValid() && it.value().metaType() != expected) {
-            qCWarning(lcBluez, "BlueZ: %s.%s of %s is a %s, not a %s; ignored", qPrintable(interface),
-                      qPrintable(it.key()), qPrintable(path), it.value().typeName(), expected.name());
+            qCWarning(lcBluez, "BlueZ: %s.%s of %s is a %s, not a %s; ignored",
+                      qPrintable(logSafe(interface)), qPrintable(logSafe(it.key())),
+                      qPrintable(logSafe(path)), it.value().typeName(), expected.name());
             it = properties.erase(it);
         } else {
             ++it;
@@ -48,7 +51,7 @@ std::optional<BluezPropertiesChanged> readBluezPropertiesChanged(const QDBusMess
     if (message.signature() != QLatin1String("sa{sv}as") ||
         !readBluezArgument(arguments.value(1), "a{sv}", read.changed)) {
         qCWarning(lcBluez, "BlueZ: PropertiesChanged on %s with signature \"%s\" ignored",
-                  qPrintable(read.path), qPrintable(message.signature()));
+                  qPrintable(logSafe(read.path)), qPrintable(message.signature()));
         return std::nullopt;
     }
     read.interface = arguments.first().toString();

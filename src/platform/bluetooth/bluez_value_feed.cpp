@@ -6,6 +6,7 @@
 
 #include "bluez_properties.h"
 #include "platform/latency_trace.h"
+#include "platform/log_safe.h"
 
 namespace {
 
@@ -202,7 +203,8 @@ void BluezValueFeed::sayDropped(Subscription& subscription)
     qCWarning(lcBluez,
               "BlueZ: %lld notifications of %s (%s) dropped: more than %d were waiting to be "
               "handled",
-              static_cast<long long>(subscription.dropped), qPrintable(subscription.peripheral->identifier()),
-              qPrintable(subscription.characteristic.handle), kMaxWaitingValues);
+              static_cast<long long>(subscription.dropped),
+              qPrintable(logSafe(subscription.peripheral->identifier())),
+              qPrintable(logSafe(subscription.characteristic.handle)), kMaxWaitingValues);
     subscription.dropped = 0;
 }

@@ -11,6 +11,7 @@
 #include "platform/display/display_log.h"
 #include "platform/display/rotate_result.h"
 #include "platform/latency_trace.h"
+#include "platform/log_safe.h"
 
 namespace {
 
@@ -428,7 +429,7 @@ std::optional<DisplayInfo> DisplayBackend::displayToTurn(std::uint32_t number, i
     }
     if (it->angle == target) {
         qCInfo(lcDisplay, "%s: display %u (%s) is already at %d degrees", qPrintable(name()), number,
-               qPrintable(it->connector), target);
+               qPrintable(logSafe(it->connector)), target);
         *result = rotate_result::Ok;
         return std::nullopt;
     }

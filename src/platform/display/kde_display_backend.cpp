@@ -13,6 +13,7 @@
 
 #include "kde-output-device-v2-client-protocol.h"
 #include "kde-output-management-v2-client-protocol.h"
+#include "platform/log_safe.h"
 #include <wayland-client.h>
 
 namespace {
@@ -193,7 +194,7 @@ void KdeDisplayBackend::removeGlobal(std::uint32_t name)
                                  [&](const auto& d) { return d->registryName == name; });
     if (it == m_devices.end())
         return;
-    qCInfo(lcDisplay, "KDE: output %s is gone", qPrintable((*it)->name));
+    qCInfo(lcDisplay, "KDE: output %s is gone", qPrintable(logSafe((*it)->name)));
     removeDevice(it->get());
     outputsChanged();
 }
@@ -265,7 +266,7 @@ QList<DisplayInfo> KdeDisplayBackend::listDisplays() const
         if (!geometry) {
             qCWarning(lcDisplay,
                       "KDE: the compositor's description of %s is malformed (%s); no output is listed",
-                      qPrintable(d.connector), qPrintable(problem));
+                      qPrintable(logSafe(d.connector)), qPrintable(problem));
             return {};
         }
         d.geometry = *geometry;
@@ -307,12 +308,12 @@ int KdeDisplayBackend::startRotation(std::uint32_t number, int target)
         turn_layout::plan(outputs, turnedIndex, target, true, &malformed);
     if (!plan) {
         qCWarning(lcDisplay, "KDE: the compositor's description of %s is malformed; not rotating",
-                  qPrintable(enabled.at(static_cast<std::size_t>(malformed))->name));
+                  qPrintable(logSafe(enabled.at(static_cast<std::size_t>(malformed))->name)));
         return rotate_result::Refused;
     }
     if (turnedIndex < 0) {
         qCWarning(lcDisplay, "KDE: display %u (%s) has no output device, not rotating", number,
-                  qPrintable(display.connector));
+                  qPrintable(logSafe(display.connector)));
         return rotate_result::NoSuchDisplay;
     }
     Device* turned = enabled.at(static_cast<std::size_t>(turnedIndex));

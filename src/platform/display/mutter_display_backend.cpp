@@ -12,6 +12,7 @@
 #include "platform/display/display_number.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
+#include "platform/log_safe.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
                                                  *angle_mapping::transformForAngle(*target), &why);
     if (!plan) {
         qCWarning(lcDisplay, "Mutter: display %u (%s): cannot rotate: %s", number,
-                  qPrintable(display.connector), qPrintable(why));
+                  qPrintable(logSafe(display.connector)), qPrintable(why));
         return rotate_result::Unsupported;
     }
 
@@ -305,7 +306,7 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
                 const QDBusMessage reply = w->reply();
                 if (reply.type() != QDBusMessage::ErrorMessage) {
                     qCInfo(lcDisplay, "Mutter: display %u (%s) rotated from %d to %d degrees", number,
-                           qPrintable(connector), from, angle);
+                           qPrintable(logSafe(connector)), from, angle);
                     // Mutter's MonitorsChanged follows; until its state is read, the
                     // next turn plans from what was just applied.
                     std::optional<MutterState> now;
@@ -320,7 +321,7 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
                 }
                 if (isStaleSerial(reply) && attempt == 0) {
                     qCInfo(lcDisplay, "Mutter: display %u (%s): configuration %u was stale, reading it again",
-                           number, qPrintable(connector), serial);
+                           number, qPrintable(logSafe(connector)), serial);
                     readState([this, number, angle, generation] {
                         if (generation != m_applyGeneration)
                             return;
@@ -333,14 +334,14 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
                 if (isNoAnswer(reply)) {
                     qCWarning(lcDisplay,
                               "Mutter: display %u (%s): no answer to the rotation from %d to %d degrees",
-                              number, qPrintable(connector), from, angle);
+                              number, qPrintable(logSafe(connector)), from, angle);
                     noteNoAnswer(reply, "ApplyMonitorsConfig");
                     finishRotation(rotate_result::Unreachable);
                     return;
                 }
                 qCWarning(lcDisplay,
                           "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)", number,
-                          qPrintable(connector), from, angle, qPrintable(reply.errorMessage()),
+                          qPrintable(logSafe(connector)), from, angle, qPrintable(reply.errorMessage()),
                           qPrintable(reply.errorName()));
                 finishRotation(rotate_result::Refused);
             });

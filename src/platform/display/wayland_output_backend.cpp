@@ -7,6 +7,7 @@
 #include "platform/display/display_log.h"
 #include "platform/display/rotate_result.h"
 #include "platform/display/wayland_connection.h"
+#include "platform/log_safe.h"
 
 #include <wayland-client.h>
 
@@ -147,14 +148,14 @@ void WaylandOutputBackend::flushConfiguration(const SentTurn& turn)
 void WaylandOutputBackend::turnApplied()
 {
     qCInfo(lcDisplay, "%s: display %u (%s) rotated from %d to %d degrees", m_logName, m_sent.number,
-           qPrintable(m_sent.connector), m_sent.from, m_sent.angle);
+           qPrintable(logSafe(m_sent.connector)), m_sent.from, m_sent.angle);
     finishRotation(rotate_result::Ok);
 }
 
 void WaylandOutputBackend::turnRefused()
 {
     qCWarning(lcDisplay, "%s: display %u (%s): rotation from %d to %d degrees refused by the compositor",
-              m_logName, m_sent.number, qPrintable(m_sent.connector), m_sent.from, m_sent.angle);
+              m_logName, m_sent.number, qPrintable(logSafe(m_sent.connector)), m_sent.from, m_sent.angle);
     finishRotation(rotate_result::Refused);
 }
 
@@ -163,7 +164,7 @@ std::optional<int> WaylandOutputBackend::rotationTimedOut()
     if (!dropConfiguration())
         return std::nullopt;
     qCInfo(lcDisplay, "%s: display %u (%s) rotated from %d to %d degrees; its new state has not come yet",
-           m_logName, m_sent.number, qPrintable(m_sent.connector), m_sent.from, m_sent.angle);
+           m_logName, m_sent.number, qPrintable(logSafe(m_sent.connector)), m_sent.from, m_sent.angle);
     return rotate_result::Ok;
 }
 

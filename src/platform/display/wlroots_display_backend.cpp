@@ -12,6 +12,7 @@
 #include "platform/display/turn_layout.h"
 
 #include "wlr-output-management-unstable-v1-client-protocol.h"
+#include "platform/log_safe.h"
 #include <wayland-client.h>
 
 namespace {
@@ -258,7 +259,7 @@ QList<DisplayInfo> WlrootsDisplayBackend::listDisplays() const
         if (!geometry) {
             qCWarning(lcDisplay,
                       "wlroots: the compositor's description of %s is malformed (%s); no output is listed",
-                      qPrintable(h->name), qPrintable(problem));
+                      qPrintable(logSafe(h->name)), qPrintable(problem));
             return {};
         }
         d.geometry = *geometry;
@@ -309,7 +310,7 @@ int WlrootsDisplayBackend::sendConfiguration(std::uint32_t number, int target, i
         turn_layout::plan(outputs, turnedIndex, target, sizesKnown, &malformed);
     if (!plan) {
         qCWarning(lcDisplay, "wlroots: the compositor's description of %s is malformed; not rotating",
-                  qPrintable(enabled.at(static_cast<std::size_t>(malformed))->name));
+                  qPrintable(logSafe(enabled.at(static_cast<std::size_t>(malformed))->name)));
         return rotate_result::Refused;
     }
     Head* turned = turnedIndex < 0 ? nullptr : enabled.at(static_cast<std::size_t>(turnedIndex));
@@ -367,7 +368,7 @@ void WlrootsDisplayBackend::afterEvents()
             if (!doneSince)
                 return; // the newer state comes with the next done
             qCInfo(lcDisplay, "wlroots: display %u (%s): configuration was out of date, trying again",
-                   turn.number, qPrintable(turn.connector));
+                   turn.number, qPrintable(logSafe(turn.connector)));
             m_apply.reset();
             const int again = sendConfiguration(turn.number, turn.angle, 1);
             if (again != Pending)
@@ -375,7 +376,7 @@ void WlrootsDisplayBackend::afterEvents()
             return;
         }
         qCWarning(lcDisplay, "wlroots: display %u (%s): rotation cancelled twice", turn.number,
-                  qPrintable(turn.connector));
+                  qPrintable(logSafe(turn.connector)));
         m_apply.reset();
         finishRotation(rotate_result::Refused);
         return;

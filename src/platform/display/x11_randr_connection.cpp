@@ -16,6 +16,7 @@
 #include "platform/display/monitor_layout.h"
 #include "platform/display/rotate_result.h"
 #include "platform/display/x11_display_backend.h"
+#include "platform/log_safe.h"
 
 // Last: Xlib defines macros (Status, None, Bool, ...) that clash with Qt's headers.
 #include <X11/Xatom.h>
@@ -492,13 +493,13 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
     const Crtc& crtc = s.crtcs.at(static_cast<std::size_t>(s.crtcOfDisplay.at(index)));
     if (display.angle == target) {
         qCInfo(lcDisplay, "X11: display %u (%s) is already at %d degrees", number,
-               qPrintable(display.connector), target);
+               qPrintable(logSafe(display.connector)), target);
         return rotate_result::Ok;
     }
     const Rotation turn = *angle_mapping::randrRotationForAngle(target);
     if (!(crtc.rotations & turn)) {
         qCWarning(lcDisplay, "X11: display %u (%s) cannot be turned to %d degrees (its CRTC offers 0x%x)",
-                  number, qPrintable(display.connector), target, unsigned(crtc.rotations));
+                  number, qPrintable(logSafe(display.connector)), target, unsigned(crtc.rotations));
         return rotate_result::Unsupported;
     }
     const Rotation wanted = static_cast<Rotation>(turn | (crtc.rotation & (RR_Reflect_X | RR_Reflect_Y)));
@@ -537,7 +538,7 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
     const int newWidth = std::max(bounds.width(), minW), newHeight = std::max(bounds.height(), minH);
     if (newWidth > maxW || newHeight > maxH) {
         qCWarning(lcDisplay, "X11: display %u (%s): turned layout %dx%d exceeds the largest screen %dx%d",
-                  number, qPrintable(display.connector), newWidth, newHeight, maxW, maxH);
+                  number, qPrintable(logSafe(display.connector)), newWidth, newHeight, maxW, maxH);
         return rotate_result::Unsupported;
     }
 
@@ -580,7 +581,7 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
 
     if (status == RRSetConfigSuccess && error == Success) {
         qCInfo(lcDisplay, "X11: display %u (%s) rotated from %d to %d degrees", number,
-               qPrintable(display.connector), display.angle, target);
+               qPrintable(logSafe(display.connector)), display.angle, target);
         return rotate_result::Ok;
     }
 
@@ -601,7 +602,7 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
         if (const int restoreError = restoreTrap.sync(); restoreError != Success)
             qCWarning(lcDisplay,
                       "X11: display %u (%s): could not fully restore the previous layout (X error %d)",
-                      number, qPrintable(display.connector), restoreError);
+                      number, qPrintable(logSafe(display.connector)), restoreError);
     }
     if (status == RRSetConfigInvalidConfigTime && firstTry) {
         // Another client changed the configuration since our read: read it again. (X.Org
@@ -611,6 +612,6 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
     }
     qCWarning(lcDisplay,
               "X11: display %u (%s): rotation from %d to %d degrees refused (status %d, X error %d)", number,
-              qPrintable(display.connector), display.angle, target, int(status), error);
+              qPrintable(logSafe(display.connector)), display.angle, target, int(status), error);
     return rotate_result::Refused;
 }

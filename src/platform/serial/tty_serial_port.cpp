@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include "platform/queued_call.h"
+#include "platform/log_safe.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ bool TtySerialPort::open()
     m_port.setRequestToSend(false);
     m_port.clearError();
     m_configuring = false;
-    qCDebug(lcPort).nospace().noquote() << "Serial port " << m_name << " (" << m_devicePath << ") opened";
+    qCDebug(lcPort).nospace().noquote()
+        << "Serial port " << logSafe(m_name) << " (" << logSafe(m_devicePath) << ") opened";
     emit opened();
     return true;
 }
@@ -114,8 +116,8 @@ void TtySerialPort::writeNow(const QByteArray& bytes)
     // thread frees the block once its own reference goes, and a reference
     // dropped inside Qt's buffer orders nothing that ThreadSanitizer can see.
     if (m_port.write(bytes.constData(), bytes.size()) != bytes.size())
-        qCWarning(lcPort).nospace().noquote() << "Serial port " << m_name << ": writing " << bytes.size()
-                                              << " bytes failed: " << m_port.errorString();
+        qCWarning(lcPort).nospace().noquote() << "Serial port " << logSafe(m_name) << ": writing "
+                                              << bytes.size() << " bytes failed: " << m_port.errorString();
 }
 
 void TtySerialPort::closeNow()
@@ -130,7 +132,7 @@ void TtySerialPort::closeNow()
     m_port.clearError();
     m_closing = false;
     m_hungUp = false;
-    qCDebug(lcPort).nospace().noquote() << "Serial port " << m_name << " closed";
+    qCDebug(lcPort).nospace().noquote() << "Serial port " << logSafe(m_name) << " closed";
     emit closed();
 }
 
@@ -149,7 +151,7 @@ void TtySerialPort::watchForAccess()
     connect(m_accessWatcher.get(), &QFileSystemWatcher::directoryChanged, this, &TtySerialPort::retryOpen);
     if (!m_accessWatcher->addPaths(folders).isEmpty())
         qCDebug(lcPort).nospace().noquote() << "Cannot watch all of " << folders.join(QStringLiteral(", "))
-                                            << " for the permissions of " << m_devicePath;
+                                            << " for the permissions of " << logSafe(m_devicePath);
     if (m_accessWatcher->directories().isEmpty())
         m_accessWatcher.reset();
 }
@@ -165,8 +167,9 @@ void TtySerialPort::retryOpen()
     if (!m_accessWatcher || m_port.isOpen())
         return;
     if (open()) {
-        qCInfo(lcPort).nospace().noquote() << "Serial port " << m_name << " (" << m_devicePath
-                                           << ") can be opened now that its permissions changed";
+        qCInfo(lcPort).nospace().noquote()
+            << "Serial port " << logSafe(m_name) << " (" << logSafe(m_devicePath)
+            << ") can be opened now that its permissions changed";
         return;
     }
     // Gone, or changed into something else: leave it to the next plug.
