@@ -164,9 +164,9 @@ private slots:
     {
         QFETCH(QList<Qt::Key>, keys);
         QFETCH(QString, focused);
-        // z9 claims display 102, so that c3 stays unlinked.
+        // e9 claims display 102 (a sensor that is not here), so that c3 stays unlinked.
         Scene scene({101, 102, 103}, {"a1000000", "b2000000", "c3000000"},
-                    "a1000000=101#b2000000=103#z9000000=102");
+                    "a1000000=101#b2000000=103#e9000000=102");
         QVERIFY(scene.shown());
         QVERIFY(!scene.sensor(2)->linkedDisplay);
         scene.view->setFocus();
