@@ -24,7 +24,7 @@ run_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-tools-dev
   qt6-tools-dev-tools qt6-l10n-tools qt6-wayland qt6-translations-l10n libgl-dev
   libxrandr-dev libx11-dev libwayland-dev wayland-protocols plasma-wayland-protocols
-  dbus
+  dbus python3
   libfontconfig-dev fonts-noto-cjk fonts-dejavu-core
 )
 demo_packages=(
