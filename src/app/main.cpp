@@ -31,7 +31,7 @@
 #include "dbus/single_instance.h"
 #include "dbus/state_view_service.h"
 #include "platform/url/desktop_url_opener.h"
-#include "settings/dialog/settings_dialog_opener.h"
+#include "dialogs/settings/settings_dialog_opener.h"
 #include "view/display_identifier.h"
 #include "view/main_view.h"
 #include "view/startup_warm_up.h"

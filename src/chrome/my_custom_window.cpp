@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "ble/dialogs/ble_device_manager_view_controller.h"
+#include "dialogs/ble/ble_device_manager_view_controller.h"
 #include "chrome/application_hider.h"
 #include "chrome/busy_spinner.h"
 #include "chrome/my_custom_tool_bar.h"

@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <climits>
 
-#include "platform/display/angle_mapping.h"
+#include "platform/angle_mapping.h"
 #include "platform/display/display_number.h"
 #include "platform/display/edid_identity.h"
 #include "platform/display/kde_display_backend.h"

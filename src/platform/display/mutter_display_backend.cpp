@@ -7,11 +7,11 @@
 #include <QDBusServiceWatcher>
 #include <algorithm>
 
-#include "platform/display/angle_mapping.h"
-#include "platform/display/display_log.h"
+#include "platform/angle_mapping.h"
+#include "platform/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/monitor_layout.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QDBusMetaType>
 #include <mutex>
 
-#include "platform/display/angle_mapping.h"
+#include "platform/angle_mapping.h"
 #include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
 

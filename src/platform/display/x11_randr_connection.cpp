@@ -8,13 +8,13 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/display/angle_mapping.h"
-#include "platform/display/display_log.h"
+#include "platform/angle_mapping.h"
+#include "platform/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/edid_identity.h"
 #include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "platform/display/x11_display_backend.h"
 
 // Last: Xlib defines macros (Status, None, Bool, ...) that clash with Qt's headers.

@@ -11,8 +11,8 @@
 
 #include "ble/ble_device_item.h"
 #include "ble/ble_dialog_hooks.h"
-#include "ble/dialogs/add_ble_device_view_controller.h"
-#include "ble/dialogs/ble_device_manager_view_controller.h"
+#include "dialogs/ble/add_ble_device_view_controller.h"
+#include "dialogs/ble/ble_device_manager_view_controller.h"
 
 class DeviceManagerDialogHook final : public BleDeviceManagerHook,
                                       public std::enable_shared_from_this<DeviceManagerDialogHook> {

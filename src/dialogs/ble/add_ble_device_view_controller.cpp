@@ -1,4 +1,4 @@
-#include "ble/dialogs/add_ble_device_view_controller.h"
+#include "dialogs/ble/add_ble_device_view_controller.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "ble/ble_dialog_hooks.h"
-#include "ble/dialogs/ble_device_manager_view_controller.h"
-#include "ble/dialogs/ble_device_table_model.h"
-#include "ble/dialogs/ble_dialog_hook_objects.h"
-#include "ble/dialogs/ble_dialog_table.h"
-#include "ble/dialogs/bluetooth_notice.h"
+#include "dialogs/ble/ble_device_manager_view_controller.h"
+#include "dialogs/ble/ble_device_table_model.h"
+#include "dialogs/ble/ble_dialog_hook_objects.h"
+#include "dialogs/ble/ble_dialog_table.h"
+#include "dialogs/ble/bluetooth_notice.h"
 #include "chrome/busy_spinner.h"
 #include "platform/alert_presenter.h"
 #include "chrome/orvane_resources.h"

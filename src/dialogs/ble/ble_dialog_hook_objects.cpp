@@ -1,10 +1,10 @@
-#include "ble/dialogs/ble_dialog_hook_objects.h"
+#include "dialogs/ble/ble_dialog_hook_objects.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
-#include "ble/dialogs/add_ble_device_view_controller.h"
-#include "ble/dialogs/ble_device_manager_view_controller.h"
+#include "dialogs/ble/add_ble_device_view_controller.h"
+#include "dialogs/ble/ble_device_manager_view_controller.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcBleDialogs)
 
