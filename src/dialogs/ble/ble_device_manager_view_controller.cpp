@@ -133,6 +133,12 @@ void BLEDeviceManagerViewController::RefreshDeviceList()
 
 void BLEDeviceManagerViewController::myRefreshTableView() { m_model->setRows(m_bleDeviceDataArray); }
 
+void BLEDeviceManagerViewController::savedListChanged()
+{
+    RefreshDeviceList();
+    myRefreshTableView();
+}
+
 void BLEDeviceManagerViewController::deleteDeviceButtonClick()
 {
     const int row = ble_dialog_table::selectedRow(m_bleDeviceTableView);
@@ -157,7 +163,7 @@ void BLEDeviceManagerViewController::addDeviceButtonClick()
         m_addDeviceDialog->activateWindow();
         return;
     }
-    auto* dialog = new AddBLEDeviceViewController(m_controller, this);
+    auto* dialog = new AddBLEDeviceViewController(m_controller, this, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     m_addDeviceDialog = dialog;

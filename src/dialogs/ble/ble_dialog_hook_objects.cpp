@@ -16,6 +16,13 @@ template <typename F> void postToMainThread(F f)
 }
 } // namespace
 
+DeviceManagerDialogHook::DeviceManagerDialogHook(BLEDeviceManagerViewController* dialog) : m_dialog(dialog) {}
+
+AddDeviceDialogHook::AddDeviceDialogHook(AddBLEDeviceViewController* dialog,
+                                         std::shared_ptr<AddDeviceRows> rows)
+    : m_dialog(dialog), m_rows(std::move(rows))
+{}
+
 BLEDeviceManagerViewController* DeviceManagerDialogHook::dialog() const { return m_dialog.data(); }
 AddBLEDeviceViewController* AddDeviceDialogHook::dialog() const { return m_dialog.data(); }
 
@@ -45,12 +52,4 @@ void AddDeviceDialogHook::HandleBLEDeviceReceived(const BlePeripheralPtr& periph
         if (AddBLEDeviceViewController* dialog = self->dialog())
             dialog->myRefreshTableView();
     });
-}
-
-BLEDeviceManagerViewController* openDeviceManagerDialog()
-{
-    const std::shared_ptr<BleDeviceManagerHook> hook = gBLEDeviceManagerVC.load();
-    if (const auto* ours = dynamic_cast<const DeviceManagerDialogHook*>(hook.get()))
-        return ours->dialog();
-    return nullptr;
 }
