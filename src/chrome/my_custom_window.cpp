@@ -22,8 +22,7 @@
 #include "chrome/orvane_resources.h"
 #include "chrome/rounded_window_shape.h"
 #include "status/status_text.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcChrome)
+#include "chrome/chrome_logging.h"
 
 namespace {
 

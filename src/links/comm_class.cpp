@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "links/sensor_events.h"
+#include "links/serial_logging.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLink, "orvane.serial")
 
 constexpr LinkCore::Kind kSerialLink{kConnectionSerial, /*advancesInstanceCounter=*/true,
                                      /*takesLedReports=*/true};
@@ -42,7 +41,7 @@ void CommClass::MyExit()
     }
     if (port)
         port->close();
-    qCDebug(lcLink) << "Link" << GetDeviceIntanceID() << "stopped";
+    qCDebug(lcSerial) << "Link" << GetDeviceIntanceID() << "stopped";
 }
 
 void CommClass::noteRegisteredUid(std::int64_t uid)
@@ -69,9 +68,9 @@ void CommClass::windowPassed(std::uint64_t elapsedMs)
         port = m_serialPort;
         timedOut = m_timedOutHandler;
     }
-    qCInfo(lcLink).nospace().noquote() << linkName() << ": no device information from "
-                                       << (port ? port->name() : QStringLiteral("(no port)")) << " after "
-                                       << elapsedMs << " ms; closing the port";
+    qCInfo(lcSerial).nospace().noquote() << linkName() << ": no device information from "
+                                         << (port ? port->name() : QStringLiteral("(no port)")) << " after "
+                                         << elapsedMs << " ms; closing the port";
     if (port)
         port->close();
     if (timedOut)
@@ -80,7 +79,7 @@ void CommClass::windowPassed(std::uint64_t elapsedMs)
 
 QString CommClass::linkName() const { return QStringLiteral("Link %1").arg(GetDeviceIntanceID()); }
 
-const QLoggingCategory& CommClass::logCategory() const { return lcLink(); }
+const QLoggingCategory& CommClass::logCategory() const { return lcSerial(); }
 
 SerialPortPtr CommClass::serialPort() const
 {

@@ -14,8 +14,8 @@
 #include "core/controller/view_controller.h"
 #include "view/item_painter.h"
 #include "view/main_view_accessible.h"
+#include "view/view_logging.h"
 
-Q_LOGGING_CATEGORY(lcMainView, "orvane.view")
 // The moment the first frame is painted, for the start-up benchmark; off by default.
 Q_LOGGING_CATEGORY(lcStartup, "orvane.startup", QtInfoMsg)
 

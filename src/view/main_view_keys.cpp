@@ -12,8 +12,7 @@
 #include "core/sensor_commands.h"
 #include "core/controller/view_controller.h"
 #include "view/main_view.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcMainView)
+#include "view/view_logging.h"
 
 namespace {
 constexpr qreal kFocusRingWidth = 2.0;

@@ -17,8 +17,7 @@
 #include "platform/alert_presenter.h"
 #include "chrome/orvane_resources.h"
 #include "core/controller/view_controller.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcBleDialogs)
+#include "dialogs/ble/ble_dialogs_logging.h"
 
 AddBLEDeviceViewController::AddBLEDeviceViewController(ViewController* controller,
                                                        SavedBleListView* savedList, QWidget* parent)

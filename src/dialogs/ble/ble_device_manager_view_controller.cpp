@@ -17,8 +17,7 @@
 #include "platform/alert_presenter.h"
 #include "chrome/orvane_resources.h"
 #include "core/controller/view_controller.h"
-
-Q_LOGGING_CATEGORY(lcBleDialogs, "orvane.ble.dialogs")
+#include "dialogs/ble/ble_dialogs_logging.h"
 
 BLEDeviceManagerViewController::BLEDeviceManagerViewController(ViewController* controller, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_controller(controller)

@@ -5,8 +5,7 @@
 
 #include "dialogs/ble/add_ble_device_view_controller.h"
 #include "dialogs/ble/ble_device_manager_view_controller.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcBleDialogs)
+#include "dialogs/ble/ble_dialogs_logging.h"
 
 namespace {
 // Runs f on the main thread, after what is already queued there.
