@@ -44,7 +44,8 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
     for (const auto& item : controller.pSensorArray) {
         SensorState sensor;
         sensor.id = item->sensorIDStr;
-        sensor.connection = isBleConnection(item->connectionType) ? QStringLiteral("ble") : QStringLiteral("serial");
+        sensor.connection =
+            isBleConnection(item->connectionType) ? QStringLiteral("ble") : QStringLiteral("serial");
         if (item->orientaitonValue >= 1 && item->orientaitonValue <= 4)
             sensor.orientation = angleForRotationIndex(item->orientaitonValue - 1);
         if (item->linkedDisplay)
