@@ -1,5 +1,5 @@
 // The pure rules under the display backends: angle mapping, layout after a turn,
-// Mutter's rotation plan, display numbers, EDID identity and the backend choice.
+// Mutter's and X11's rotation plans, display numbers, EDID identity and the backend choice.
 #include <gtest/gtest.h>
 
 #include <QVariant>
@@ -13,6 +13,7 @@
 #include "platform/display/monitor_layout.h"
 #include "platform/display/mutter_state.h"
 #include "platform/display/x11_socket.h"
+#include "platform/display/x11_turn_plan.h"
 
 // For gtest's messages about lists of positions.
 static std::ostream& operator<<(std::ostream& os, const QPoint& p)
@@ -271,6 +272,128 @@ MutterState twoMonitors()
 }
 
 } // namespace
+
+TEST(X11Plan, TurnsOneCrtcAndSizesTheScreen)
+{
+    using x11_turn_plan::Change;
+    using x11_turn_plan::Outcome;
+    constexpr std::uint16_t r0 = 1, r90 = 2, r180 = 4, r270 = 8, reflectX = 16, all = 15;
+    const x11_turn_plan::Crtc left{{0, 0, 1920, 1080}, {1920, 1080}, r0, all};
+    const x11_turn_plan::Crtc right{{1920, 0, 1280, 1024}, {1280, 1024}, r0, all};
+    const x11_turn_plan::Screen twoWide{{3200, 1080}, {847, 286}, {320, 200}, {8192, 8192}};
+    struct Case {
+        const char* name;
+        QList<x11_turn_plan::Crtc> crtcs;
+        qsizetype turned;
+        int angle;
+        x11_turn_plan::Screen screen;
+        Outcome outcome;
+        QList<Change> changes;
+        QSize screenSize;
+        QSize screenSizeMm;
+        bool resize;
+    };
+    const Case cases[] = {
+        {"the left one turns upright: the right one moves up to it, the screen grows",
+         {left, right},
+         0,
+         90,
+         twoWide,
+         Outcome::Planned,
+         {{0, {0, 0, 1080, 1920}, r90}, {1, {1080, 0, 1280, 1024}, r0}},
+         {2360, 1920},
+         {625, 508},
+         true},
+        {"the right one turns over: nothing moves, the screen stays",
+         {left, right},
+         1,
+         180,
+         twoWide,
+         Outcome::Planned,
+         {{1, {1920, 0, 1280, 1024}, r180}},
+         {3200, 1080},
+         {847, 286},
+         false},
+        {"a turned one turns back from its mode's size",
+         {{{0, 0, 1080, 1920}, {1920, 1080}, r270, all}},
+         0,
+         0,
+         {{1080, 1920}, {286, 508}, {320, 200}, {8192, 8192}},
+         Outcome::Planned,
+         {{0, {0, 0, 1920, 1080}, r0}},
+         {1920, 1080},
+         {508, 286},
+         true},
+        {"a reflection stays",
+         {{{0, 0, 800, 600}, {800, 600}, r0 | reflectX, all}},
+         0,
+         180,
+         {{800, 600}, {211, 159}, {320, 200}, {8192, 8192}},
+         Outcome::Planned,
+         {{0, {0, 0, 800, 600}, r180 | reflectX}},
+         {800, 600},
+         {211, 159},
+         false},
+        {"the screen keeps the smallest size the server takes",
+         {{{0, 0, 800, 600}, {800, 600}, r0, all}},
+         0,
+         90,
+         {{1024, 768}, {270, 203}, {1024, 768}, {8192, 8192}},
+         Outcome::Planned,
+         {{0, {0, 0, 600, 800}, r90}},
+         {1024, 800},
+         {270, 211},
+         true},
+        {"no millimetres without an old size",
+         {{{0, 0, 800, 600}, {800, 600}, r0, all}},
+         0,
+         90,
+         {{0, 0}, {0, 0}, {0, 0}, {8192, 8192}},
+         Outcome::Planned,
+         {{0, {0, 0, 600, 800}, r90}},
+         {600, 800},
+         {0, 0},
+         true},
+        {"a turn the CRTC does not offer",
+         {{{0, 0, 800, 600}, {800, 600}, r0, r0 | r180}},
+         0,
+         90,
+         twoWide,
+         Outcome::NotOffered,
+         {},
+         {},
+         {},
+         false},
+        {"a layout larger than the largest screen",
+         {left, right},
+         0,
+         90,
+         {{3200, 1080}, {847, 286}, {320, 200}, {4096, 1200}},
+         Outcome::TooLarge,
+         {},
+         {2360, 1920},
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const x11_turn_plan::Plan plan = x11_turn_plan::plan(c.crtcs, c.turned, c.angle, c.screen);
+        EXPECT_EQ(plan.outcome, c.outcome);
+        ASSERT_EQ(plan.changes.size(), c.changes.size());
+        for (qsizetype i = 0; i < c.changes.size(); ++i) {
+            EXPECT_EQ(plan.changes.at(i).crtc, c.changes.at(i).crtc) << "change " << i;
+            EXPECT_EQ(plan.changes.at(i).rect, c.changes.at(i).rect) << "change " << i;
+            EXPECT_EQ(plan.changes.at(i).rotation, c.changes.at(i).rotation) << "change " << i;
+        }
+        if (c.outcome != Outcome::NotOffered) {
+            EXPECT_EQ(plan.screenSize, c.screenSize);
+        }
+        if (c.outcome == Outcome::Planned) {
+            EXPECT_EQ(plan.screenSizeMm, c.screenSizeMm);
+            EXPECT_EQ(plan.resize, c.resize);
+        }
+    }
+}
 
 TEST(MutterPlan, TurnsOneAndKeepsEverythingElse)
 {
