@@ -2,6 +2,7 @@
 // Mutter's and X11's rotation plans, display numbers, EDID identity and the backend choice.
 #include <gtest/gtest.h>
 
+#include <QDBusMessage>
 #include <QVariant>
 #include <climits>
 
@@ -473,6 +474,68 @@ TEST(MutterPlan, Refusals)
         m.current = false;
     EXPECT_FALSE(mutter_state::planRotation(noMode, QStringLiteral("eDP-1"), 1, &why));
     EXPECT_TRUE(why.contains(QStringLiteral("HDMI-1"))) << why.toStdString();
+}
+
+TEST(MutterPlan, AppliedForTheSessionWithTheLayoutModeWhereItMayChange)
+{
+    QString why;
+    MutterState s = twoMonitors();
+    s.serial = 41;
+    s.layoutMode = 2;
+    const auto plan = mutter_state::planRotation(s, QStringLiteral("eDP-1"), 1, &why);
+    ASSERT_TRUE(plan) << why.toStdString();
+    for (const bool changeable : {false, true}) {
+        s.supportsChangingLayoutMode = changeable;
+        const QVariantList args = mutter_state::applyArguments(s, 42, *plan);
+        ASSERT_EQ(args.size(), 4);
+        EXPECT_EQ(args.at(0).toUInt(), 42u);
+        EXPECT_EQ(args.at(1).toUInt(), 1u) << "temporary";
+        EXPECT_EQ(args.at(2).value<QList<MutterLogicalMonitorConfig>>().size(), plan->size());
+        const QVariantMap properties = args.at(3).toMap();
+        EXPECT_EQ(properties.contains(QStringLiteral("layout-mode")), changeable);
+        if (changeable) {
+            EXPECT_EQ(properties.value(QStringLiteral("layout-mode")).toUInt(), 2u);
+        }
+    }
+    // Until Mutter tells its own, the next turn plans from what was applied.
+    const MutterState after = mutter_state::applied(s, *plan);
+    ASSERT_EQ(after.logicalMonitors.size(), plan->size());
+    for (qsizetype i = 0; i < plan->size(); ++i) {
+        EXPECT_EQ(after.logicalMonitors.at(i).transform, plan->at(i).transform);
+        EXPECT_EQ(QPoint(after.logicalMonitors.at(i).x, after.logicalMonitors.at(i).y),
+                  QPoint(plan->at(i).x, plan->at(i).y));
+    }
+}
+
+TEST(MutterPlan, WhatAnAnswerToTheApplyMeans)
+{
+    using mutter_state::ApplyAnswer;
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("ApplyMonitorsConfig"));
+    EXPECT_EQ(mutter_state::answerOf(call.createReply()), ApplyAnswer::Applied);
+    const struct {
+        const char* name;
+        const char* message;
+        ApplyAnswer answer;
+    } errors[] = {
+        {"org.freedesktop.DBus.Error.AccessDenied",
+         "The requested configuration is based on stale information", ApplyAnswer::StaleSerial},
+        {"org.freedesktop.DBus.Error.AccessDenied", "Not allowed", ApplyAnswer::Refused},
+        {"org.freedesktop.DBus.Error.NoReply", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.Timeout", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.TimedOut", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.ServiceUnknown", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.NameHasNoOwner", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.Disconnected", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.InvalidArgs", "Logical monitors not adjacent", ApplyAnswer::Refused},
+    };
+    for (const auto& e : errors) {
+        SCOPED_TRACE(std::string(e.name) + ": " + e.message);
+        EXPECT_EQ(mutter_state::answerOf(
+                      call.createErrorReply(QString::fromLatin1(e.name), QString::fromLatin1(e.message))),
+                  e.answer);
+    }
 }
 
 // ---- display numbers -------------------------------------------------------------------
