@@ -22,7 +22,7 @@ std::uint32_t displayNumberOf(const QString& key) { return ItemNavigation::idOf(
 
 bool MainView::linkSensorToDisplay(const QString& sensorId, std::uint32_t displayNumber)
 {
-    const SensorCommandResult result = ::linkSensorToDisplay(*m_controller, sensorId, displayNumber);
+    const SensorCommandResult result = m_controller->linkSensor(sensorId, displayNumber);
     if (result != SensorCommandResult::Done)
         qCInfo(lcMainView, "Sensor %s cannot be linked to display %u: %s", qPrintable(sensorId),
                displayNumber,
