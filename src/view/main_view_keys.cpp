@@ -57,13 +57,10 @@ void MainView::keyPressEvent(QKeyEvent* event)
                 linkSensorToDisplay(sensorId, displayNumberOf(target));
         } else {
             QString linked;
-            {
-                const std::lock_guard lock(m_controller->pAccCriticical);
-                const QString id = ItemNavigation::idOf(m_navigation.focused());
-                for (const auto& sensor : m_controller->pSensorArray)
-                    if (sensor->sensorIDStr == id && sensor->linkedDisplay)
-                        linked = ItemNavigation::displayKey(sensor->linkedDisplay->deviceID);
-            }
+            const ItemSnapshot items = m_controller->itemSnapshot();
+            if (const SensorItemState* sensor = items.sensor(ItemNavigation::idOf(m_navigation.focused())))
+                if (sensor->linkedDisplay)
+                    linked = ItemNavigation::displayKey(*sensor->linkedDisplay);
             if (!m_navigation.pickUp(linked)) {
                 QWidget::keyPressEvent(event);
                 return;
@@ -119,10 +116,9 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
         key = ItemNavigation::sensorKey(sensor->sensorIDStr);
     } else {
         const QPointF p = toViewPoint(event->pos());
-        const std::lock_guard lock(m_controller->pAccCriticical);
-        for (const auto& display : m_controller->pDisplayArray)
-            if (display->frame().contains(p))
-                key = ItemNavigation::displayKey(display->deviceID);
+        for (const DisplayItemState& display : m_controller->itemSnapshot().displays)
+            if (display.frame.contains(p))
+                key = ItemNavigation::displayKey(display.deviceID);
     }
     if (key.isEmpty())
         return;
@@ -132,11 +128,8 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
     if (ItemNavigation::isSensorKey(key)) {
         const QString sensorId = ItemNavigation::idOf(key);
         QList<std::pair<int, std::uint32_t>> displays; // shown number, display number
-        {
-            const std::lock_guard lock(m_controller->pAccCriticical);
-            for (const auto& display : m_controller->pDisplayArray)
-                displays.append({display->showIndex + 1, display->deviceID});
-        }
+        for (const DisplayItemState& display : m_controller->itemSnapshot().displays)
+            displays.append({display.showIndex + 1, display.deviceID});
         std::sort(displays.begin(), displays.end());
         for (const auto& [shown, number] : displays)
             menu.addAction(tr("Link to display %1").arg(shown), this,

@@ -1,0 +1,22 @@
+// A sensor's mounting offset, set from the keys or the control interface.
+#include "core/controller/view_controller.h"
+
+#include <algorithm>
+
+#include "core/mounting_offsets.h"
+
+bool ViewController::setSensorMountingOffset(const QString& sensorId, int degrees)
+{
+    const std::lock_guard lock(pAccCriticical);
+    const auto s = std::find_if(pSensorArray.cbegin(), pSensorArray.cend(),
+                                [&](const auto& item) { return item->sensorIDStr == sensorId; });
+    if (s == pSensorArray.cend())
+        return false;
+    mounting::setOffset(sensorId, degrees);
+    const MySensorItem& sensor = **s;
+    // The turn is asked as a report asks it, so disabled sensors turn nothing here either.
+    if (sensor.linkedDisplay && sensor.orientaitonValue > 0)
+        SetDisplaySettings_rotation(sensor.linkedDisplay->deviceID,
+                                    mounting::rotationIndexWithOffset(sensor.orientaitonValue, degrees));
+    return true;
+}
