@@ -28,18 +28,17 @@
 #include "chrome/application_hider.h"
 #include "chrome/my_custom_window.h"
 #include "chrome/orvane_resources.h"
+#include "app/app_logging.h"
 #include "chrome/orvane_tray_icon.h"
 #include "dbus/single_instance.h"
 #include "dbus/state_view_service.h"
 #include "platform/url/desktop_url_opener.h"
-#include "settings/dialog/settings_dialog_opener.h"
+#include "dialogs/settings/settings_dialog_opener.h"
 #include "settings/settings_store.h"
 #include "settings/stale_temporary_files.h"
 #include "view/display_identifier.h"
 #include "view/main_view.h"
 #include "view/startup_warm_up.h"
-
-Q_LOGGING_CATEGORY(lcApp, "orvane.app")
 
 namespace {
 

@@ -5,18 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace wayland_exit {
+#include "app/app_logging.h"
 
-namespace {
-Q_LOGGING_CATEGORY(lcWaylandExit, "orvane.app")
-} // namespace
+namespace wayland_exit {
 
 void endBeforeQtTeardown(int status)
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
-    qCDebug(lcWaylandExit, "Wayland: the process ends before Qt closes its connection");
+    qCDebug(lcApp, "Wayland: the process ends before Qt closes its connection");
     std::fflush(nullptr);
     std::exit(status);
 #else

@@ -5,7 +5,7 @@
 #include <QLoggingCategory>
 #include <QWindow>
 
-Q_DECLARE_LOGGING_CATEGORY(lcChrome)
+#include "chrome/chrome_logging.h"
 
 ApplicationHider::ApplicationHider(QWidget* mainWindow, QObject* parent)
     : QObject(parent), m_mainWindow(mainWindow)

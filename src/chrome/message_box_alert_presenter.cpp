@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-Q_DECLARE_LOGGING_CATEGORY(lcChrome)
+#include "chrome/chrome_logging.h"
 
 void MessageBoxAlertPresenter::runModal(const Alert& alert)
 {

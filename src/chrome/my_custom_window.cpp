@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "ble/dialogs/ble_device_manager_view_controller.h"
+#include "dialogs/ble/ble_device_manager_view_controller.h"
 #include "chrome/application_hider.h"
 #include "chrome/busy_spinner.h"
 #include "chrome/my_custom_tool_bar.h"
@@ -22,8 +22,7 @@
 #include "chrome/orvane_resources.h"
 #include "chrome/rounded_window_shape.h"
 #include "status/status_text.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcChrome)
+#include "chrome/chrome_logging.h"
 
 namespace {
 

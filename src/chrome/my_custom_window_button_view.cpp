@@ -8,8 +8,7 @@
 #include "chrome/button_layout.h"
 #include "chrome/settings_menu.h"
 #include "core/controller/view_controller.h"
-
-Q_LOGGING_CATEGORY(lcChrome, "orvane.chrome")
+#include "chrome/chrome_logging.h"
 
 namespace {
 

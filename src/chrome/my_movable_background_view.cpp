@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-Q_DECLARE_LOGGING_CATEGORY(lcChrome)
+#include "chrome/chrome_logging.h"
 
 MyMovableBackgroundView::MyMovableBackgroundView(QWidget* parent) : QWidget(parent) {}
 

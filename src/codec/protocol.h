@@ -24,6 +24,12 @@ inline constexpr std::uint8_t kTypeLedMode = 4;
 inline constexpr std::int32_t kConnectionSerial = 0;
 inline constexpr std::int32_t kConnectionBle = 2;
 
+// Whether a connection type came over BLE: types 1 and 2 both do.
+constexpr bool isBleConnection(std::int32_t connectionType)
+{
+    return static_cast<std::uint32_t>(connectionType - 1) < 2u;
+}
+
 using DeviceKey = std::array<std::uint32_t, 4>;
 
 using OrientationCallback = void (*)(void* owner, std::uint8_t code);

@@ -1,5 +1,6 @@
 // What the keyboard, the context menu and the control interface ask of a
-// sensor, done through the same paths as a drag and a report.
+// sensor, done through the same paths as a report. (A link is the controller's
+// linkSensor, which a drop calls too.)
 #pragma once
 
 #include <QString>
@@ -9,14 +10,6 @@
 class ViewController;
 
 enum class SensorCommandResult { Done, UnknownSensor, UnknownDisplay, BadAngle };
-
-// A sensor is named as a person types its ID: blanks and the case of its
-// letters do not matter.
-
-// Links the sensor to the display (its number in the display table) as a drop
-// on that display would: the same rules, the same stored result.
-SensorCommandResult linkSensorToDisplay(ViewController& controller, const QString& sensorId,
-                                        std::uint32_t displayNumber);
 
 // Stores how a registered sensor is mounted (0, 90, 180, 270) and turns its
 // display anew when it is linked and has reported.

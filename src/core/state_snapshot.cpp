@@ -1,7 +1,5 @@
 #include "core/state_snapshot.h"
 
-#include <mutex>
-
 #include "core/mounting_offsets.h"
 #include "core/orientation_table.h"
 #include "core/controller/view_controller.h"
@@ -21,35 +19,34 @@ bool operator==(const DisplayState& a, const DisplayState& b)
 
 StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* backend)
 {
-    // The backend is asked first: it may make a bus call, which must not run under the lock.
+    // The backend is asked first: it may make a bus call, which must not run under the table lock.
     const QList<DisplayInfo> screens = backend ? backend->screens() : QList<DisplayInfo>{};
     StateSnapshot state;
-    const std::lock_guard lock(controller.pAccCriticical);
-    for (const auto& item : controller.pDisplayArray) {
+    const ItemSnapshot items = controller.itemSnapshot();
+    for (const DisplayItemState& item : items.displays) {
         DisplayState display;
-        display.index = item->showIndex + 1;
-        display.number = item->deviceID;
+        display.index = item.showIndex + 1;
+        display.number = item.deviceID;
         for (const DisplayInfo& screen : screens) {
-            if (screen.number == item->deviceID) {
+            if (screen.number == item.deviceID) {
                 display.connector = screen.connector;
                 display.width = screen.geometry.width();
                 display.height = screen.geometry.height();
                 display.angle = screen.angle;
             }
         }
-        if (item->linkedSensor)
-            display.sensor = item->linkedSensor->sensorIDStr;
+        display.sensor = item.linkedSensor;
         state.displays << display;
     }
-    for (const auto& item : controller.pSensorArray) {
+    for (const SensorItemState& item : items.sensors) {
         SensorState sensor;
-        sensor.id = item->sensorIDStr;
-        sensor.connection = item->connectionType == 2 ? QStringLiteral("ble") : QStringLiteral("serial");
-        if (item->orientaitonValue >= 1 && item->orientaitonValue <= 4)
-            sensor.orientation = angleForRotationIndex(item->orientaitonValue - 1);
-        if (item->linkedDisplay)
-            sensor.display = item->linkedDisplay->showIndex + 1;
-        sensor.mounting = mounting::offsetOf(item->sensorIDStr);
+        sensor.id = item.sensorIDStr;
+        sensor.connection =
+            isBleConnection(item.connectionType) ? QStringLiteral("ble") : QStringLiteral("serial");
+        if (item.orientaitonValue >= 1 && item.orientaitonValue <= 4)
+            sensor.orientation = angleForRotationIndex(item.orientaitonValue - 1);
+        sensor.display = item.linkedShowIndex + 1;
+        sensor.mounting = mounting::offsetOf(item.sensorIDStr);
         state.sensors << sensor;
     }
     return state;

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <unistd.h>
 
+#include "core/controller/view_controller.h"
 #include "core/sensor_commands.h"
 #include "platform/log_safe.h"
 
@@ -63,7 +64,7 @@ void ControlService::Link(const QString& sensor, uint display)
     std::uint32_t number = 0;
     if (!resolveDisplay(display, number))
         return;
-    switch (linkSensorToDisplay(*m_controller, sensor, number)) {
+    switch (m_controller->linkSensor(sensor, number)) {
     case SensorCommandResult::Done:
         qCInfo(lcControl, "Sensor %s linked to display %u on request", qPrintable(logSafe(sensor)), display);
         return;

@@ -84,8 +84,8 @@ private:
     QThread* m_homeThread = nullptr;
 
     // One link per peripheral ever asked for, by identifier (devices compare
-    // by identifier); kept for the rest of the run. pBleListAccLock may be
-    // held while this lock is taken, never the other way round.
+    // by identifier); kept for the rest of the run. The controller's saved-list
+    // lock may be held while this lock is taken, never the other way round.
     mutable std::mutex m_connectionLock;
     std::map<QString, Entry> pConnectionMap;
 };

@@ -1,11 +1,10 @@
 #include "links/comm_class.h"
 
 #include "links/sensor_events.h"
+#include "links/serial_logging.h"
 #include "platform/log_safe.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLink, "orvane.serial")
 
 constexpr LinkCore::Kind kSerialLink{kConnectionSerial, /*advancesInstanceCounter=*/true,
                                      /*takesLedReports=*/true};
@@ -37,7 +36,7 @@ void CommClass::MyExit()
     }
     if (port)
         port->close();
-    qCDebug(lcLink) << "Link" << GetDeviceIntanceID() << "stopped";
+    qCDebug(lcSerial) << "Link" << GetDeviceIntanceID() << "stopped";
 }
 
 void CommClass::writePacket(const QByteArray& packet)
@@ -56,9 +55,9 @@ void CommClass::windowPassed(std::uint64_t elapsedMs)
         port = m_serialPort;
         timedOut = m_timedOutHandler;
     }
-    qCInfo(lcLink).nospace().noquote() << linkName() << ": no device information from "
-                                       << (port ? logSafe(port->name()) : QStringLiteral("(no port)"))
-                                       << " after " << elapsedMs << " ms; closing the port";
+    qCInfo(lcSerial).nospace().noquote() << linkName() << ": no device information from "
+                                         << (port ? logSafe(port->name()) : QStringLiteral("(no port)"))
+                                         << " after " << elapsedMs << " ms; closing the port";
     if (port)
         port->close();
     if (timedOut)
@@ -67,7 +66,7 @@ void CommClass::windowPassed(std::uint64_t elapsedMs)
 
 QString CommClass::linkName() const { return QStringLiteral("Link %1").arg(GetDeviceIntanceID()); }
 
-const QLoggingCategory& CommClass::logCategory() const { return lcLink(); }
+const QLoggingCategory& CommClass::logCategory() const { return lcSerial(); }
 
 SerialPortPtr CommClass::serialPort() const
 {

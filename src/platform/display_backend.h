@@ -128,7 +128,7 @@ signals:
     // first connection made within the grace says nothing: it was never said not to answer.
     void answeringChanged(bool answering);
     // The outcome of a requested turn: 0 done, any other value a failure
-    // (platform/display/rotate_result.h). Main thread.
+    // (platform/rotate_result.h). Main thread.
     void rotationFinished(std::uint32_t number, int angle, int result);
     // The first connection found the service without what turning displays needs:
     // usable() is false from now on (main thread).

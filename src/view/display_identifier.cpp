@@ -112,12 +112,9 @@ void DisplayIdentifier::reportFocusTaken(QWidget* numberWindow)
 bool DisplayIdentifier::identify(std::uint32_t displayNumber)
 {
     int shownNumber = 0;
-    {
-        const std::lock_guard lock(m_controller->pAccCriticical);
-        for (const auto& display : m_controller->pDisplayArray)
-            if (display->deviceID == displayNumber)
-                shownNumber = display->showIndex + 1;
-    }
+    const ItemSnapshot items = m_controller->itemSnapshot();
+    if (const DisplayItemState* display = items.display(displayNumber))
+        shownNumber = display->showIndex + 1;
     if (shownNumber == 0) {
         qCInfo(lcIdentify, "Display %u is not attached; nothing to identify", displayNumber);
         return false;

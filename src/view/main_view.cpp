@@ -14,8 +14,8 @@
 #include "core/controller/view_controller.h"
 #include "view/item_painter.h"
 #include "view/main_view_accessible.h"
+#include "view/view_logging.h"
 
-Q_LOGGING_CATEGORY(lcMainView, "orvane.view")
 // The moment the first frame is painted, for the start-up benchmark; off by default.
 Q_LOGGING_CATEGORY(lcStartup, "orvane.startup", QtInfoMsg)
 
@@ -116,22 +116,23 @@ void MainView::repaintDirty()
 MainView::Scene MainView::takeScene()
 {
     Scene scene;
-    const std::lock_guard lock(m_controller->pAccCriticical);
     // The layout puts every item back; the dragged one stays with the pointer.
-    if (draggingFlg && draggingView)
-        draggingView->MoveWindow(QRectF(m_dragOrigin, draggingView->frame().size()));
-    for (const auto& display : m_controller->pDisplayArray) {
-        scene.displays.append({display->frame(), display->showIndex, display->disableRotate});
-        scene.displayKeys.append(ItemNavigation::displayKey(display->deviceID));
+    const bool dragging = draggingFlg && draggingView;
+    if (dragging)
+        m_controller->moveSensorItem(draggingView, m_dragOrigin);
+    const ItemSnapshot items = m_controller->itemSnapshot();
+    for (const DisplayItemState& display : items.displays) {
+        scene.displays.append({display.frame, display.showIndex, display.disableRotate});
+        scene.displayKeys.append(ItemNavigation::displayKey(display.deviceID));
     }
-    for (const auto& sensor : m_controller->pSensorArray) {
-        if (sensor == draggingView)
+    for (const SensorItemState& sensor : items.sensors) {
+        if (dragging && sensor.sensorIDStr == draggingView->sensorIDStr)
             scene.draggedIndex = int(scene.sensors.size());
-        scene.sensors.append({sensor->frame(), sensor->sensorIDStr, sensor->orientaitonValue,
-                              sensor->fromBleFlg != 0, mounting::offsetOf(sensor->sensorIDStr)});
-        scene.sensorKeys.append(sensor->sensorIDStr);
-        scene.sensorsOn.append(
-            sensor->linkedDisplay ? ItemNavigation::displayKey(sensor->linkedDisplay->deviceID) : QString());
+        scene.sensors.append({sensor.frame, sensor.sensorIDStr, sensor.orientaitonValue, sensor.fromBle,
+                              mounting::offsetOf(sensor.sensorIDStr)});
+        scene.sensorKeys.append(sensor.sensorIDStr);
+        scene.sensorsOn.append(sensor.linkedDisplay ? ItemNavigation::displayKey(*sensor.linkedDisplay)
+                                                    : QString());
     }
     return scene;
 }
@@ -231,11 +232,7 @@ void MainView::mousePressEvent(QMouseEvent* event)
     draggingFlg = true;
     m_hoverTimer.stop();
     m_hoveredDisplay.reset();
-    QRectF frame;
-    {
-        const std::lock_guard lock(m_controller->pAccCriticical);
-        frame = draggingView->frame();
-    }
+    const QRectF frame = m_controller->sensorItemFrame(draggingView);
     offsetx = frame.x() - p.x();
     offsety = frame.y() - p.y();
     m_dragOrigin = QPointF(frame.x(), frame.y());
@@ -246,8 +243,7 @@ void MainView::mousePressEvent(QMouseEvent* event)
 void MainView::moveDraggedItem(QPointF q)
 {
     m_dragOrigin = QPointF(offsetx + q.x(), offsety + q.y());
-    const std::lock_guard lock(m_controller->pAccCriticical);
-    draggingView->MoveWindow(QRectF(m_dragOrigin, draggingView->frame().size()));
+    m_controller->moveSensorItem(draggingView, m_dragOrigin);
 }
 
 void MainView::mouseMoveEvent(QMouseEvent* event)
@@ -281,10 +277,9 @@ void MainView::hoverAt(QPointF p)
 {
     std::optional<std::uint32_t> under;
     if (!m_controller->GetDraggingView_sensor(p)) {
-        const std::lock_guard lock(m_controller->pAccCriticical);
-        for (const auto& display : m_controller->pDisplayArray)
-            if (display->frame().contains(p))
-                under = display->deviceID;
+        for (const DisplayItemState& display : m_controller->itemSnapshot().displays)
+            if (display.frame.contains(p))
+                under = display.deviceID;
     }
     if (under == m_hoveredDisplay)
         return;

@@ -139,26 +139,25 @@ QList<MainView::AccessibleItem> MainView::accessibleItems() const
     const double h = height();
 
     QList<AccessibleItem> items;
-    const std::lock_guard lock(m_controller->pAccCriticical);
-    for (const auto& display : m_controller->pDisplayArray) {
-        const QString key = ItemNavigation::displayKey(display->deviceID);
+    const ItemSnapshot snapshot = m_controller->itemSnapshot();
+    for (const DisplayItemState& display : snapshot.displays) {
+        const QString key = ItemNavigation::displayKey(display.deviceID);
         item_descriptions::DisplayFacts facts;
-        facts.number = display->showIndex + 1;
-        facts.angle = turnOf(display->deviceID);
-        if (display->linkedSensor)
-            facts.sensorId = display->linkedSensor->sensorIDStr;
+        facts.number = display.showIndex + 1;
+        facts.angle = turnOf(display.deviceID);
+        facts.sensorId = display.linkedSensor;
         items.append({key, item_descriptions::describeDisplay(facts),
-                      item_painter::paintedArea(display->frame(), h), key == chosen});
+                      item_painter::paintedArea(display.frame, h), key == chosen});
     }
-    for (const auto& sensor : m_controller->pSensorArray) {
-        const QString key = ItemNavigation::sensorKey(sensor->sensorIDStr);
+    for (const SensorItemState& sensor : snapshot.sensors) {
+        const QString key = ItemNavigation::sensorKey(sensor.sensorIDStr);
         item_descriptions::SensorFacts facts;
-        facts.sensorId = sensor->sensorIDStr;
-        facts.bluetooth = sensor->fromBleFlg != 0;
-        facts.displayNumber = sensor->linkedDisplay ? sensor->linkedDisplay->showIndex + 1 : 0;
-        facts.angle = reportedAngle(sensor->orientaitonValue);
+        facts.sensorId = sensor.sensorIDStr;
+        facts.bluetooth = sensor.fromBle;
+        facts.displayNumber = sensor.linkedShowIndex + 1;
+        facts.angle = reportedAngle(sensor.orientaitonValue);
         items.append({key, item_descriptions::describeSensor(facts),
-                      item_painter::paintedArea(sensor->frame(), h), key == carried});
+                      item_painter::paintedArea(sensor.frame, h), key == carried});
     }
     return items;
 }

@@ -5,7 +5,7 @@
 #include <QAccessibleWidget>
 #include <QPointer>
 
-class MainView;
+#include "view/main_view.h"
 
 // Makes Qt give every MainView the interface below. Safe to call more than once.
 void installMainViewAccessibility();

@@ -14,8 +14,7 @@
 #include "core/sensor_commands.h"
 #include "core/controller/view_controller.h"
 #include "view/main_view.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcMainView)
+#include "view/view_logging.h"
 
 namespace {
 constexpr qreal kFocusRingWidth = 2.0;
@@ -25,7 +24,7 @@ std::uint32_t displayNumberOf(const QString& key) { return ItemNavigation::idOf(
 
 bool MainView::linkSensorToDisplay(const QString& sensorId, std::uint32_t displayNumber)
 {
-    const SensorCommandResult result = ::linkSensorToDisplay(*m_controller, sensorId, displayNumber);
+    const SensorCommandResult result = m_controller->linkSensor(sensorId, displayNumber);
     if (result != SensorCommandResult::Done)
         qCInfo(lcMainView, "Sensor %s cannot be linked to display %u: %s", qPrintable(sensorId),
                displayNumber,
@@ -80,13 +79,10 @@ void MainView::keyPressEvent(QKeyEvent* event)
                 linkSensorToDisplay(sensorId, displayNumberOf(target));
         } else {
             QString linked;
-            {
-                const std::lock_guard lock(m_controller->pAccCriticical);
-                const QString id = ItemNavigation::idOf(m_navigation.focused());
-                for (const auto& sensor : m_controller->pSensorArray)
-                    if (sensor->sensorIDStr == id && sensor->linkedDisplay)
-                        linked = ItemNavigation::displayKey(sensor->linkedDisplay->deviceID);
-            }
+            const ItemSnapshot items = m_controller->itemSnapshot();
+            if (const SensorItemState* sensor = items.sensor(ItemNavigation::idOf(m_navigation.focused())))
+                if (sensor->linkedDisplay)
+                    linked = ItemNavigation::displayKey(*sensor->linkedDisplay);
             if (!m_navigation.pickUp(linked)) {
                 QWidget::keyPressEvent(event);
                 return;
@@ -142,10 +138,9 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
         key = ItemNavigation::sensorKey(sensor->sensorIDStr);
     } else {
         const QPointF p = toViewPoint(event->pos());
-        const std::lock_guard lock(m_controller->pAccCriticical);
-        for (const auto& display : m_controller->pDisplayArray)
-            if (display->frame().contains(p))
-                key = ItemNavigation::displayKey(display->deviceID);
+        for (const DisplayItemState& display : m_controller->itemSnapshot().displays)
+            if (display.frame.contains(p))
+                key = ItemNavigation::displayKey(display.deviceID);
     }
     if (key.isEmpty())
         return;
@@ -157,13 +152,10 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
         const QString sensorId = ItemNavigation::idOf(key);
         QList<std::pair<int, std::uint32_t>> displays; // shown number, display number
         int linkedShown = 0;
-        {
-            const std::lock_guard lock(m_controller->pAccCriticical);
-            for (const auto& display : m_controller->pDisplayArray) {
-                displays.append({display->showIndex + 1, display->deviceID});
-                if (display->linkedSensor && display->linkedSensor->sensorIDStr == sensorId)
-                    linkedShown = display->showIndex + 1;
-            }
+        for (const DisplayItemState& display : m_controller->itemSnapshot().displays) {
+            displays.append({display.showIndex + 1, display.deviceID});
+            if (display.linkedSensor == sensorId)
+                linkedShown = display.showIndex + 1;
         }
         std::sort(displays.begin(), displays.end());
         // Where it is now: marked, and not offered as a link.

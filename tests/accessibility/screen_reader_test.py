@@ -142,8 +142,8 @@ def scenario(args, tmp):
         wait_for(lambda: moved in item_names(view), "the tree shows the new link: %r" % item_names(view))
         check("Sensor %s, USB, on no display, reports 90°" % ident in item_names(view),
               "the first sensor displaced: %r" % item_names(view))
-        number = orvane.find(r"Sensor %s linked to display 1 \(ID (\d+)\) by a drop" % other)
-        check(number, "the link made by the drop")
+        number = orvane.find(r"Sensor %s linked to display 1 \(ID (\d+)\)" % other)
+        check(number, "the link made by the keys")
         wait_for(lambda: stored_links(config).get(other) == number.group(1),
                  "Orvane.conf stores %s on display %s: %r" % (other, number.group(1), stored_links(config)))
         second.stop()

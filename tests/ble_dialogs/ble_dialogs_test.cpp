@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "ble/ble_dialog_hooks.h"
-#include "ble/dialogs/add_ble_device_view_controller.h"
-#include "ble/dialogs/ble_device_manager_view_controller.h"
-#include "ble/dialogs/ble_device_table_model.h"
+#include "dialogs/ble/add_ble_device_view_controller.h"
+#include "dialogs/ble/ble_device_manager_view_controller.h"
+#include "dialogs/ble/ble_device_table_model.h"
 #include "chrome/application_hider.h"
 #include "chrome/busy_spinner.h"
 #include "chrome/my_custom_window.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "../status/recording_url_opener.h"
+#include "recording_url_opener.h"
 #include "chrome/application_hider.h"
 #include "chrome/my_custom_tool_bar.h"
 #include "chrome/my_custom_window.h"

@@ -1,7 +1,7 @@
 // Turns that wait for the display service, and what the status line says about
 // the displays: one that could not be turned, none to turn, a silent service.
 #include "controller_fixture.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "status/error_msg_maner.h"
 
 namespace {

@@ -85,7 +85,7 @@ TEST_F(HandEditedListsTest, LinksWithBlanksAndUpperCaseAreReadAndKept)
     EXPECT_TRUE(warningsAbout("=44").value(0).contains("sensor ID is empty"));
 
     // Typed in upper case: found, and the next write keeps the absent sensor's entry.
-    EXPECT_EQ(linkSensorToDisplay(*controller, QStringLiteral(" 1A000000 "), 11), SensorCommandResult::Done);
+    EXPECT_EQ(controller->linkSensor(QStringLiteral(" 1A000000 "), 11), SensorCommandResult::Done);
     EXPECT_EQ(linkedNumber(kA), 11u);
     EXPECT_EQ(inFile("SensorDisplayMapList"), "1a000000=11#2b000000=22#9f000000=33");
 }

@@ -90,16 +90,15 @@ TEST_F(MountingTest, LinkingByNumberActsAsADrop)
     controller->CreateSensorDevice(sensor(kB, 2)); // takes 22
     drain();
     ASSERT_EQ(linkedNumber(kB), 22u);
-    EXPECT_EQ(linkSensorToDisplay(*controller, idA(), 22), SensorCommandResult::Done);
+    EXPECT_EQ(controller->linkSensor(idA(), 22), SensorCommandResult::Done);
     // The drop's rules: the two swap, and both links are stored.
     EXPECT_EQ(linkedNumber(kA), 22u);
     EXPECT_EQ(linkedNumber(kB), 11u);
     EXPECT_TRUE(stored().contains(idA() + QStringLiteral("=22"))) << stored().toStdString();
     expectLinksConsistent();
 
-    EXPECT_EQ(linkSensorToDisplay(*controller, idA(), 99), SensorCommandResult::UnknownDisplay);
-    EXPECT_EQ(linkSensorToDisplay(*controller, QStringLiteral("nosuch"), 11),
-              SensorCommandResult::UnknownSensor);
+    EXPECT_EQ(controller->linkSensor(idA(), 99), SensorCommandResult::UnknownDisplay);
+    EXPECT_EQ(controller->linkSensor(QStringLiteral("nosuch"), 11), SensorCommandResult::UnknownSensor);
     EXPECT_EQ(displayNumberForShownNumber(*controller, 2), std::optional<std::uint32_t>(22));
     EXPECT_EQ(displayNumberForShownNumber(*controller, 3), std::nullopt);
 }

@@ -1,6 +1,7 @@
 // Registration and removal of sensors, with the module functions and the
 // edition they settle.
 #include "controller_fixture.h"
+#include "core/state_snapshot.h"
 
 namespace {
 std::int32_t edition() { return process::currentEdition.load(); }
@@ -44,6 +45,24 @@ TEST_F(RegistryTest, FromBleFlagByConnectionType)
         MySensorItem item;
         item.myIni(sensor(1, 1, type));
         EXPECT_EQ(item.fromBleFlg, ble) << "connection type " << type;
+    }
+}
+
+// The status view and the BLE badge of the window tell a BLE sensor the same way.
+TEST_F(RegistryTest, StatusNamesBleWhereTheBadgeIsDrawn)
+{
+    const std::int32_t types[] = {0, 1, 2, 3, -1};
+    std::int64_t uid = 0xB00;
+    for (const std::int32_t type : types) {
+        controller->CreateSensorDevice(sensor(++uid, 1, type));
+        const auto item = sensorItem(uid);
+        ASSERT_TRUE(item);
+        const QString badge = item->fromBleFlg ? QStringLiteral("ble") : QStringLiteral("serial");
+        for (const SensorState& s : takeStateSnapshot(*controller, nullptr).sensors) {
+            if (s.id == item->sensorIDStr) {
+                EXPECT_EQ(s.connection, badge) << "connection type " << type;
+            }
+        }
     }
 }
 

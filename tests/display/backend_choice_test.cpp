@@ -7,7 +7,7 @@
 #include "core/process_values.h"
 #include "platform/display/make_display_backend.h"
 #include "status/report_displays_unavailable.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "platform/display_backend.h"
 #include "platform/translations/app_translations.h"
 #include "status/error_msg_maner.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <map>
 
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "platform/display_backend.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // The pure rules under the display backends: angle mapping, layout after a turn,
-// Mutter's rotation plan, display numbers, EDID identity and the backend choice.
+// Mutter's and X11's rotation plans, display numbers, EDID identity and the backend choice.
 #include <gtest/gtest.h>
 
+#include <QDBusMessage>
 #include <QVariant>
 #include <climits>
 
-#include "platform/display/angle_mapping.h"
+#include "platform/angle_mapping.h"
 #include "platform/display/display_number.h"
 #include "platform/display/edid_identity.h"
 #include "platform/display/kde_display_backend.h"
@@ -13,6 +14,7 @@
 #include "platform/display/monitor_layout.h"
 #include "platform/display/mutter_state.h"
 #include "platform/display/x11_socket.h"
+#include "platform/display/x11_turn_plan.h"
 
 // For gtest's messages about lists of positions.
 static std::ostream& operator<<(std::ostream& os, const QPoint& p)
@@ -272,6 +274,128 @@ MutterState twoMonitors()
 
 } // namespace
 
+TEST(X11Plan, TurnsOneCrtcAndSizesTheScreen)
+{
+    using x11_turn_plan::Change;
+    using x11_turn_plan::Outcome;
+    constexpr std::uint16_t r0 = 1, r90 = 2, r180 = 4, r270 = 8, reflectX = 16, all = 15;
+    const x11_turn_plan::Crtc left{{0, 0, 1920, 1080}, {1920, 1080}, r0, all};
+    const x11_turn_plan::Crtc right{{1920, 0, 1280, 1024}, {1280, 1024}, r0, all};
+    const x11_turn_plan::Screen twoWide{{3200, 1080}, {847, 286}, {320, 200}, {8192, 8192}};
+    struct Case {
+        const char* name;
+        QList<x11_turn_plan::Crtc> crtcs;
+        qsizetype turned;
+        int angle;
+        x11_turn_plan::Screen screen;
+        Outcome outcome;
+        QList<Change> changes;
+        QSize screenSize;
+        QSize screenSizeMm;
+        bool resize;
+    };
+    const Case cases[] = {
+        {"the left one turns upright: the right one moves up to it, the screen grows",
+         {left, right},
+         0,
+         90,
+         twoWide,
+         Outcome::Planned,
+         {{0, {0, 0, 1080, 1920}, r90}, {1, {1080, 0, 1280, 1024}, r0}},
+         {2360, 1920},
+         {625, 508},
+         true},
+        {"the right one turns over: nothing moves, the screen stays",
+         {left, right},
+         1,
+         180,
+         twoWide,
+         Outcome::Planned,
+         {{1, {1920, 0, 1280, 1024}, r180}},
+         {3200, 1080},
+         {847, 286},
+         false},
+        {"a turned one turns back from its mode's size",
+         {{{0, 0, 1080, 1920}, {1920, 1080}, r270, all}},
+         0,
+         0,
+         {{1080, 1920}, {286, 508}, {320, 200}, {8192, 8192}},
+         Outcome::Planned,
+         {{0, {0, 0, 1920, 1080}, r0}},
+         {1920, 1080},
+         {508, 286},
+         true},
+        {"a reflection stays",
+         {{{0, 0, 800, 600}, {800, 600}, r0 | reflectX, all}},
+         0,
+         180,
+         {{800, 600}, {211, 159}, {320, 200}, {8192, 8192}},
+         Outcome::Planned,
+         {{0, {0, 0, 800, 600}, r180 | reflectX}},
+         {800, 600},
+         {211, 159},
+         false},
+        {"the screen keeps the smallest size the server takes",
+         {{{0, 0, 800, 600}, {800, 600}, r0, all}},
+         0,
+         90,
+         {{1024, 768}, {270, 203}, {1024, 768}, {8192, 8192}},
+         Outcome::Planned,
+         {{0, {0, 0, 600, 800}, r90}},
+         {1024, 800},
+         {270, 211},
+         true},
+        {"no millimetres without an old size",
+         {{{0, 0, 800, 600}, {800, 600}, r0, all}},
+         0,
+         90,
+         {{0, 0}, {0, 0}, {0, 0}, {8192, 8192}},
+         Outcome::Planned,
+         {{0, {0, 0, 600, 800}, r90}},
+         {600, 800},
+         {0, 0},
+         true},
+        {"a turn the CRTC does not offer",
+         {{{0, 0, 800, 600}, {800, 600}, r0, r0 | r180}},
+         0,
+         90,
+         twoWide,
+         Outcome::NotOffered,
+         {},
+         {},
+         {},
+         false},
+        {"a layout larger than the largest screen",
+         {left, right},
+         0,
+         90,
+         {{3200, 1080}, {847, 286}, {320, 200}, {4096, 1200}},
+         Outcome::TooLarge,
+         {},
+         {2360, 1920},
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const x11_turn_plan::Plan plan = x11_turn_plan::plan(c.crtcs, c.turned, c.angle, c.screen);
+        EXPECT_EQ(plan.outcome, c.outcome);
+        ASSERT_EQ(plan.changes.size(), c.changes.size());
+        for (qsizetype i = 0; i < c.changes.size(); ++i) {
+            EXPECT_EQ(plan.changes.at(i).crtc, c.changes.at(i).crtc) << "change " << i;
+            EXPECT_EQ(plan.changes.at(i).rect, c.changes.at(i).rect) << "change " << i;
+            EXPECT_EQ(plan.changes.at(i).rotation, c.changes.at(i).rotation) << "change " << i;
+        }
+        if (c.outcome != Outcome::NotOffered) {
+            EXPECT_EQ(plan.screenSize, c.screenSize);
+        }
+        if (c.outcome == Outcome::Planned) {
+            EXPECT_EQ(plan.screenSizeMm, c.screenSizeMm);
+            EXPECT_EQ(plan.resize, c.resize);
+        }
+    }
+}
+
 TEST(MutterPlan, TurnsOneAndKeepsEverythingElse)
 {
     QString why;
@@ -350,6 +474,68 @@ TEST(MutterPlan, Refusals)
         m.current = false;
     EXPECT_FALSE(mutter_state::planRotation(noMode, QStringLiteral("eDP-1"), 1, &why));
     EXPECT_TRUE(why.contains(QStringLiteral("HDMI-1"))) << why.toStdString();
+}
+
+TEST(MutterPlan, AppliedForTheSessionWithTheLayoutModeWhereItMayChange)
+{
+    QString why;
+    MutterState s = twoMonitors();
+    s.serial = 41;
+    s.layoutMode = 2;
+    const auto plan = mutter_state::planRotation(s, QStringLiteral("eDP-1"), 1, &why);
+    ASSERT_TRUE(plan) << why.toStdString();
+    for (const bool changeable : {false, true}) {
+        s.supportsChangingLayoutMode = changeable;
+        const QVariantList args = mutter_state::applyArguments(s, 42, *plan);
+        ASSERT_EQ(args.size(), 4);
+        EXPECT_EQ(args.at(0).toUInt(), 42u);
+        EXPECT_EQ(args.at(1).toUInt(), 1u) << "temporary";
+        EXPECT_EQ(args.at(2).value<QList<MutterLogicalMonitorConfig>>().size(), plan->size());
+        const QVariantMap properties = args.at(3).toMap();
+        EXPECT_EQ(properties.contains(QStringLiteral("layout-mode")), changeable);
+        if (changeable) {
+            EXPECT_EQ(properties.value(QStringLiteral("layout-mode")).toUInt(), 2u);
+        }
+    }
+    // Until Mutter tells its own, the next turn plans from what was applied.
+    const MutterState after = mutter_state::applied(s, *plan);
+    ASSERT_EQ(after.logicalMonitors.size(), plan->size());
+    for (qsizetype i = 0; i < plan->size(); ++i) {
+        EXPECT_EQ(after.logicalMonitors.at(i).transform, plan->at(i).transform);
+        EXPECT_EQ(QPoint(after.logicalMonitors.at(i).x, after.logicalMonitors.at(i).y),
+                  QPoint(plan->at(i).x, plan->at(i).y));
+    }
+}
+
+TEST(MutterPlan, WhatAnAnswerToTheApplyMeans)
+{
+    using mutter_state::ApplyAnswer;
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("ApplyMonitorsConfig"));
+    EXPECT_EQ(mutter_state::answerOf(call.createReply()), ApplyAnswer::Applied);
+    const struct {
+        const char* name;
+        const char* message;
+        ApplyAnswer answer;
+    } errors[] = {
+        {"org.freedesktop.DBus.Error.AccessDenied",
+         "The requested configuration is based on stale information", ApplyAnswer::StaleSerial},
+        {"org.freedesktop.DBus.Error.AccessDenied", "Not allowed", ApplyAnswer::Refused},
+        {"org.freedesktop.DBus.Error.NoReply", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.Timeout", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.TimedOut", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.ServiceUnknown", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.NameHasNoOwner", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.Disconnected", "", ApplyAnswer::NoAnswer},
+        {"org.freedesktop.DBus.Error.InvalidArgs", "Logical monitors not adjacent", ApplyAnswer::Refused},
+    };
+    for (const auto& e : errors) {
+        SCOPED_TRACE(std::string(e.name) + ": " + e.message);
+        EXPECT_EQ(mutter_state::answerOf(
+                      call.createErrorReply(QString::fromLatin1(e.name), QString::fromLatin1(e.message))),
+                  e.answer);
+    }
 }
 
 // ---- display numbers -------------------------------------------------------------------

@@ -9,7 +9,7 @@
 
 #include "platform/display/kde_display_backend.h"
 #include "platform/display/make_display_backend.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "compositor_process.h"
 #include "display_test_support.h"
 #include "log_capture.h"

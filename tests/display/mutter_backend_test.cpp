@@ -14,7 +14,7 @@
 
 #include "platform/display/make_display_backend.h"
 #include "platform/display/mutter_display_backend.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "display_test_support.h"
 #include "log_capture.h"
 

@@ -16,7 +16,7 @@
 
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "status/error_msg_maner.h"
 #include "temporary_config_home.h"
 #include "platform/display/wlroots_display_backend.h"

@@ -9,7 +9,7 @@
 #include <csignal>
 
 #include "platform/display/display_number.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "platform/display/wlroots_display_backend.h"
 #include "compositor_process.h"
 #include "display_test_support.h"

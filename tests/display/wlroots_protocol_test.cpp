@@ -14,7 +14,7 @@
 #include "fake_output_manager.h"
 #include "log_capture.h"
 #include "platform/display/display_number.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "platform/display/wlroots_display_backend.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/display/make_display_backend.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "platform/display/x11_display_backend.h"
 #include "display_test_support.h"
 #include "log_capture.h"

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "platform/display/x11_display_backend.h"
 #include "display_test_support.h"
 #include "log_capture.h"

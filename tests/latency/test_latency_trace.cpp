@@ -7,7 +7,7 @@
 #include "controller_fixture.h"
 #include "platform/latency_trace.h"
 #include "log_capture.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 
 namespace {
 

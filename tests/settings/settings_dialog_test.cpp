@@ -18,9 +18,9 @@
 #include "launch_test_support.h"
 #include "platform/translations/app_translations.h"
 #include "recording_alert_presenter.h"
-#include "settings/dialog/settings_dialog_opener.h"
-#include "settings/dialog/settings_tab_view_controller.h"
-#include "settings/dialog/system_settings_view_controller.h"
+#include "dialogs/settings/settings_dialog_opener.h"
+#include "dialogs/settings/settings_tab_view_controller.h"
+#include "dialogs/settings/system_settings_view_controller.h"
 #include "settings/global_params.h"
 #include "temporary_config_home.h"
 

@@ -3,6 +3,7 @@
 
 #include <QLoggingCategory>
 #include <cmath>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcViewDrop, "orvane.view.drop")
 
@@ -11,61 +12,6 @@ namespace {
 bool strictlyContains(const QRectF& frame, double x, double y)
 {
     return frame.x() < x && x < frame.x() + frame.width() && frame.y() < y && y < frame.y() + frame.height();
-}
-
-QString displayIdString(const MyDisplayItem& display)
-{
-    return QString::number(static_cast<std::int32_t>(display.deviceID));
-}
-
-// The drop itself; the caller holds pAccCriticical.
-void dropOnDisplays(ViewController& controller, MySensorItem& sensor)
-{
-    const QRectF frame = sensor.frame();
-    const double cx = std::trunc(frame.x() + frame.width() * 0.5);
-    const double cy = std::trunc(frame.y() + frame.height() * 0.5);
-    MyDisplayItem* old = sensor.linkedDisplay;
-
-    MyDisplayItem* target = nullptr;
-    for (const auto& display : controller.pDisplayArray) {
-        if (strictlyContains(display->frame(), cx, cy)) {
-            target = display.get();
-            break;
-        }
-    }
-    if (!target) {
-        qCDebug(lcViewDrop, "Sensor %s dropped at (%g, %g), on no display; its link stays",
-                qPrintable(sensor.sensorIDStr), cx, cy);
-        return;
-    }
-
-    // The links set below in memory are the drop as the user made it; the
-    // re-derivation at the end replaces them with what the stored links give
-    // (the same, unless an earlier sensor's stored link claims a display), so
-    // only the refresh flags and the stored links outlast this function.
-    MySensorItem* prev = target->linkedSensor;
-    sensor.refreshFlg = 1;
-    target->linkedSensor = &sensor;
-    sensor.linkedDisplay = target;
-    if (prev && prev != &sensor) {
-        // The displaced sensor takes the dropped one's former display, or
-        // none: the re-derivation then treats it as never linked.
-        prev->refreshFlg = 1;
-        prev->linkedDisplay = old;
-        if (old) {
-            old->linkedSensor = prev;
-            controller.SetSensorMappedDisplayIDString(prev->sensorIDStr, displayIdString(*old));
-        } else {
-            controller.SetSensorMappedDisplayIDString(prev->sensorIDStr, QString());
-        }
-        qCInfo(lcViewDrop, "Sensor %s displaced from display %d by sensor %s", qPrintable(prev->sensorIDStr),
-               target->showIndex + 1, qPrintable(sensor.sensorIDStr));
-    }
-    const QString displayId = displayIdString(*target);
-    controller.SetSensorMappedDisplayIDString(sensor.sensorIDStr, displayId);
-    qCInfo(lcViewDrop, "Sensor %s linked to display %d (ID %s) by a drop", qPrintable(sensor.sensorIDStr),
-           target->showIndex + 1, qPrintable(displayId));
-    controller.RefreshDisplayAndSensorMaps();
 }
 
 } // namespace
@@ -85,13 +31,27 @@ void ViewController::DropView_sensor(const std::shared_ptr<MySensorItem>& sensor
 {
     if (!sensor)
         return;
+    std::optional<std::uint32_t> target;
     {
         const std::lock_guard lock(pAccCriticical);
-        if (pSensorArray.contains(sensor))
-            dropOnDisplays(*this, *sensor);
-        else // its link closed while it was dragged
+        if (!pSensorArray.contains(sensor)) { // its link closed while it was dragged
             qCInfo(lcViewDrop, "Dropped sensor %s is no longer registered; nothing changes",
                    qPrintable(sensor->sensorIDStr));
+        } else {
+            const QRectF frame = sensor->frame();
+            const double cx = std::trunc(frame.x() + frame.width() * 0.5);
+            const double cy = std::trunc(frame.y() + frame.height() * 0.5);
+            for (const auto& display : pDisplayArray) {
+                if (strictlyContains(display->frame(), cx, cy)) {
+                    target = display->deviceID;
+                    break;
+                }
+            }
+            if (!target)
+                qCDebug(lcViewDrop, "Sensor %s dropped at (%g, %g), on no display; its link stays",
+                        qPrintable(sensor->sensorIDStr), cx, cy);
+        }
     }
-    Redraw();
+    if (!target || linkSensor(sensor->sensorIDStr, *target) != SensorCommandResult::Done)
+        Redraw();
 }

@@ -11,8 +11,7 @@
 void MySensorItem::myIni(const RegDeviceParam& param)
 {
     refreshFlg = 0;
-    // Types 1 and 2 both come over BLE.
-    fromBleFlg = static_cast<std::uint32_t>(param.connectionType - 1) < 2u ? 1 : 0;
+    fromBleFlg = isBleConnection(param.connectionType) ? 1 : 0;
     edition = param.edition;
     moduleFuncitons = param.moduleFunctions;
     deviceInstanceID = param.instanceId;

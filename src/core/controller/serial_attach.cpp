@@ -9,14 +9,13 @@
 #include "platform/latency_trace.h"
 #include "core/controller/view_controller.h"
 #include "links/comm_class.h"
+#include "links/serial_logging.h"
 #include "platform/log_safe.h"
 #include "platform/serial/device_node_group.h"
 #include "platform/notifier.h"
 #include "status/error_msg_maner.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcAttach, "orvane.serial")
 
 // Only ports of the sensors' USB-serial adapter carry this (case-sensitive) prefix.
 const QString kSensorPortPrefix = QStringLiteral("usbserial");
@@ -37,7 +36,7 @@ QString withName(QString format, const QString& name) { return format.replace(QS
 
 void logOpenFailure(const SerialPort& port)
 {
-    qCWarning(lcAttach).nospace().noquote()
+    qCWarning(lcSerial).nospace().noquote()
         << "Serial port " << logSafe(port.name()) << " (" << logSafe(port.devicePath())
         << ") could not be opened: " << port.errorString();
 }
@@ -63,7 +62,7 @@ QString noAccessMessage(const QString& devicePath)
 
 void ViewController::serialPortsWereConnected(const QList<SerialPortPtr>& ports)
 {
-    qCInfo(lcAttach).noquote() << withName(QStringLiteral("Ports were connected: %@"), portNames(ports));
+    qCInfo(lcSerial).noquote() << withName(QStringLiteral("Ports were connected: %@"), portNames(ports));
     postUserNotificationForConnectedPorts(ports);
 }
 
@@ -82,7 +81,7 @@ void ViewController::noteSerialPortAccess(const SerialPort& port, bool denied)
 
 void ViewController::serialPortsWereDisconnected(const QList<SerialPortPtr>& ports)
 {
-    qCInfo(lcAttach).noquote() << withName(QStringLiteral("Ports were disconnected: %@"), portNames(ports));
+    qCInfo(lcSerial).noquote() << withName(QStringLiteral("Ports were disconnected: %@"), portNames(ports));
     for (const SerialPortPtr& port : ports) {
         if (port)
             noteSerialPortAccess(*port, false); // gone: no longer a port we cannot open
@@ -117,7 +116,7 @@ void ViewController::postUserNotificationForConnectedPorts(const QList<SerialPor
                 if (entry == pPortCommClassMap.end() || entry->second.second != weakLink.lock() ||
                     timedOutPort->isOpen())
                     return;
-                qCInfo(lcAttach).nospace().noquote() << "Serial port " << logSafe(timedOutPort->name())
+                qCInfo(lcSerial).nospace().noquote() << "Serial port " << logSafe(timedOutPort->name())
                                                      << " never opened; its link is removed";
                 serialPortWasClosed(timedOutPort.get());
             });
@@ -126,7 +125,7 @@ void ViewController::postUserNotificationForConnectedPorts(const QList<SerialPor
         setSerialPort(port);
         pPortCommClassMap[port.get()] = {port, link};
         if (port->open()) {
-            qCInfo(lcAttach).nospace().noquote() << "Serial port " << logSafe(port->name())
+            qCInfo(lcSerial).nospace().noquote() << "Serial port " << logSafe(port->name())
                                                  << " attached as link " << link->GetDeviceIntanceID();
         } else {
             logOpenFailure(*port);
@@ -147,7 +146,7 @@ void ViewController::postUserNotificationForDisconnectedPorts(const QList<Serial
         if (Notifier* notifier = m_platform.notifier)
             notifier->deliverNotification(title, body);
         else
-            qCInfo(lcAttach).noquote() << "No notifier for:" << body;
+            qCInfo(lcSerial).noquote() << "No notifier for:" << body;
     }
 }
 
@@ -181,7 +180,7 @@ void ViewController::serialPortWasClosed(SerialPort* port)
     // Keep both alive past the erase: MyExit still closes and releases the port.
     const auto [keptPort, link] = entry->second;
     pPortCommClassMap.erase(entry);
-    qCInfo(lcAttach).nospace().noquote() << "Serial port " << logSafe(keptPort->name()) << " closed; link "
+    qCInfo(lcSerial).nospace().noquote() << "Serial port " << logSafe(keptPort->name()) << " closed; link "
                                          << link->GetDeviceIntanceID() << " torn down";
     link->MyExit();
 }
@@ -201,7 +200,7 @@ void ViewController::serialPortWasRemovedFromSystem(SerialPort*) {}
 
 void ViewController::serialPortDidEncounterError(SerialPort* port, const QString& error)
 {
-    qCWarning(lcAttach).noquote()
+    qCWarning(lcSerial).noquote()
         << QStringLiteral("Serial port %1 encountered an error: %2").arg(logSafe(port->name()), error);
 }
 

@@ -21,8 +21,10 @@
 
 #include "ble/ble_device_item.h"
 #include "codec/protocol.h"
+#include "core/item_snapshot.h"
 #include "core/my_display_item.h"
 #include "core/my_sensor_item.h"
+#include "core/sensor_commands.h"
 #include "platform/ble_central.h"
 #include "links/sensor_events.h"
 #include "platform/serial_port.h"
@@ -125,8 +127,21 @@ public:
     void Redraw(); // any thread
     void MyRedraw(); // main thread
 
-    // ---- drag and drop (points in view coordinates, origin bottom left) ----------------
+    // ---- linking, drag and drop (points in view coordinates, origin bottom left) -------
+    // Links the sensor to the display (its number): a sensor already on it takes the
+    // linked one's former display, or none; both turn their displays anew, and the
+    // links are stored. The drop, the keys and the control interface all link here.
+    SensorCommandResult linkSensor(const QString& sensorId, std::uint32_t displayId);
     std::shared_ptr<MySensorItem> GetDraggingView_sensor(QPointF point);
+    // The dragged sensor's frame, and moving it: the drag keeps it under the pointer.
+    QRectF sensorItemFrame(const std::shared_ptr<MySensorItem>& sensor);
+    void moveSensorItem(const std::shared_ptr<MySensorItem>& sensor, QPointF origin);
+    // The items as they are now, for the layers that show them (main thread or any).
+    ItemSnapshot itemSnapshot();
+    // Stores a registered sensor's mounting offset and turns its display anew when it
+    // is linked and has reported; false for a sensor that is not registered.
+    bool setSensorMountingOffset(const QString& sensorId, int degrees);
+    // Links the sensor to the display its frame's centre lies on, if any.
     void DropView_sensor(const std::shared_ptr<MySensorItem>& sensor);
 
     // ---- status line and edition -------------------------------------------------------

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/display/angle_mapping.h"
-#include "platform/display/display_log.h"
+#include "platform/angle_mapping.h"
+#include "platform/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/edid_identity.h"
 #include "platform/display/monitor_bounds.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "platform/display/turn_layout.h"
 
 #include "kde-output-device-v2-client-protocol.h"

@@ -2,7 +2,7 @@
 
 #include <QDBusConnection>
 
-#include "platform/display/display_log.h"
+#include "platform/display_log.h"
 #include "platform/display/kde_display_backend.h"
 #include "platform/display/mutter_display_backend.h"
 #include "platform/display/null_display_backend.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <tuple>
 
-#include "platform/display/angle_mapping.h"
+#include "platform/angle_mapping.h"
 
 namespace monitor_layout {
 

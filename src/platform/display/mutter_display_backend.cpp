@@ -7,19 +7,18 @@
 #include <QDBusServiceWatcher>
 #include <algorithm>
 
-#include "platform/display/angle_mapping.h"
-#include "platform/display/display_log.h"
+#include "platform/angle_mapping.h"
+#include "platform/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/monitor_layout.h"
-#include "platform/display/rotate_result.h"
 #include "platform/log_safe.h"
+#include "platform/rotate_result.h"
 
 namespace {
 
 const QString kService = QStringLiteral("org.gnome.Mutter.DisplayConfig");
 const QString kPath = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
 const QString kInterface = QStringLiteral("org.gnome.Mutter.DisplayConfig");
-constexpr uint kMethodTemporary = 1;
 
 QList<DisplayInfo> displaysOf(const MutterState& state)
 {
@@ -44,43 +43,6 @@ QList<DisplayInfo> displaysOf(const MutterState& state)
     }
     display_number::assign(out);
     return out;
-}
-
-bool isStaleSerial(const QDBusMessage& reply)
-{
-    return reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") &&
-           reply.errorMessage().contains(QLatin1String("stale"), Qt::CaseInsensitive);
-}
-
-// No answer in time, or nobody there to answer.
-bool isNoAnswer(const QDBusMessage& reply)
-{
-    static const QStringList names = {QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
-                                      QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
-                                      QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),
-                                      QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
-                                      QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
-                                      QStringLiteral("org.freedesktop.DBus.Error.Disconnected")};
-    return names.contains(reply.errorName());
-}
-
-// What the state will be once the applied configuration is in place.
-MutterState applied(MutterState state, const QList<MutterLogicalMonitorConfig>& plan)
-{
-    QList<MutterLogicalMonitor> logical;
-    for (const MutterLogicalMonitorConfig& c : plan) {
-        MutterLogicalMonitor lm;
-        lm.x = c.x;
-        lm.y = c.y;
-        lm.scale = c.scale;
-        lm.transform = c.transform;
-        lm.primary = c.primary;
-        for (const MutterMonitorAssignment& m : c.monitors)
-            lm.connectors.append(m.connector);
-        logical.append(lm);
-    }
-    state.logicalMonitors = logical;
-    return state;
 }
 
 } // namespace
@@ -182,7 +144,7 @@ void MutterDisplayBackend::readState(std::function<void()> then)
 void MutterDisplayBackend::takeStateReply(const QDBusMessage& reply)
 {
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        if (isNoAnswer(reply)) {
+        if (mutter_state::answerOf(reply) == mutter_state::ApplyAnswer::NoAnswer) {
             noteNoAnswer(reply, "GetCurrentState");
         } else {
             qCWarning(lcDisplay, "Mutter: cannot list monitors: GetCurrentState failed: %s (%s)",
@@ -286,64 +248,67 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
             hook(serial);
     }
 
-    QVariantMap properties;
-    if (state->supportsChangingLayoutMode)
-        properties.insert(QStringLiteral("layout-mode"), QVariant::fromValue(uint(state->layoutMode)));
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ApplyMonitorsConfig"));
-    call << QVariant::fromValue(uint(serial)) << QVariant::fromValue(kMethodTemporary)
-         << QVariant::fromValue(*plan) << properties;
+    call.setArguments(mutter_state::applyArguments(*state, serial, *plan));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs()), this);
     noteRequestSent(number, *target);
-    const int from = display.angle;
-    const QString connector = display.connector;
+    const Turn turn{number, angle, attempt, display.angle, display.connector, serial, *plan};
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, number, angle, attempt, plan = *plan, from, connector, serial,
-             generation = m_applyGeneration](QDBusPendingCallWatcher* w) {
+            [this, turn, generation = m_applyGeneration](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
-                if (generation != m_applyGeneration)
-                    return; // given up already
-                const QDBusMessage reply = w->reply();
-                if (reply.type() != QDBusMessage::ErrorMessage) {
-                    qCInfo(lcDisplay, "Mutter: display %u (%s) rotated from %d to %d degrees", number,
-                           qPrintable(logSafe(connector)), from, angle);
-                    // Mutter's MonitorsChanged follows; until its state is read, the
-                    // next turn plans from what was just applied.
-                    std::optional<MutterState> now;
-                    {
-                        const std::lock_guard lock(m_stateLock);
-                        now = m_state;
-                    }
-                    if (now)
-                        setState(applied(*now, plan));
-                    finishRotation(rotate_result::Ok);
-                    return;
-                }
-                if (isStaleSerial(reply) && attempt == 0) {
-                    qCInfo(lcDisplay, "Mutter: display %u (%s): configuration %u was stale, reading it again",
-                           number, qPrintable(logSafe(connector)), serial);
-                    readState([this, number, angle, generation] {
-                        if (generation != m_applyGeneration)
-                            return;
-                        const int result = sendApply(number, angle, 1);
-                        if (result != Pending)
-                            finishRotation(result);
-                    });
-                    return;
-                }
-                if (isNoAnswer(reply)) {
-                    qCWarning(lcDisplay,
-                              "Mutter: display %u (%s): no answer to the rotation from %d to %d degrees",
-                              number, qPrintable(logSafe(connector)), from, angle);
-                    noteNoAnswer(reply, "ApplyMonitorsConfig");
-                    finishRotation(rotate_result::Unreachable);
-                    return;
-                }
-                qCWarning(lcDisplay,
-                          "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)", number,
-                          qPrintable(logSafe(connector)), from, angle, qPrintable(reply.errorMessage()),
-                          qPrintable(reply.errorName()));
-                finishRotation(rotate_result::Refused);
+                if (generation == m_applyGeneration) // else given up already
+                    takeApplyReply(w->reply(), turn);
             });
     return Pending;
+}
+
+void MutterDisplayBackend::takeApplyReply(const QDBusMessage& reply, const Turn& turn)
+{
+    const std::uint32_t number = turn.number;
+    const int angle = turn.angle;
+    const int from = turn.from;
+    const QString& connector = turn.connector;
+    switch (mutter_state::answerOf(reply)) {
+    case mutter_state::ApplyAnswer::Applied: {
+        qCInfo(lcDisplay, "Mutter: display %u (%s) rotated from %d to %d degrees", number,
+               qPrintable(logSafe(connector)), from, angle);
+        // Mutter's MonitorsChanged follows; until its state is read, the
+        // next turn plans from what was just applied.
+        std::optional<MutterState> now;
+        {
+            const std::lock_guard lock(m_stateLock);
+            now = m_state;
+        }
+        if (now)
+            setState(mutter_state::applied(*now, turn.plan));
+        finishRotation(rotate_result::Ok);
+        return;
+    }
+    case mutter_state::ApplyAnswer::StaleSerial:
+        if (turn.attempt == 0) {
+            qCInfo(lcDisplay, "Mutter: display %u (%s): configuration %u was stale, reading it again", number,
+                   qPrintable(logSafe(connector)), turn.serial);
+            readState([this, number, angle, generation = m_applyGeneration] {
+                if (generation != m_applyGeneration)
+                    return;
+                const int result = sendApply(number, angle, 1);
+                if (result != Pending)
+                    finishRotation(result);
+            });
+            return;
+        }
+        break;
+    case mutter_state::ApplyAnswer::NoAnswer:
+        qCWarning(lcDisplay, "Mutter: display %u (%s): no answer to the rotation from %d to %d degrees",
+                  number, qPrintable(logSafe(connector)), from, angle);
+        noteNoAnswer(reply, "ApplyMonitorsConfig");
+        finishRotation(rotate_result::Unreachable);
+        return;
+    case mutter_state::ApplyAnswer::Refused: break;
+    }
+    qCWarning(lcDisplay, "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)", number,
+              qPrintable(logSafe(connector)), from, angle, qPrintable(reply.errorMessage()),
+              qPrintable(reply.errorName()));
+    finishRotation(rotate_result::Refused);
 }

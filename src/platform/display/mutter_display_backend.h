@@ -63,8 +63,16 @@ private:
 
     // The turn in flight: sends the apply (attempt 0, or 1 after a stale serial).
     int sendApply(std::uint32_t number, int angle, int attempt);
-    void takeApplyReply(const QDBusMessage& reply, std::uint32_t number, int angle, int attempt,
-                        const QList<MutterLogicalMonitorConfig>& plan);
+    struct Turn {
+        std::uint32_t number;
+        int angle;
+        int attempt;
+        int from; // the display's angle when the apply was sent
+        QString connector;
+        std::uint32_t serial;
+        QList<MutterLogicalMonitorConfig> plan;
+    };
+    void takeApplyReply(const QDBusMessage& reply, const Turn& turn);
 
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_owner = nullptr;

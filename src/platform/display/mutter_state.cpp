@@ -4,7 +4,7 @@
 #include <QDBusMetaType>
 #include <mutex>
 
-#include "platform/display/angle_mapping.h"
+#include "platform/angle_mapping.h"
 #include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
 
@@ -259,6 +259,53 @@ planRotation(const MutterState& state, const QString& connector, std::uint32_t t
         configs[i].y = positions.at(i).y();
     }
     return configs;
+}
+
+QVariantList applyArguments(const MutterState& state, std::uint32_t serial,
+                            const QList<MutterLogicalMonitorConfig>& plan)
+{
+    constexpr uint kMethodTemporary = 1;
+    QVariantMap properties;
+    if (state.supportsChangingLayoutMode)
+        properties.insert(QStringLiteral("layout-mode"), QVariant::fromValue(uint(state.layoutMode)));
+    return {QVariant::fromValue(uint(serial)), QVariant::fromValue(kMethodTemporary),
+            QVariant::fromValue(plan), properties};
+}
+
+MutterState applied(MutterState state, const QList<MutterLogicalMonitorConfig>& plan)
+{
+    QList<MutterLogicalMonitor> logical;
+    for (const MutterLogicalMonitorConfig& c : plan) {
+        MutterLogicalMonitor lm;
+        lm.x = c.x;
+        lm.y = c.y;
+        lm.scale = c.scale;
+        lm.transform = c.transform;
+        lm.primary = c.primary;
+        for (const MutterMonitorAssignment& m : c.monitors)
+            lm.connectors.append(m.connector);
+        logical.append(lm);
+    }
+    state.logicalMonitors = logical;
+    return state;
+}
+
+ApplyAnswer answerOf(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return ApplyAnswer::Applied;
+    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") &&
+        reply.errorMessage().contains(QLatin1String("stale"), Qt::CaseInsensitive))
+        return ApplyAnswer::StaleSerial;
+    static const QStringList noAnswer = {QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                                         QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
+                                         QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),
+                                         QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+                                         QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+                                         QStringLiteral("org.freedesktop.DBus.Error.Disconnected")};
+    if (noAnswer.contains(reply.errorName()))
+        return ApplyAnswer::NoAnswer;
+    return ApplyAnswer::Refused;
 }
 
 } // namespace mutter_state

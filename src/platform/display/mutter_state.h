@@ -97,4 +97,17 @@ std::optional<MutterState> parse(const QDBusMessage& reply, QString* error);
 std::optional<QList<MutterLogicalMonitorConfig>>
 planRotation(const MutterState& state, const QString& connector, std::uint32_t turn, QString* why);
 
+// ApplyMonitorsConfig's arguments for a plan, against the configuration `serial`:
+// applied for this session only, with the layout mode where Mutter lets it change.
+QVariantList applyArguments(const MutterState& state, std::uint32_t serial,
+                            const QList<MutterLogicalMonitorConfig>& plan);
+
+// What the state is once a plan is in place, until Mutter tells its own.
+MutterState applied(MutterState state, const QList<MutterLogicalMonitorConfig>& plan);
+
+// What an answer to ApplyMonitorsConfig means: a stale serial is read again and
+// tried once more; no answer (none in time, nobody there) is the service's fault.
+enum class ApplyAnswer { Applied, StaleSerial, NoAnswer, Refused };
+ApplyAnswer answerOf(const QDBusMessage& reply);
+
 } // namespace mutter_state

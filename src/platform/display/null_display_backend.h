@@ -1,8 +1,8 @@
 // The backend of a session where displays cannot be turned: lists none, turns none.
 #pragma once
 
-#include "platform/display/display_log.h"
-#include "platform/display/rotate_result.h"
+#include "platform/display_log.h"
+#include "platform/rotate_result.h"
 #include "platform/display_backend.h"
 
 class NullDisplayBackend : public DisplayBackend {

@@ -2,7 +2,7 @@
 
 #include <QRect>
 
-#include "platform/display/angle_mapping.h"
+#include "platform/angle_mapping.h"
 #include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
 

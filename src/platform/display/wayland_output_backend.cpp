@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/display/display_log.h"
-#include "platform/display/rotate_result.h"
+#include "platform/display_log.h"
+#include "platform/rotate_result.h"
 #include "platform/display/wayland_connection.h"
 #include "platform/log_safe.h"
 

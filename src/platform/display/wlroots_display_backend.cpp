@@ -4,11 +4,11 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/display/angle_mapping.h"
-#include "platform/display/display_log.h"
+#include "platform/angle_mapping.h"
+#include "platform/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/monitor_bounds.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "platform/display/turn_layout.h"
 
 #include "wlr-output-management-unstable-v1-client-protocol.h"

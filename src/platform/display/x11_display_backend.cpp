@@ -2,8 +2,8 @@
 
 #include <QThread>
 
-#include "platform/display/display_log.h"
-#include "platform/display/rotate_result.h"
+#include "platform/display_log.h"
+#include "platform/rotate_result.h"
 #include "platform/display/x11_randr_connection.h"
 #include "platform/display/x11_socket.h"
 #include "platform/queued_call.h"

@@ -8,14 +8,15 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/display/angle_mapping.h"
-#include "platform/display/display_log.h"
+#include "platform/angle_mapping.h"
+#include "platform/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/edid_identity.h"
 #include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
-#include "platform/display/rotate_result.h"
+#include "platform/rotate_result.h"
 #include "platform/display/x11_display_backend.h"
+#include "platform/display/x11_turn_plan.h"
 #include "platform/log_safe.h"
 
 // Last: Xlib defines macros (Status, None, Bool, ...) that clash with Qt's headers.
@@ -220,13 +221,6 @@ Snapshot snapshot(Display* display)
     display_number::assign(s.displays);
     return s;
 }
-
-struct CrtcPlan {
-    const Crtc* crtc;
-    int x, y;
-    Rotation rotation;
-    QSize size;
-};
 
 Status setCrtc(Display* display, XRRScreenResources* res, const Crtc& c, int x, int y, Rotation rotation)
 {
@@ -490,91 +484,58 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
         return rotate_result::NoSuchDisplay;
     }
     const DisplayInfo& display = s.displays.at(index);
-    const Crtc& crtc = s.crtcs.at(static_cast<std::size_t>(s.crtcOfDisplay.at(index)));
+    const qsizetype turned = s.crtcOfDisplay.at(index);
+    const Crtc& crtc = s.crtcs.at(static_cast<std::size_t>(turned));
     if (display.angle == target) {
         qCInfo(lcDisplay, "X11: display %u (%s) is already at %d degrees", number,
                qPrintable(logSafe(display.connector)), target);
         return rotate_result::Ok;
     }
-    const Rotation turn = *angle_mapping::randrRotationForAngle(target);
-    if (!(crtc.rotations & turn)) {
+
+    XRRScreenResources* res = s.resources.get();
+    Display* dpy = m_display;
+    const Window root = DefaultRootWindow(dpy);
+    const int screen = DefaultScreen(dpy);
+    const QSize oldSize(DisplayWidth(dpy, screen), DisplayHeight(dpy, screen));
+    const QSize oldSizeMm(DisplayWidthMM(dpy, screen), DisplayHeightMM(dpy, screen));
+    QList<x11_turn_plan::Crtc> crtcs;
+    for (const Crtc& c : s.crtcs)
+        crtcs.append({QRect(c.x, c.y, static_cast<int>(c.width), static_cast<int>(c.height)),
+                      modeSize(res, c.mode), c.rotation, c.rotations});
+    const x11_turn_plan::Plan plan = x11_turn_plan::plan(
+        crtcs, turned, target,
+        {oldSize, oldSizeMm, QSize(s.minWidth, s.minHeight), QSize(s.maxWidth, s.maxHeight)});
+    if (plan.outcome == x11_turn_plan::Outcome::NotOffered) {
         qCWarning(lcDisplay, "X11: display %u (%s) cannot be turned to %d degrees (its CRTC offers 0x%x)",
                   number, qPrintable(logSafe(display.connector)), target, unsigned(crtc.rotations));
         return rotate_result::Unsupported;
     }
-    const Rotation wanted = static_cast<Rotation>(turn | (crtc.rotation & (RR_Reflect_X | RR_Reflect_Y)));
-
-    // The new layout: the turned CRTC swaps its size, every CRTC moves so they stay adjacent.
-    XRRScreenResources* res = s.resources.get();
-    QList<QRect> current;
-    QList<QSize> next;
-    for (const Crtc& c : s.crtcs) {
-        current.append(QRect(c.x, c.y, static_cast<int>(c.width), static_cast<int>(c.height)));
-        if (c.id == crtc.id) {
-            const QSize mode = modeSize(res, c.mode);
-            next.append(angle_mapping::transformSwapsSize(*angle_mapping::transformForAngle(target))
-                            ? mode.transposed()
-                            : mode);
-        } else {
-            next.append(current.last().size());
-        }
-    }
-    const QList<QPoint> positions = monitor_layout::relayout(current, next);
-    QRect bounds;
-    std::vector<CrtcPlan> plans;
-    for (std::size_t i = 0; i < s.crtcs.size(); ++i) {
-        const Crtc& c = s.crtcs[i];
-        const QRect r(positions.at(static_cast<int>(i)), next.at(static_cast<int>(i)));
-        bounds = bounds.united(r);
-        plans.push_back({&c, r.x(), r.y(), c.id == crtc.id ? wanted : c.rotation, r.size()});
-    }
-
-    Display* dpy = m_display;
-    const Window root = DefaultRootWindow(dpy);
-    const int screen = DefaultScreen(dpy);
-    const int oldWidth = DisplayWidth(dpy, screen), oldHeight = DisplayHeight(dpy, screen);
-    const int oldMmWidth = DisplayWidthMM(dpy, screen), oldMmHeight = DisplayHeightMM(dpy, screen);
-    const int minW = s.minWidth, minH = s.minHeight, maxW = s.maxWidth, maxH = s.maxHeight;
-    const int newWidth = std::max(bounds.width(), minW), newHeight = std::max(bounds.height(), minH);
-    if (newWidth > maxW || newHeight > maxH) {
+    if (plan.outcome == x11_turn_plan::Outcome::TooLarge) {
         qCWarning(lcDisplay, "X11: display %u (%s): turned layout %dx%d exceeds the largest screen %dx%d",
-                  number, qPrintable(logSafe(display.connector)), newWidth, newHeight, maxW, maxH);
+                  number, qPrintable(logSafe(display.connector)), plan.screenSize.width(), plan.screenSize.height(),
+                  s.maxWidth, s.maxHeight);
         return rotate_result::Unsupported;
     }
 
     // A CRTC must fit inside the screen at every step: switch off the ones that move
     // or change size, resize the screen, then switch them on where they belong.
-    auto changes = [](const CrtcPlan& p) {
-        return p.x != p.crtc->x || p.y != p.crtc->y || p.rotation != p.crtc->rotation ||
-               p.size != QSize(static_cast<int>(p.crtc->width), static_cast<int>(p.crtc->height));
-    };
     Status status = RRSetConfigSuccess;
     ErrorTrap applyTrap(dpy);
     X11DisplayBackend::noteRequestSent(number, target);
     XGrabServer(dpy);
-    const bool resize = newWidth != oldWidth || newHeight != oldHeight;
-    std::vector<const CrtcPlan*> touched;
-    for (const CrtcPlan& p : plans) {
-        if (changes(p))
-            touched.push_back(&p);
-    }
-    if (resize) {
-        for (const CrtcPlan* p : touched) {
+    if (plan.resize) {
+        for (const x11_turn_plan::Change& change : plan.changes) {
             if (status == RRSetConfigSuccess)
-                status = disableCrtc(dpy, res, p->crtc->id);
+                status = disableCrtc(dpy, res, s.crtcs.at(static_cast<std::size_t>(change.crtc)).id);
         }
-        if (status == RRSetConfigSuccess) {
-            const int mmW =
-                oldWidth > 0 ? static_cast<int>(std::lround(double(newWidth) * oldMmWidth / oldWidth)) : 0;
-            const int mmH = oldHeight > 0
-                                ? static_cast<int>(std::lround(double(newHeight) * oldMmHeight / oldHeight))
-                                : 0;
-            XRRSetScreenSize(dpy, root, newWidth, newHeight, mmW, mmH);
-        }
-    }
-    for (const CrtcPlan* p : touched) {
         if (status == RRSetConfigSuccess)
-            status = setCrtc(dpy, res, *p->crtc, p->x, p->y, p->rotation);
+            XRRSetScreenSize(dpy, root, plan.screenSize.width(), plan.screenSize.height(),
+                             plan.screenSizeMm.width(), plan.screenSizeMm.height());
+    }
+    for (const x11_turn_plan::Change& change : plan.changes) {
+        if (status == RRSetConfigSuccess)
+            status = setCrtc(dpy, res, s.crtcs.at(static_cast<std::size_t>(change.crtc)), change.rect.x(),
+                             change.rect.y(), change.rotation);
     }
     XUngrabServer(dpy);
     const int error = applyTrap.sync();
@@ -591,13 +552,16 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
         const Resources fresh(XRRGetScreenResourcesCurrent(dpy, root));
         XRRScreenResources* now = fresh ? fresh.get() : res;
         XGrabServer(dpy);
-        if (resize) {
-            for (const CrtcPlan* p : touched)
-                disableCrtc(dpy, now, p->crtc->id);
-            XRRSetScreenSize(dpy, root, oldWidth, oldHeight, oldMmWidth, oldMmHeight);
+        if (plan.resize) {
+            for (const x11_turn_plan::Change& change : plan.changes)
+                disableCrtc(dpy, now, s.crtcs.at(static_cast<std::size_t>(change.crtc)).id);
+            XRRSetScreenSize(dpy, root, oldSize.width(), oldSize.height(), oldSizeMm.width(),
+                             oldSizeMm.height());
         }
-        for (const CrtcPlan* p : touched)
-            setCrtc(dpy, now, *p->crtc, p->crtc->x, p->crtc->y, p->crtc->rotation);
+        for (const x11_turn_plan::Change& change : plan.changes) {
+            const Crtc& c = s.crtcs.at(static_cast<std::size_t>(change.crtc));
+            setCrtc(dpy, now, c, c.x, c.y, c.rotation);
+        }
         XUngrabServer(dpy);
         if (const int restoreError = restoreTrap.sync(); restoreError != Success)
             qCWarning(lcDisplay,

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/display/angle_mapping.h"
-#include "platform/display/display_log.h"
-#include "platform/display/rotate_result.h"
+#include "platform/angle_mapping.h"
+#include "platform/display_log.h"
+#include "platform/rotate_result.h"
 #include "platform/latency_trace.h"
 #include "platform/log_safe.h"
 

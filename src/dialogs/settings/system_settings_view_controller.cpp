@@ -1,4 +1,4 @@
-#include "settings/dialog/system_settings_view_controller.h"
+#include "dialogs/settings/system_settings_view_controller.h"
 
 #include <QCheckBox>
 #include <QShowEvent>

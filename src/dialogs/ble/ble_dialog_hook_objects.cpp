@@ -1,13 +1,12 @@
-#include "ble/dialogs/ble_dialog_hook_objects.h"
+#include "dialogs/ble/ble_dialog_hook_objects.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
-#include "ble/dialogs/add_ble_device_view_controller.h"
-#include "ble/dialogs/ble_device_manager_view_controller.h"
+#include "dialogs/ble/add_ble_device_view_controller.h"
+#include "dialogs/ble/ble_device_manager_view_controller.h"
+#include "dialogs/ble/ble_dialogs_logging.h"
 #include "platform/log_safe.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcBleDialogs)
 
 namespace {
 // Runs f on the main thread, after what is already queued there.
@@ -16,6 +15,13 @@ template <typename F> void postToMainThread(F f)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
 }
 } // namespace
+
+DeviceManagerDialogHook::DeviceManagerDialogHook(BLEDeviceManagerViewController* dialog) : m_dialog(dialog) {}
+
+AddDeviceDialogHook::AddDeviceDialogHook(AddBLEDeviceViewController* dialog,
+                                         std::shared_ptr<AddDeviceRows> rows)
+    : m_dialog(dialog), m_rows(std::move(rows))
+{}
 
 BLEDeviceManagerViewController* DeviceManagerDialogHook::dialog() const { return m_dialog.data(); }
 AddBLEDeviceViewController* AddDeviceDialogHook::dialog() const { return m_dialog.data(); }
@@ -46,12 +52,4 @@ void AddDeviceDialogHook::HandleBLEDeviceReceived(const BlePeripheralPtr& periph
         if (AddBLEDeviceViewController* dialog = self->dialog())
             dialog->myRefreshTableView();
     });
-}
-
-BLEDeviceManagerViewController* openDeviceManagerDialog()
-{
-    const std::shared_ptr<BleDeviceManagerHook> hook = gBLEDeviceManagerVC.load();
-    if (const auto* ours = dynamic_cast<const DeviceManagerDialogHook*>(hook.get()))
-        return ours->dialog();
-    return nullptr;
 }

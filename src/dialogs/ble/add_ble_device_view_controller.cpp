@@ -1,4 +1,4 @@
-#include "ble/dialogs/add_ble_device_view_controller.h"
+#include "dialogs/ble/add_ble_device_view_controller.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,20 +8,21 @@
 #include <QVBoxLayout>
 
 #include "ble/ble_dialog_hooks.h"
-#include "ble/dialogs/ble_device_manager_view_controller.h"
-#include "ble/dialogs/ble_device_table_model.h"
-#include "ble/dialogs/ble_dialog_hook_objects.h"
-#include "ble/dialogs/ble_dialog_table.h"
-#include "ble/dialogs/bluetooth_notice.h"
+#include "dialogs/ble/ble_device_table_model.h"
+#include "dialogs/ble/ble_dialog_hook_objects.h"
+#include "dialogs/ble/ble_dialog_table.h"
+#include "dialogs/ble/bluetooth_notice.h"
+#include "dialogs/ble/saved_ble_list_view.h"
 #include "chrome/busy_spinner.h"
 #include "platform/alert_presenter.h"
 #include "chrome/orvane_resources.h"
 #include "core/controller/view_controller.h"
+#include "dialogs/ble/ble_dialogs_logging.h"
 
-Q_DECLARE_LOGGING_CATEGORY(lcBleDialogs)
-
-AddBLEDeviceViewController::AddBLEDeviceViewController(ViewController* controller, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_controller(controller)
+AddBLEDeviceViewController::AddBLEDeviceViewController(ViewController* controller,
+                                                       SavedBleListView* savedList, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_controller(controller),
+      m_savedList(savedList)
 {
     ensureOrvaneResources();
     setObjectName(QStringLiteral("AddBLEDeviceViewController"));
@@ -157,8 +158,6 @@ void AddBLEDeviceViewController::addRow(int row)
     }
     ViewController::addBleDevice(item.deviceUUID, item.deviceName);
     close();
-    if (BLEDeviceManagerViewController* manager = openDeviceManagerDialog()) {
-        manager->RefreshDeviceList();
-        manager->myRefreshTableView();
-    }
+    if (m_savedList)
+        m_savedList->savedListChanged();
 }

@@ -1,4 +1,4 @@
-#include "settings/dialog/settings_tab_view_controller.h"
+#include "dialogs/settings/settings_tab_view_controller.h"
 
 #include <QIcon>
 #include <QKeySequence>
@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "settings/dialog/system_settings_view_controller.h"
+#include "dialogs/settings/system_settings_view_controller.h"
 
 SettingsTabViewController::SettingsTabViewController(QWidget* parent)
     : QWidget(parent, Qt::Dialog), m_tabs(new QTabWidget(this)),

@@ -1,9 +1,9 @@
-#include "settings/dialog/settings_dialog_opener.h"
+#include "dialogs/settings/settings_dialog_opener.h"
 
 #include <QLoggingCategory>
 
 #include "core/controller/view_controller.h"
-#include "settings/dialog/settings_tab_view_controller.h"
+#include "dialogs/settings/settings_tab_view_controller.h"
 
 Q_LOGGING_CATEGORY(lcSettingsDialog, "orvane.settings.dialog")
 

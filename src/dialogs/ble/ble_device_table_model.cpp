@@ -1,4 +1,4 @@
-#include "ble/dialogs/ble_device_table_model.h"
+#include "dialogs/ble/ble_device_table_model.h"
 
 #include <utility>
 

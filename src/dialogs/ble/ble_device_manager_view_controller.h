@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ble/ble_device_item.h"
+#include "dialogs/ble/saved_ble_list_view.h"
 
 class AddBLEDeviceViewController;
 class DeviceManagerDialogHook;
@@ -19,7 +20,7 @@ class QPushButton;
 class QTableView;
 class ViewController;
 
-class BLEDeviceManagerViewController : public QDialog {
+class BLEDeviceManagerViewController : public QDialog, public SavedBleListView {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 40;
@@ -30,6 +31,8 @@ public:
     // The saved list again, each row with its connected flag as the controller has it now.
     void RefreshDeviceList();
     void myRefreshTableView();
+    // A sensor was saved by the add-device dialog this one opened: the list again.
+    void savedListChanged() override;
     void deleteDeviceButtonClick();
     // Shows the add-device dialog (or brings the open one forward).
     void addDeviceButtonClick();

@@ -18,7 +18,7 @@ class BLEDeviceManagerViewController;
 class DeviceManagerDialogHook final : public BleDeviceManagerHook,
                                       public std::enable_shared_from_this<DeviceManagerDialogHook> {
 public:
-    explicit DeviceManagerDialogHook(BLEDeviceManagerViewController* dialog) : m_dialog(dialog) {}
+    explicit DeviceManagerDialogHook(BLEDeviceManagerViewController* dialog);
     // "centralQueue": posts the label's refresh to the main thread.
     void localBluetoothDeviceOpenNotify(bool open) override;
     // Main thread only.
@@ -38,9 +38,7 @@ struct AddDeviceRows {
 class AddDeviceDialogHook final : public AddBleDeviceHook,
                                   public std::enable_shared_from_this<AddDeviceDialogHook> {
 public:
-    AddDeviceDialogHook(AddBLEDeviceViewController* dialog, std::shared_ptr<AddDeviceRows> rows)
-        : m_dialog(dialog), m_rows(std::move(rows))
-    {}
+    AddDeviceDialogHook(AddBLEDeviceViewController* dialog, std::shared_ptr<AddDeviceRows> rows);
     // "centralQueue": a sensor that is not saved; listed once, by its identifier.
     void HandleBLEDeviceReceived(const BlePeripheralPtr& peripheral) override;
     AddBLEDeviceViewController* dialog() const;
@@ -49,6 +47,3 @@ private:
     QPointer<AddBLEDeviceViewController> m_dialog;
     std::shared_ptr<AddDeviceRows> m_rows;
 };
-
-// The open device-manager dialog, if any. Main thread.
-BLEDeviceManagerViewController* openDeviceManagerDialog();

@@ -1,3 +1,3 @@
-#include "platform/display/display_log.h"
+#include "platform/display_log.h"
 
 Q_LOGGING_CATEGORY(lcDisplay, "orvane.display")

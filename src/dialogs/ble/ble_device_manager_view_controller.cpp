@@ -1,4 +1,4 @@
-#include "ble/dialogs/ble_device_manager_view_controller.h"
+#include "dialogs/ble/ble_device_manager_view_controller.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,17 +9,16 @@
 #include <QVBoxLayout>
 
 #include "ble/ble_dialog_hooks.h"
-#include "ble/dialogs/add_ble_device_view_controller.h"
-#include "ble/dialogs/ble_device_table_model.h"
-#include "ble/dialogs/ble_dialog_hook_objects.h"
-#include "ble/dialogs/ble_dialog_table.h"
-#include "ble/dialogs/bluetooth_notice.h"
+#include "dialogs/ble/add_ble_device_view_controller.h"
+#include "dialogs/ble/ble_device_table_model.h"
+#include "dialogs/ble/ble_dialog_hook_objects.h"
+#include "dialogs/ble/ble_dialog_table.h"
+#include "dialogs/ble/bluetooth_notice.h"
 #include "platform/alert_presenter.h"
 #include "chrome/orvane_resources.h"
 #include "core/controller/view_controller.h"
+#include "dialogs/ble/ble_dialogs_logging.h"
 #include "platform/log_safe.h"
-
-Q_LOGGING_CATEGORY(lcBleDialogs, "orvane.ble.dialogs")
 
 BLEDeviceManagerViewController::BLEDeviceManagerViewController(ViewController* controller, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_controller(controller)
@@ -134,6 +133,12 @@ void BLEDeviceManagerViewController::RefreshDeviceList()
 
 void BLEDeviceManagerViewController::myRefreshTableView() { m_model->setRows(m_bleDeviceDataArray); }
 
+void BLEDeviceManagerViewController::savedListChanged()
+{
+    RefreshDeviceList();
+    myRefreshTableView();
+}
+
 void BLEDeviceManagerViewController::deleteDeviceButtonClick()
 {
     const int row = ble_dialog_table::selectedRow(m_bleDeviceTableView);
@@ -158,7 +163,7 @@ void BLEDeviceManagerViewController::addDeviceButtonClick()
         m_addDeviceDialog->activateWindow();
         return;
     }
-    auto* dialog = new AddBLEDeviceViewController(m_controller, this);
+    auto* dialog = new AddBLEDeviceViewController(m_controller, this, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     m_addDeviceDialog = dialog;

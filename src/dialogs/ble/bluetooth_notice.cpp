@@ -1,4 +1,4 @@
-#include "ble/dialogs/bluetooth_notice.h"
+#include "dialogs/ble/bluetooth_notice.h"
 
 #include "platform/ble_central.h"
 

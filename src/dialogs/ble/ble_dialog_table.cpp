@@ -1,10 +1,10 @@
-#include "ble/dialogs/ble_dialog_table.h"
+#include "dialogs/ble/ble_dialog_table.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 
-#include "ble/dialogs/ble_device_table_model.h"
+#include "dialogs/ble/ble_device_table_model.h"
 
 namespace ble_dialog_table {
 

@@ -16,6 +16,7 @@ class QLabel;
 class QModelIndex;
 class QPushButton;
 class QTableView;
+class SavedBleListView;
 class ViewController;
 class AddDeviceDialogHook;
 struct AddDeviceRows;
@@ -23,7 +24,9 @@ struct AddDeviceRows;
 class AddBLEDeviceViewController : public QDialog {
     Q_OBJECT
 public:
-    explicit AddBLEDeviceViewController(ViewController* controller, QWidget* parent = nullptr);
+    // savedList: told of a sensor saved here; the dialog's parent, or one that outlives it.
+    AddBLEDeviceViewController(ViewController* controller, SavedBleListView* savedList,
+                               QWidget* parent = nullptr);
     ~AddBLEDeviceViewController() override;
 
     // Shows the rows found so far. Main thread.
@@ -49,10 +52,11 @@ private:
     void viewDidLoad();
     void viewWillDisappear();
     void initTableView();
-    // Saves the row's sensor, closes this dialog and shows the sensor in an open device manager.
+    // Saves the row's sensor, closes this dialog and has the saved list show the sensor.
     void addRow(int row);
 
     ViewController* m_controller;
+    SavedBleListView* m_savedList;
     std::shared_ptr<AddDeviceRows> m_rows;
     BleDeviceTableModel* m_model = nullptr;
     QTableView* m_bleDeviceTableView = nullptr;

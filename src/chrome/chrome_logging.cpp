@@ -1,0 +1,3 @@
+#include "chrome/chrome_logging.h"
+
+Q_LOGGING_CATEGORY(lcChrome, "orvane.chrome")

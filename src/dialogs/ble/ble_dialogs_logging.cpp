@@ -1,0 +1,3 @@
+#include "dialogs/ble/ble_dialogs_logging.h"
+
+Q_LOGGING_CATEGORY(lcBleDialogs, "orvane.ble.dialogs")

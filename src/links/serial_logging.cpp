@@ -1,0 +1,3 @@
+#include "links/serial_logging.h"
+
+Q_LOGGING_CATEGORY(lcSerial, "orvane.serial")
