@@ -512,8 +512,8 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
     }
     if (plan.outcome == x11_turn_plan::Outcome::TooLarge) {
         qCWarning(lcDisplay, "X11: display %u (%s): turned layout %dx%d exceeds the largest screen %dx%d",
-                  number, qPrintable(logSafe(display.connector)), plan.screenSize.width(), plan.screenSize.height(),
-                  s.maxWidth, s.maxHeight);
+                  number, qPrintable(logSafe(display.connector)), plan.screenSize.width(),
+                  plan.screenSize.height(), s.maxWidth, s.maxHeight);
         return rotate_result::Unsupported;
     }
 
