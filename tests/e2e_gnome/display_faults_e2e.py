@@ -227,11 +227,15 @@ def row_restart(cell):
     cell.returned(1, time.monotonic(), "the compositor's restart")
 
 
-def row_turned(cell):
+def killed_after_a_turn(cell, kills):
+    """Killed after a turn it made and started again, `kills` times, SECOND_KILL_AFTER apart."""
     cell.turn(1)
-    mark = cell.orvane.mark()
-    since = cell.restart()
-    cell.returned(1, since, "the compositor's restart", mark)
+    for kill in range(kills):
+        if kill:
+            time.sleep(SECOND_KILL_AFTER)
+        mark = cell.orvane.mark()
+        since = cell.restart()
+    cell.returned(1, since, "the compositor's restart #%d" % kills, mark)
 
 
 def row_during(cell):
@@ -242,15 +246,6 @@ def row_during(cell):
              "the request that turns display %s to 180 degrees" % cell.number)
     since = cell.restart()
     cell.returned(1, since, "the compositor was killed during a turn and started again")
-
-
-def row_twice(cell):
-    cell.turn(1)
-    cell.restart()
-    time.sleep(SECOND_KILL_AFTER)
-    mark = cell.orvane.mark()
-    since = cell.restart()
-    cell.returned(1, since, "the compositor's second restart", mark)
 
 
 def row_stop(cell):
@@ -341,7 +336,8 @@ def row_unplug(cell):
     cell.returned(3, time.monotonic(), "the monitor came back", mark)
 
 
-ROWS = {"restart": row_restart, "turned": row_turned, "during": row_during, "twice": row_twice,
+ROWS = {"restart": row_restart, "turned": lambda cell: killed_after_a_turn(cell, 1), "during": row_during,
+        "twice": lambda cell: killed_after_a_turn(cell, 2),
         "stop": row_stop, "start": row_start, "refuse": row_refuse, "unplug": row_unplug}
 
 

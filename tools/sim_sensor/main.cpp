@@ -195,10 +195,13 @@ public:
     bool sendOrientation(std::uint8_t code)
     {
         if (m_options.onChangeOnly && m_lastOrientation == code) {
-            logLine("orientation %u not sent: it is the one reported last (--on-change)", code);
+            if (!m_repeatLogged) // once per run of repeats: a streaming caller asks every moment
+                logLine("orientation %u not sent again: it is the one reported last (--on-change)", code);
+            m_repeatLogged = true;
             return true;
         }
         m_lastOrientation = code;
+        m_repeatLogged = false;
         char what[40];
         std::snprintf(what, sizeof what, "orientation %u", code);
         const Bytes frame = MakeOrientationReportFrame(code);
@@ -328,6 +331,7 @@ private:
     bool m_split = false;
     bool m_double = false;
     std::optional<std::uint8_t> m_lastOrientation;
+    bool m_repeatLogged = false;
 };
 
 bool parseOptions(int argc, char** argv, Options& options)

@@ -176,16 +176,27 @@ class Kwin(Compositor):
                                 "--socket", self.SOCKET], env, cwd=self.runtime)
         wait_for(lambda: self.answers() and len(self.angles()) == 2, "KWin's outputs")
 
+    def switch_tool(self, *args):
+        """orvane-kde-output-switch: KWin's outputs switched on and off, and which are on, over its
+        own protocol (kscreen-doctor 5.27 crashes switching one off, and lists it on afterwards)."""
+        tool = os.environ.get("ORVANE_KDE_OUTPUT_SWITCH")
+        if not tool:
+            raise Skip("ORVANE_KDE_OUTPUT_SWITCH names no orvane-kde-output-switch to switch KWin's outputs")
+        # A failure is the tools' kind of failure: a compositor not up yet is asked again.
+        return subprocess.run([tool] + list(args), env=self.tool_env(), capture_output=True, text=True, timeout=20,
+                              check=True).stdout
+
+    def angles(self):
+        angles = super().angles()
+        if os.environ.get("ORVANE_KDE_OUTPUT_SWITCH"):
+            off = [line.split()[0] for line in self.switch_tool("--list").splitlines() if line.split()[1:2] == ["off"]]
+            for name in off:
+                angles.pop(name, None)
+        return angles
+
     def plug(self, connector, on):
         """Switched off and on; KWin's virtual outputs are made at its start only."""
-        env = dict(self.tool_env(), KSCREEN_BACKEND="KWayland", KSCREEN_BACKEND_INPROCESS="1",
-                   QT_QPA_PLATFORM="wayland")
-        done = subprocess.run(["kscreen-doctor", "output.%s.%s" % (connector, "enable" if on else "disable")],
-                              env=env, capture_output=True, timeout=20)
-        if done.returncode == -signal.SIGSEGV:
-            raise Skip("kscreen-doctor 5.27 crashes (SIGSEGV) when it switches a virtual output off, and "
-                       "nothing else here can ask KWin to")
-        check(done.returncode == 0, "kscreen-doctor failed (%d): %s" % (done.returncode, done.stderr))
+        self.switch_tool(connector, "on" if on else "off")
 
 
 class Phoc(Compositor):
