@@ -7,7 +7,7 @@
 
 void ViewController::RefreshDisplayItems()
 {
-    applyLatestOrientations("its monitor is back", refreshDisplayTable());
+    applyLatestOrientations("it is listed", refreshDisplayTable());
 }
 
 QList<std::uint32_t> ViewController::refreshDisplayTable()
