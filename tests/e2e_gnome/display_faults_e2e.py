@@ -37,6 +37,7 @@ Usage: display_faults_e2e.py --compositor gnome|kde|phoc|xephyr --orvane PATH --
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -178,9 +179,14 @@ class Cell:
             return None
 
     def turn(self, code):
+        mark = self.orvane.mark()
         self.stream.set(code)
         wait_for(lambda: self.angle() == CODE_ANGLE[code],
                  "%s at %d degrees" % (self.connector, CODE_ANGLE[code]))
+        # Its log lines too, so that a mark taken now counts none of this turn's.
+        wait_for(lambda: self.orvane.find(r"Rotation of display %s to %d degrees .*: result 0"
+                                          % (self.number, CODE_ANGLE[code]), mark),
+                 "Orvane's line of the turn to %d degrees" % CODE_ANGLE[code])
 
     def gone_checks(self, mark):
         wait_for(lambda: self.orvane.find(r'Status line shown: ".*not answering', mark),
@@ -188,9 +194,9 @@ class Cell:
         check(not self.orvane.find(r"Display %s is gone" % self.number, mark),
               "a display service that is gone unplugs no display")
 
-    def returned(self, code, since, what, mark=None):
+    def returned(self, code, since, what, requests_from=None):
         """The latest orientation is applied within the deadline of `since`, no report sent meanwhile;
-        from `mark` on, with one request for the display at most."""
+        with one request for the display at most from the monotonic time `requests_from` on."""
         angle = CODE_ANGLE[code]
         wait_for(lambda: self.angle() == angle, "%s at %d degrees %s" % (self.connector, angle, what),
                  timeout=RETURN_DEADLINE + 30)
@@ -198,16 +204,24 @@ class Cell:
         check(took <= RETURN_DEADLINE, "%s reached %d degrees %.1f s after %s, later than %.0f s"
               % (self.connector, angle, took, what, RETURN_DEADLINE))
         check(self.orvane.proc.poll() is None, "Orvane still runs")
-        if mark is not None:
+        if requests_from is not None:
             time.sleep(0.5)  # a second request would come about now
-            sent = self.orvane.count(r"rotation request for display %s to \d+ degrees sent" % self.number, mark)
+            sent = self.requests_sent(requests_from)
             check(sent <= 1, "%d requests turned display %s after %s, not one" % (sent, self.number, what))
 
+    def requests_sent(self, since):
+        """Orvane's requests to turn the display, sent from the monotonic time `since` on (by the
+        steady clock stamp of each, not by when its line was read)."""
+        sent = re.compile(r"rotation request for display %s to \d+ degrees sent at (\d+) us" % self.number)
+        stamps = [int(m.group(1)) for m in map(sent.search, self.orvane.snapshot()) if m]
+        return sum(1 for us in stamps if us >= since * 1e6)
+
     def restart(self):
-        """Kills the compositor and starts it again; the time it answers again."""
+        """Kills the compositor and starts it again: when it was killed and when it answers again."""
         self.compositor.kill()
+        killed = time.monotonic()
         self.compositor.start()
-        return time.monotonic()
+        return killed, time.monotonic()
 
 
 def row_restart(cell):
@@ -233,9 +247,8 @@ def killed_after_a_turn(cell, kills):
     for kill in range(kills):
         if kill:
             time.sleep(SECOND_KILL_AFTER)
-        mark = cell.orvane.mark()
-        since = cell.restart()
-    cell.returned(1, since, "the compositor's restart #%d" % kills, mark)
+        killed, since = cell.restart()
+    cell.returned(1, since, "the compositor's restart #%d" % kills, killed)
 
 
 def row_during(cell):
@@ -244,7 +257,7 @@ def row_during(cell):
     cell.stream.set(1)
     wait_for(lambda: cell.orvane.find(r"rotation request for display %s to 180 degrees sent" % cell.number, mark),
              "the request that turns display %s to 180 degrees" % cell.number)
-    since = cell.restart()
+    _killed, since = cell.restart()
     cell.returned(1, since, "the compositor was killed during a turn and started again")
 
 
@@ -331,9 +344,9 @@ def row_unplug(cell):
     poller.check(cell.count - 1, "while the monitor was away")
     check(cell.orvane.find(r"Display %s is gone" % cell.number, mark), "the display taken away is gone")
     check(cell.orvane.proc.poll() is None, "Orvane still runs")
-    mark = cell.orvane.mark()
+    back = time.monotonic()
     cell.compositor.plug(cell.connector, True)
-    cell.returned(3, time.monotonic(), "the monitor came back", mark)
+    cell.returned(3, back, "the monitor came back", back)
 
 
 ROWS = {"restart": row_restart, "turned": lambda cell: killed_after_a_turn(cell, 1), "during": row_during,
