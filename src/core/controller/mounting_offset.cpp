@@ -16,10 +16,8 @@ bool ViewController::setSensorMountingOffset(const QString& typedId, int degrees
     if (s == pSensorArray.cend())
         return false;
     mounting::setOffset(sensorId, degrees);
-    const MySensorItem& sensor = **s;
     // The turn is asked as a report asks it, so disabled sensors turn nothing here either.
-    if (sensor.linkedDisplay && sensor.orientaitonValue > 0)
-        SetDisplaySettings_rotation(sensor.linkedDisplay->deviceID,
-                                    mounting::rotationIndexWithOffset(sensor.orientaitonValue, degrees));
+    if ((*s)->orientaitonValue > 0)
+        turnToLatestOrientation(**s);
     return true;
 }
