@@ -5,6 +5,7 @@
 
 #include "ble/dialogs/add_ble_device_view_controller.h"
 #include "ble/dialogs/ble_device_manager_view_controller.h"
+#include "platform/queued_call.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcBleDialogs)
 
@@ -12,7 +13,8 @@ namespace {
 // Runs f on the main thread, after what is already queued there.
 template <typename F> void postToMainThread(F f)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+    QCoreApplication* app = QCoreApplication::instance();
+    QMetaObject::invokeMethod(app, queued_call::ordered(app, std::move(f)), Qt::QueuedConnection);
 }
 } // namespace
 
