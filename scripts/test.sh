@@ -2,7 +2,7 @@
 # Builds Orvane and runs every test:
 #   1. all tests under AddressSanitizer + UndefinedBehaviorSanitizer,
 #   2. the threaded tests (label "threads") under ThreadSanitizer,
-#   3. the protocol fuzzer for a bounded time,
+#   3. each fuzz target (one per reader of outside input) for a bounded time,
 #   4. the Debian package: built, checked by lintian, installed into a throwaway
 #      root (ORVANE_PACKAGE_INSTALL=system: on this machine), validated and run
 #      in the demo.
@@ -64,7 +64,7 @@ bash scripts/run-tsan-tests.sh build-tsan "$jobs" | tee build-tsan/run-tsan-test
 grep '^run-tsan-tests: tests passed' build-tsan/run-tsan-tests.log >>"$summary" || true
 
 if [ -x scripts/run-fuzz.sh ] || [ -f scripts/run-fuzz.sh ]; then
-  echo "== fuzzing the receive path for ${FUZZ_SECONDS:=60} s"
+  echo "== fuzzing each reader of outside input for ${FUZZ_SECONDS:=20} s"
   FUZZ_SECONDS=$FUZZ_SECONDS bash scripts/run-fuzz.sh build-fuzz || status=1
 fi
 
