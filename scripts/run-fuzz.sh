@@ -32,8 +32,9 @@ for target in "${targets[@]}"; do
   log="$build/fuzz-$target.log"
   mkdir -p "$work" "$artifacts"
   echo "run-fuzz: $target for ${seconds}s"
-  # The fuzzer's progress lines go to a log; its end (and any crash report) is shown.
-  if ! "$build/bin/${target}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+  # The fuzzer's progress lines go to a log; its end (and any crash report) is
+  # shown. Each has a private session bus, which the D-Bus readers' fuzzers use.
+  if ! bash tests/harness/session-bus.sh "$build/bin/${target}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$artifacts" "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "run-fuzz: $target found a crash, kept in $artifacts; the full log is $log"
