@@ -20,6 +20,10 @@ inline QString textOf(const std::uint8_t* data, std::size_t size)
     return QString::fromUtf8(bytesOf(data, size));
 }
 
+// A settings folder of this run's own ($XDG_CONFIG_HOME/Kelvora), made at the
+// first call, before any setting is read.
+QString settingsFolder();
+
 // A promise of the reader the input broke: the fuzzer keeps the input.
 inline void check(bool condition)
 {

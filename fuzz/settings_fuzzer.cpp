@@ -3,7 +3,6 @@
 // is repaired and written anew.
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include "fuzz_support.h"
@@ -31,23 +30,11 @@ QList<QVariant> readAll()
     return values;
 }
 
-// Orvane's settings folder in a directory of this run's own.
-QDir settingsFolder()
-{
-    static QTemporaryDir home;
-    static const bool used = [] {
-        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-        return QDir(home.path()).mkpath(QStringLiteral("Kelvora"));
-    }();
-    fuzz::check(used);
-    return QDir(home.path() + QStringLiteral("/Kelvora"));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    QDir folder = settingsFolder();
+    QDir folder(fuzz::settingsFolder());
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
         folder.remove(name);
     QFile file(folder.filePath(QStringLiteral("Orvane.conf")));
