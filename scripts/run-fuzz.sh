@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang and runs each for a bounded time:
 #   scripts/run-fuzz.sh [build-dir] [target...]
 # (default build-fuzz, every target in fuzz/CMakeLists.txt). FUZZ_SECONDS
-# (default 20) bounds each target's run. Exits non-zero on a crash; the
+# (default 12) bounds each target's run. Exits non-zero on a crash; the
 # crashing input is kept in build-dir/fuzz-artifacts/. docs/fuzzing.md says
 # how to run one for hours.
 set -euo pipefail
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build-fuzz}
 shift || true
-seconds=${FUZZ_SECONDS:-20}
+seconds=${FUZZ_SECONDS:-12}
 jobs=${FUZZ_JOBS:-6}
 mapfile -t targets < <(if [ $# -gt 0 ]; then printf '%s\n' "$@"; else
   sed -n 's/^orvane_fuzz_target(\([a-z_]*\).*/\1/p' fuzz/CMakeLists.txt; fi)

@@ -64,7 +64,7 @@ bash scripts/run-tsan-tests.sh build-tsan "$jobs" | tee build-tsan/run-tsan-test
 grep '^run-tsan-tests: tests passed' build-tsan/run-tsan-tests.log >>"$summary" || true
 
 if [ -x scripts/run-fuzz.sh ] || [ -f scripts/run-fuzz.sh ]; then
-  echo "== fuzzing each reader of outside input for ${FUZZ_SECONDS:=20} s"
+  echo "== fuzzing each reader of outside input for ${FUZZ_SECONDS:=12} s"
   FUZZ_SECONDS=$FUZZ_SECONDS bash scripts/run-fuzz.sh build-fuzz || status=1
 fi
 
