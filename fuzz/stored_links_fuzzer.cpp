@@ -5,9 +5,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    StoredLinkMap map;
-    parseStoredLinks(fuzz::textOf(data, size), map);
-    StoredLinkMap again;
-    parseStoredLinks(formatStoredLinks(map), again);
+    StoredLinkMap edited;
+    parseStoredLinks(fuzz::textOf(data, size), edited);
+    StoredLinkMap written;
+    parseStoredLinks(formatStoredLinks(edited), written);
     return 0;
 }
