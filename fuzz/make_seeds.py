@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Writes the seed inputs of the reassembler's fuzz target into
-corpus/data_coming_process/. Each input is a chunk-size byte and a stream."""
+"""Writes the seed inputs of the fuzz targets into corpus/<target>/. The
+reassembler's are a chunk-size byte and a stream; the readers' are the texts
+and blocks they read."""
 
 import os
 
@@ -39,12 +40,58 @@ SEEDS = {
 }
 
 
-def main():
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "data_coming_process")
+def edid(name=b"DELL U2415", serial=b"7MT0185A0XPL"):
+    """A 128-byte EDID base block with a monitor-name and a serial descriptor."""
+    block = bytearray(128)
+    block[0:8] = bytes([0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0])
+    block[8:10] = bytes([0x10, 0xAC])  # "DEL"
+    block[10:12] = bytes([0x6B, 0xA0])
+    block[12:16] = bytes([0x4C, 0x53, 0x4B, 0x30])
+    for offset, tag, text in ((72, 0xFC, name), (90, 0xFF, serial)):
+        block[offset + 3] = tag
+        block[offset + 5:offset + 18] = (text + b"\n" + b" " * 13)[:13]
+    block[127] = (-sum(block[:127])) & 0xFF
+    return bytes(block)
+
+
+TEXT_SEEDS = {
+    "stored_links": {
+        "two_links": b"1a2b3c4d5e6f7=1#aabbccddeeff11=2",
+        "offsets": b"1a2b3c4d5e6f7=90#aabbccddeeff11=270",
+        "hand_edited": b' "1a000000=180" #1a000000 = 90#1A000000=180#=90##x=#=',
+    },
+    "saved_ble_list": {
+        "two_sensors": b"AA:BB:CC:DD:EE:01=Zenta A#AA:BB:CC:DD:EE:02=Zenta B",
+        "hand_edited": b"\n  AA:BB:CC:DD:EE:01=Zenta=A##=#AA:BB:CC:DD:EE:02=\n",
+    },
+    "settings": {
+        "every_key": b"[General]\nSensorDisplayMapList=1a2b=1#3c4d=2\nSensorMountingOffsetList=1a2b=90\n"
+        b"BLEDeviceList=AA:BB:CC:DD:EE:01=Zenta\nSystemSetting_auto_run=true\nSystemSetting_minMe=false\n"
+        b"SystemSetting_disableSensor=false\nDeviceKey=5A656E7461536E73724B657931323334\n",
+        "hand_edited": b"SensorDisplayMapList=1a2b=1;3c4d=2, 5e=3\nBLEDeviceList=\"AA=x;y\"\n",
+        "damaged": b"[General\nSensorDisplayMapList=1a2b=1\n[Other]\nSystemSetting_minMe=true\n\x00\xff",
+    },
+    "edid": {
+        "dell": edid(),
+        "no_descriptors": edid(b"", b"")[:72] + bytes(56),
+        "extension_cut": edid() + bytes([2, 3]) + bytes(20),
+    },
+}
+
+
+def write(target, name, data):
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", target)
     os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(bytes(data))
+
+
+def main():
     for name, data in SEEDS.items():
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(bytes(data))
+        write("data_coming_process", name, data)
+    for target, seeds in TEXT_SEEDS.items():
+        for name, data in seeds.items():
+            write(target, name, data)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 # Builds Orvane and runs every test:
 #   1. all tests under AddressSanitizer + UndefinedBehaviorSanitizer,
 #   2. the threaded tests (label "threads") under ThreadSanitizer,
-#   3. the protocol fuzzer for a bounded time,
+#   3. each fuzz target (one per reader of outside input) for a bounded time,
 #   4. the Debian package: built, checked by lintian, installed into a throwaway
 #      root (ORVANE_PACKAGE_INSTALL=system: on this machine), validated and run
 #      in the demo.
@@ -58,16 +58,13 @@ run_ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300 || 
 echo "== build with ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_WERROR=ON >/dev/null
 cmake --build build-tsan -j "$jobs"
-echo "== threaded tests (TSan)"
-# Debian's Qt is not built with ThreadSanitizer: a cross-thread post or Qt's own
-# thread pool now and then shows as a race inside unnamed QtCore code that no
-# suppression can name without hiding Orvane's races behind it. A test that
-# fails is run again, up to twice; every report stays in the log above.
-run_ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --timeout 300 \
-  --repeat until-pass:3 || status=1
+echo "== threaded tests (TSan), the canaries among them"
+# A failed test runs again only when its reports lie in Qt or the system alone.
+bash scripts/run-tsan-tests.sh build-tsan "$jobs" | tee build-tsan/run-tsan-tests.log || status=1
+grep '^run-tsan-tests: tests passed' build-tsan/run-tsan-tests.log >>"$summary" || true
 
 if [ -x scripts/run-fuzz.sh ] || [ -f scripts/run-fuzz.sh ]; then
-  echo "== fuzzing the receive path for ${FUZZ_SECONDS:=60} s"
+  echo "== fuzzing each reader of outside input for ${FUZZ_SECONDS:=12} s"
   FUZZ_SECONDS=$FUZZ_SECONDS bash scripts/run-fuzz.sh build-fuzz || status=1
 fi
 

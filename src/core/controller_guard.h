@@ -8,6 +8,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/queued_call.h"
+
 class ControllerGuard {
 public:
     explicit ControllerGuard(QObject* target) : m_target(target) {}
@@ -18,7 +20,8 @@ public:
     {
         const std::lock_guard lock(m_lock);
         if (m_target)
-            QMetaObject::invokeMethod(m_target, std::forward<Function>(fn), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(m_target, queued_call::ordered(m_target, std::forward<Function>(fn)),
+                                      Qt::QueuedConnection);
     }
 
     void clear()

@@ -56,13 +56,14 @@ BLEManager::~BLEManager()
         bool handedBack = false;
         QMetaObject::invokeMethod(
             receiver,
-            [home, receiver, central, &handBackLock, &handedBackChanged, &handedBack] {
-                central->moveToThread(home);
-                receiver->moveToThread(home);
-                const std::lock_guard lock(handBackLock);
-                handedBack = true;
-                handedBackChanged.notify_one();
-            },
+            queued_call::ordered(receiver,
+                                 [home, receiver, central, &handBackLock, &handedBackChanged, &handedBack] {
+                                     central->moveToThread(home);
+                                     receiver->moveToThread(home);
+                                     const std::lock_guard lock(handBackLock);
+                                     handedBack = true;
+                                     handedBackChanged.notify_one();
+                                 }),
             Qt::QueuedConnection);
         std::unique_lock lock(handBackLock);
         handedBackChanged.wait(lock, [&handedBack] { return handedBack; });

@@ -60,6 +60,27 @@ private:
     F m_f;
 };
 
+// What this thread did so far, ordered before target's next queued call or
+// orderAfterQueuedCalls(): before asking it to end, say.
+inline void orderBeforeQueuedCalls(QThread* target)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(target);
+#else
+    static_cast<void>(target);
+#endif
+}
+
+// For what Qt runs on this thread after other threads queued calls here (the
+// destructor of an object deleted later): what they did before queuing them
+// is ordered before what follows.
+inline void orderAfterQueuedCalls()
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(QThread::currentThread());
+#endif
+}
+
 // f, to be queued to context's thread (QMetaObject::invokeMethod, Qt::QueuedConnection).
 template <typename F> Ordered<F> ordered(const QObject* context, F f)
 {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/queued_call.h"
 #include "platform/serial_port.h"
 
 class RecordingSerialPort final : public SerialPort {
@@ -35,8 +36,8 @@ public:
     void close() override
     {
         if (QThread::currentThread() != thread()) {
-            QMetaObject::invokeMethod(
-                this, [this] { close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, queued_call::ordered(this, [this] { close(); }),
+                                      Qt::QueuedConnection);
             return;
         }
         ++m_closeCalls;

@@ -4,6 +4,7 @@
 #include "core/edition_table.h"
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
+#include "platform/queued_call.h"
 
 // Runs inside pAccCriticical, held by the registration.
 void ViewController::RefreshModuleFunctions(std::int64_t, std::int32_t)
@@ -32,5 +33,6 @@ void ViewController::MyRefreshDeviceName()
 
 void ViewController::RefreshDeviceName()
 {
-    QMetaObject::invokeMethod(this, &ViewController::MyRefreshDeviceName, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, queued_call::ordered(this, [this] { MyRefreshDeviceName(); }),
+                              Qt::QueuedConnection);
 }

@@ -5,6 +5,7 @@
 
 #include "core/layout_geometry.h"
 #include "core/process_values.h"
+#include "platform/queued_call.h"
 #include "settings/global_params.h"
 
 Q_LOGGING_CATEGORY(lcViewLayout, "orvane.view.layout")
@@ -67,7 +68,7 @@ void ViewController::RelayoutDisplayItems(bool)
 
 void ViewController::Redraw()
 {
-    QMetaObject::invokeMethod(this, &ViewController::MyRedraw, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, queued_call::ordered(this, [this] { MyRedraw(); }), Qt::QueuedConnection);
 }
 
 void ViewController::MyRedraw() { emit redrawRequested(); }

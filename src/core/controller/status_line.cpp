@@ -6,6 +6,7 @@
 
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
+#include "platform/queued_call.h"
 #include "platform/user_guide.h"
 #include "settings/global_params.h"
 #include "settings/settings_store.h"
@@ -81,7 +82,8 @@ void ViewController::MyRefreshUILabels()
 
 void ViewController::RefreshUILabels()
 {
-    QMetaObject::invokeMethod(this, &ViewController::MyRefreshUILabels, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, queued_call::ordered(this, [this] { MyRefreshUILabels(); }),
+                              Qt::QueuedConnection);
 }
 
 void ViewController::howToFixButtonClick()

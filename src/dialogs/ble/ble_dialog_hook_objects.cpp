@@ -7,12 +7,14 @@
 #include "dialogs/ble/ble_device_manager_view_controller.h"
 #include "dialogs/ble/ble_dialogs_logging.h"
 #include "platform/log_safe.h"
+#include "platform/queued_call.h"
 
 namespace {
 // Runs f on the main thread, after what is already queued there.
 template <typename F> void postToMainThread(F f)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+    QCoreApplication* app = QCoreApplication::instance();
+    QMetaObject::invokeMethod(app, queued_call::ordered(app, std::move(f)), Qt::QueuedConnection);
 }
 } // namespace
 

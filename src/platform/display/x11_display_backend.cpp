@@ -55,6 +55,8 @@ X11DisplayBackend::X11DisplayBackend(std::unique_ptr<X11RandrConnection> connect
 
 X11DisplayBackend::~X11DisplayBackend()
 {
+    // The connection, deleted on its thread, frees the slots this thread ran.
+    queued_call::orderBeforeQueuedCalls(m_thread);
     m_thread->quit();
     if (!m_thread->wait(static_cast<unsigned long>(2 * timing().applyTimeoutMs))) {
         // The thread waits for a server that does not answer: leave it to the exit.
@@ -89,8 +91,9 @@ int X11DisplayBackend::startRotation(std::uint32_t number, int target)
     return Pending;
 }
 
-void X11DisplayBackend::onDisplaysRead(const QList<DisplayInfo>& displays)
+void X11DisplayBackend::onDisplaysRead()
 {
+    const QList<DisplayInfo> displays = m_connection->lastDisplays();
     {
         const std::lock_guard lock(m_displaysLock);
         m_displays = displays;

@@ -44,7 +44,7 @@ protected:
 
 private:
     explicit X11DisplayBackend(std::unique_ptr<X11RandrConnection> connection);
-    void onDisplaysRead(const QList<DisplayInfo>& displays);
+    void onDisplaysRead();
     void onTurned(int result);
     void onLost();
 

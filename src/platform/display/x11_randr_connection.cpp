@@ -14,6 +14,7 @@
 #include "platform/display/edid_identity.h"
 #include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
+#include "platform/queued_call.h"
 #include "platform/rotate_result.h"
 #include "platform/display/x11_display_backend.h"
 #include "platform/display/x11_turn_plan.h"
@@ -284,6 +285,8 @@ X11RandrConnection::X11RandrConnection(QByteArray displayName)
 
 X11RandrConnection::~X11RandrConnection()
 {
+    // Frees the backend's connections to it, made on the backend's thread.
+    queued_call::orderAfterQueuedCalls();
     m_state.reset(); // its resources belong to the connection
     if (m_display) {
         delete m_notifier;
@@ -386,7 +389,7 @@ void X11RandrConnection::reconnect()
            m_everConnected ? " again" : "");
     m_everConnected = true;
     watch();
-    emit displaysRead(m_displays);
+    tellDisplaysRead();
     emit connected();
 }
 
@@ -436,7 +439,7 @@ void X11RandrConnection::readDisplays()
         detach();
         return;
     }
-    emit displaysRead(m_displays);
+    tellDisplaysRead();
 }
 
 void X11RandrConnection::turn(std::uint32_t number, int angle)
@@ -578,4 +581,19 @@ int X11RandrConnection::rotateOnce(std::uint32_t number, int target, bool firstT
               "X11: display %u (%s): rotation from %d to %d degrees refused (status %d, X error %d)", number,
               qPrintable(logSafe(display.connector)), display.angle, target, int(status), error);
     return rotate_result::Refused;
+}
+
+QList<DisplayInfo> X11RandrConnection::lastDisplays() const
+{
+    const std::lock_guard lock(m_lastDisplaysLock);
+    return m_lastDisplays;
+}
+
+void X11RandrConnection::tellDisplaysRead()
+{
+    {
+        const std::lock_guard lock(m_lastDisplaysLock);
+        m_lastDisplays = m_displays;
+    }
+    emit displaysRead();
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "platform/display_backend.h"
 
@@ -39,10 +40,14 @@ public:
     // (displaysRead() first), connectFailed() when nobody listens, unusable() when the
     // first server reached lacks RandR 1.2, or lost() when it broke at once.
     void reconnect();
+    // The outputs of the latest displaysRead(), from any thread.
+    QList<DisplayInfo> lastDisplays() const;
 
 signals:
-    // The outputs as read now: after a RandR event, a turn or a reconnection.
-    void displaysRead(const QList<DisplayInfo>& displays);
+    // The outputs were read (lastDisplays()): after a RandR event, a turn or a
+    // reconnection. They are handed over under a lock rather than as the
+    // signal's argument, which Qt copies out of ThreadSanitizer's sight.
+    void displaysRead();
     // The answer to turn(): 0 applied, otherwise a rotate_result failure.
     void turned(std::uint32_t number, int angle, int result);
     // The server answered a probe.
@@ -57,6 +62,7 @@ private:
     void watch(); // reads the server's events as they come
     bool attach(_XDisplay* display, int eventBase); // takes a fresh connection in use
     void detach(); // after the server went away
+    void tellDisplaysRead();
     void readEvents();
     void readDisplays();
     bool readSnapshot(); // false when the connection broke meanwhile
@@ -74,6 +80,8 @@ private:
     bool m_everConnected = false;
     QSocketNotifier* m_notifier = nullptr;
     QList<DisplayInfo> m_displays;
+    mutable std::mutex m_lastDisplaysLock;
+    QList<DisplayInfo> m_lastDisplays; // under m_lastDisplaysLock
     struct State;
     std::unique_ptr<State> m_state;
 

@@ -95,7 +95,8 @@ void TtySerialPort::close()
     if (onOwnThread())
         closeNow();
     else
-        QMetaObject::invokeMethod(this, &TtySerialPort::closeNow, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, queued_call::ordered(this, [this] { closeNow(); }),
+                                  Qt::QueuedConnection);
 }
 
 void TtySerialPort::write(const QByteArray& bytes)
