@@ -15,6 +15,7 @@ class BusySpinner;
 class MyCustomToolBar;
 class MyNSTextFieldCell;
 class QPushButton;
+class SpokenNotice;
 
 class MyCustomWindow : public QWidget {
     Q_OBJECT
@@ -66,6 +67,8 @@ private:
     void followContentSize();
     void placeOverlays();
     void fitErrorLabelText();
+    // A status line that changes is spoken once, without moving the focus.
+    void speakStatusLine(const StatusLabels& labels);
 
     ViewController* m_controller;
     QWidget* m_content;
@@ -80,4 +83,6 @@ private:
     MyNSTextFieldCell* m_bleConnectingLabel;
     QPointer<BLEDeviceManagerViewController> m_bleDeviceManager;
     bool m_errorLabelFitPending = false;
+    SpokenNotice* m_statusNotice;
+    QString m_spokenStatus; // empty while the status line is hidden
 };

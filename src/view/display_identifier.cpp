@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "chrome/top_level_frame.h"
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 
@@ -28,6 +29,7 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_DeleteOnClose);
+        exposeAsFrame(this);
     }
 
 protected:

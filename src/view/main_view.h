@@ -107,6 +107,7 @@ private:
     void paintFocus(QPainter& painter, const Scene& scene) const;
     // Tells a screen reader that the focus or an item's name changed.
     void announceFocus();
+    void announceFocusAfterQt();
     void announceChanges(const Scene& before, const Scene& after);
     int accessibleIndexOf(const QString& key) const;
     QRect focusRingRect(const QString& key) const;

@@ -205,6 +205,13 @@ void MainView::announceFocus()
     QAccessible::updateAccessibility(&selection);
 }
 
+void MainView::announceFocusAfterQt()
+{
+    // Qt tells of the list's focus after this widget's focus-in event: the item's
+    // focus, told later, is the one the screen reader keeps and reads.
+    QMetaObject::invokeMethod(this, &MainView::announceFocus, Qt::QueuedConnection);
+}
+
 void MainView::announceChanges(const Scene& before, const Scene& after)
 {
     // Reports come often; with no screen reader listening they cost nothing here.

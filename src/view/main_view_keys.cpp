@@ -100,7 +100,7 @@ void MainView::keyPressEvent(QKeyEvent* event)
 void MainView::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    announceFocus();
+    announceFocusAfterQt();
     update();
 }
 
