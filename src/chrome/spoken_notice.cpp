@@ -9,7 +9,9 @@ namespace {
 
 class SpokenNoticeAccessible : public QAccessibleWidget {
 public:
-    explicit SpokenNoticeAccessible(SpokenNotice* notice) : QAccessibleWidget(notice, QAccessible::Notification) {}
+    explicit SpokenNoticeAccessible(SpokenNotice* notice)
+        : QAccessibleWidget(notice, QAccessible::Notification)
+    {}
 
     QString text(QAccessible::Text t) const override
     {

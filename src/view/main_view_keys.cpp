@@ -31,6 +31,39 @@ bool MainView::linkSensorToDisplay(const QString& sensorId, std::uint32_t displa
     return result == SensorCommandResult::Done;
 }
 
+bool MainView::pickUpFocusedSensor()
+{
+    QString linked;
+    {
+        const std::lock_guard lock(m_controller->pAccCriticical);
+        const QString id = ItemNavigation::idOf(m_navigation.focused());
+        for (const auto& sensor : m_controller->pSensorArray)
+            if (sensor->sensorIDStr == id && sensor->linkedDisplay)
+                linked = ItemNavigation::displayKey(sensor->linkedDisplay->deviceID);
+    }
+    if (!m_navigation.pickUp(linked))
+        return false;
+    const QString sensorId = ItemNavigation::idOf(m_navigation.carried());
+    qCDebug(lcMainView, "Sensor %s picked up with the keyboard", qPrintable(sensorId));
+    announcePickedUp(sensorId);
+    return true;
+}
+
+void MainView::putDownCarriedSensor()
+{
+    const QString sensorId = ItemNavigation::idOf(m_navigation.carried());
+    const QString target = m_navigation.putDown();
+    if (!target.isEmpty() && linkSensorToDisplay(sensorId, displayNumberOf(target)))
+        announceLinked(sensorId, target);
+}
+
+void MainView::cancelCarry()
+{
+    const QString sensorId = ItemNavigation::idOf(m_navigation.carried());
+    m_navigation.cancel();
+    announcePutBack(sensorId);
+}
+
 void MainView::updateNavigation(const Scene& scene)
 {
     const QString before = m_navigation.focused();
@@ -52,25 +85,10 @@ void MainView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (m_navigation.carrying()) {
-            const QString sensorId = ItemNavigation::idOf(m_navigation.carried());
-            const QString target = m_navigation.putDown();
-            if (!target.isEmpty())
-                linkSensorToDisplay(sensorId, displayNumberOf(target));
-        } else {
-            QString linked;
-            {
-                const std::lock_guard lock(m_controller->pAccCriticical);
-                const QString id = ItemNavigation::idOf(m_navigation.focused());
-                for (const auto& sensor : m_controller->pSensorArray)
-                    if (sensor->sensorIDStr == id && sensor->linkedDisplay)
-                        linked = ItemNavigation::displayKey(sensor->linkedDisplay->deviceID);
-            }
-            if (!m_navigation.pickUp(linked)) {
-                QWidget::keyPressEvent(event);
-                return;
-            }
-            qCDebug(lcMainView, "Sensor %s picked up with the keyboard",
-                    qPrintable(ItemNavigation::idOf(m_navigation.carried())));
+            putDownCarriedSensor();
+        } else if (!pickUpFocusedSensor()) {
+            QWidget::keyPressEvent(event);
+            return;
         }
         break;
     case Qt::Key_Escape:
@@ -78,7 +96,7 @@ void MainView::keyPressEvent(QKeyEvent* event)
             QWidget::keyPressEvent(event);
             return;
         }
-        m_navigation.cancel();
+        cancelCarry();
         break;
     case Qt::Key_I:
         if (event->modifiers() & ~Qt::KeypadModifier || ItemNavigation::isSensorKey(m_navigation.focused()) ||

@@ -33,6 +33,7 @@ from orca_speech import Orca
 from orvane_e2e import FakeSysfs, Failure, Process, Sensor, check, sensor_id, stored_links, wait_for
 
 PICKED_UP = "Sensor %s picked up: choose a display with the arrow keys, Enter links, Escape cancels"
+NOTICE = "^notification "  # how Orca speaks what Orvane tells without moving the focus
 
 
 def pump():
@@ -185,7 +186,7 @@ def check_status_line_spoken(session, app):
     wait_for(lambda: any(name.startswith("Sensor %s" % ident) for name in item_names(view)), "the sensor item")
     mark = session.orca.mark()
     session.unplug("ttyUSB0")
-    session.orca.wait_said(r"No Zenta found yet", mark, "Orca to speak the status line")
+    session.orca.wait_said(NOTICE + "No Zenta found yet", mark, "Orca to speak the status line")
     check(focused_anywhere(app) == "Hide", "the focus stays on the button: %r" % focused_anywhere(app))
     # Spoken once: redraws and label refreshes that follow say it no more.
     time.sleep(1.5)
@@ -246,16 +247,17 @@ def check_carry_spoken(session, app, first, second):
     offered = actions_of(sensor)
     check({"Pick up", "Mounting"} <= set(offered), "the sensor's actions: %r" % sorted(offered))
     display = item_named(view, "Display 1")
-    check({"Identify", "Link"} <= set(actions_of(display)), "the display's actions: %r" % sorted(actions_of(display)))
+    check(display.description, "the display item has a description")
+    check("Identify" in actions_of(display), "the display's actions: %r" % sorted(actions_of(display)))
 
     mark = session.orca.mark()
     key("space")
-    session.orca.wait_said("^" + PICKED_UP % second, mark, "Orca to say the sensor is picked up")
+    session.orca.wait_said(NOTICE + PICKED_UP % second, mark, "Orca to say the sensor is picked up")
     session.orca.wait_said(r"^Display 1, turned 0°", mark, "Orca to say the display under the sensor")
-    check(not [s for s in session.orca.spoken(mark) if s == "space"], "Space is not only spoken as 'space'")
+    check("Link" in actions_of(display), "a display takes the carried sensor: %r" % sorted(actions_of(display)))
     mark = session.orca.mark()
     key("Return")
-    session.orca.wait_said(r"^Sensor %s linked to display 1" % second, mark, "Orca to say the link")
+    session.orca.wait_said(NOTICE + "Sensor %s linked to display 1" % second, mark, "Orca to say the link")
 
     moved = "Sensor %s, USB, on display 1, reports 0°" % second
     wait_for(lambda: moved in item_names(view), "the tree shows the new link: %r" % item_names(view))
@@ -268,10 +270,10 @@ def check_carry_spoken(session, app, first, second):
     displaced = item_named(view, "Sensor %s" % first)
     mark = session.orca.mark()
     displaced.queryAction().doAction(actions_of(displaced)["Pick up"])
-    session.orca.wait_said("^" + PICKED_UP % first, mark, "Orca to say the action picked the sensor up")
+    session.orca.wait_said(NOTICE + PICKED_UP % first, mark, "Orca to say the action picked the sensor up")
     mark = session.orca.mark()
     key("Escape")
-    session.orca.wait_said(r"^Sensor %s put back" % first, mark, "Orca to say the carry was cancelled")
+    session.orca.wait_said(NOTICE + "Sensor %s put back" % first, mark, "Orca to say the carry was cancelled")
 
 
 def check_mounting_named(session, app, first):
@@ -290,7 +292,8 @@ def scenario(args, tmp):
         check_one_application_and_frames(session, app)
         check_status_line_spoken(session, app)
         first, second = check_focus_in_view(session, app)
-        (first, second)
+        check_carry_spoken(session, app, first, second)
+        check_mounting_named(session, app, first)
     except Failure:
         print("Orca said:\n  " + "\n  ".join(session.orca.spoken()))
         if os.environ.get("ORVANE_ORCA_LOG_COPY"):
