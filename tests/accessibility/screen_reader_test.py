@@ -20,6 +20,7 @@ Usage: screen_reader_test.py --orvane PATH --sim PATH
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -282,6 +283,22 @@ def check_mounting_named(session, app, first):
     check(result.returncode == 0, "orvane --mount: %s%s" % (result.stdout, result.stderr))
     wanted = "Sensor %s, USB, on no display, reports 0°, mounted turned 90°" % first
     wait_for(lambda: wanted in item_names(view), "the mounting in the sensor's name: %r" % item_names(view))
+    # Orca reads no name change of a list item: the focus leaves the view and comes back.
+    check(focused_name(view) == wanted, "the focus on the sensor put back: %r" % focused_name(view))
+    key("shift+Tab")
+    time.sleep(0.3)
+    mark = session.orca.mark()
+    key("Tab")
+    session.orca.wait_said("^" + re.escape(wanted), mark, "Orca to read the mounting with the sensor")
+
+    # Its Mounting action opens the sensor's menu, as the Menu key does.
+    sensor = item_named(view, wanted)
+    mark = session.orca.mark()
+    sensor.queryAction().doAction(actions_of(sensor)["Mounting"])
+    time.sleep(0.5)
+    key("Down")
+    session.orca.wait_said(r"^Link to display 1", mark, "the sensor's menu to open from its action")
+    key("Escape")
 
 
 def scenario(args, tmp):
