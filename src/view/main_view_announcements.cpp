@@ -1,7 +1,6 @@
 // What a screen reader says of the keyboard carry and of the items' actions. The
 // focus moves with the carry and is read as ever; these sentences say what the
 // focus alone cannot: a sensor is carried, where it went, that it went back.
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
 
@@ -11,8 +10,9 @@
 
 void MainView::announcePickedUp(const QString& sensorId)
 {
-    sayAfterEvents(tr("Sensor %1 picked up: choose a display with the arrow keys, Enter links, Escape cancels")
-                       .arg(sensorId));
+    sayAfterEvents(
+        tr("Sensor %1 picked up: choose a display with the arrow keys, Enter links, Escape cancels")
+            .arg(sensorId));
 }
 
 void MainView::announceLinked(const QString& sensorId, const QString& displayKey)
@@ -28,12 +28,13 @@ void MainView::announceLinked(const QString& sensorId, const QString& displayKey
         sayAfterEvents(tr("Sensor %1 linked to display %2").arg(sensorId).arg(shown));
 }
 
-void MainView::announcePutBack(const QString& sensorId) { sayAfterEvents(tr("Sensor %1 put back").arg(sensorId)); }
+void MainView::announcePutBack(const QString& sensorId)
+{
+    sayAfterEvents(tr("Sensor %1 put back").arg(sensorId));
+}
 
 void MainView::sayAfterEvents(const QString& text)
 {
-    if (!QAccessible::isActive())
-        return;
     // The focus that moves with this key is told first; the sentence, told
     // last, is not cut short by it.
     QMetaObject::invokeMethod(
@@ -80,5 +81,6 @@ void MainView::openItemMenu(const QString& key)
     update();
     // Posted: the menu runs its own loop, which must not run inside the caller's.
     const QPoint at = focusRingRect(key).center();
-    QCoreApplication::postEvent(this, new QContextMenuEvent(QContextMenuEvent::Keyboard, at, mapToGlobal(at)));
+    QCoreApplication::postEvent(this,
+                                new QContextMenuEvent(QContextMenuEvent::Keyboard, at, mapToGlobal(at)));
 }
