@@ -16,6 +16,7 @@ accessibility bus by the session bus on demand).
 Xvfb has one monitor, so every link here is to display 1.
 
 Usage: screen_reader_test.py --orvane PATH --sim PATH
+With ORVANE_ORCA_LOG_COPY=FILE, Orca's whole debug log is copied there when a check fails.
 """
 
 import argparse
