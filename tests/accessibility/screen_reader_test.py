@@ -186,7 +186,19 @@ def check_status_line_spoken(session, app):
     ident = session.plug("ttyUSB0", "0xA01")
     view = wait_for(lambda: find(app, lambda n: n.getRole() == pyatspi.ROLE_LIST), "the main view")
     wait_for(lambda: any(name.startswith("Sensor %s" % ident) for name in item_names(view)), "the sensor item")
+    # Xvfb turns no display: the status line says so, once, though the labels are
+    # refreshed again when a second sensor registers.
     mark = session.orca.mark()
+    session.sensors["ttyUSB0"].send("orient 2")
+    session.orca.wait_said(NOTICE + re.escape("Display 1 (screen) could not be turned to 90°"), mark,
+                           "Orca to speak the status line's error")
+    session.plug("ttyUSB1", "0xB02")
+    time.sleep(1.5)
+    said = [s for s in session.orca.spoken(mark) if "could not be turned" in s]
+    check(len(said) == 1, "the error spoken once: %r" % session.orca.spoken(mark))
+
+    mark = session.orca.mark()
+    session.unplug("ttyUSB1")
     session.unplug("ttyUSB0")
     session.orca.wait_said(NOTICE + "No Zenta found yet", mark, "Orca to speak the status line")
     check(focused_anywhere(app) == "Hide", "the focus stays on the button: %r" % focused_anywhere(app))
