@@ -231,6 +231,24 @@ void MyCustomWindow::closeEvent(QCloseEvent* event)
     QCoreApplication::exit(0);
 }
 
+void MyCustomWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // What the status line said before anyone could hear it (a screen reader
+    // hears nothing before the window is there) is spoken when the window is
+    // first activated, after its title.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_activatedOnce) {
+        m_activatedOnce = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_spokenStatus.isEmpty())
+                    m_statusNotice->say(m_spokenStatus);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 bool MyCustomWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)

@@ -61,6 +61,7 @@ protected:
     // its tray icon when there is one, and quits it when there is none.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -85,4 +86,5 @@ private:
     bool m_errorLabelFitPending = false;
     SpokenNotice* m_statusNotice;
     QString m_spokenStatus; // empty while the status line is hidden
+    bool m_activatedOnce = false;
 };

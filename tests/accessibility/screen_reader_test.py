@@ -173,6 +173,8 @@ def check_one_application_and_frames(session, app):
                                              capture_output=True, text=True).stdout.split(), "the window")
     subprocess.run(["xdotool", "windowactivate", "--sync", window[-1]], timeout=10)
     session.orca.wait_said(r"^Orvane frame", 0, "Orca to read the window's title")
+    # The status line, as it stood before Orca could hear it, follows the title.
+    session.orca.wait_said(NOTICE + "No Zenta found yet", 0, "Orca to speak the status line at start")
 
     # The identify window shows over the monitor: a frame with its title, not a filler.
     subprocess.run([session.args.orvane, "--identify", "1"], env=session.env, timeout=30)
