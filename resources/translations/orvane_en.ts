@@ -448,8 +448,12 @@
             <translation>Press Space to pick the sensor up and link it to a display; the Menu key sets how it is mounted</translation>
         </message>
         <message>
-            <source>Press I to show its number on the monitor; while a sensor is carried, Enter links it here</source>
-            <translation>Press I to show its number on the monitor; while a sensor is carried, Enter links it here</translation>
+            <source>Press Enter to link the carried sensor here</source>
+            <translation>Press Enter to link the carried sensor here</translation>
+        </message>
+        <message>
+            <source>Press I to show its number on the monitor</source>
+            <translation>Press I to show its number on the monitor</translation>
         </message>
         <message>
             <source>Pick up</source>

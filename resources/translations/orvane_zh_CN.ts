@@ -326,8 +326,12 @@
             <translation>按空格键拿起传感器并将其关联到显示器；按菜单键设置其安装角度</translation>
         </message>
         <message>
-            <source>Press I to show its number on the monitor; while a sensor is carried, Enter links it here</source>
-            <translation>按 I 在显示器上显示其编号；拿着传感器时，按 Enter 将其关联到这里</translation>
+            <source>Press Enter to link the carried sensor here</source>
+            <translation>按 Enter 将拿着的传感器关联到这里</translation>
+        </message>
+        <message>
+            <source>Press I to show its number on the monitor</source>
+            <translation>按 I 在显示器上显示其编号</translation>
         </message>
         <message>
             <source>Pick up</source>

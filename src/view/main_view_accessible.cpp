@@ -90,13 +90,13 @@ QString ViewItemAccessible::text(QAccessible::Text t) const
 {
     if (!m_view)
         return QString();
-    if (t == QAccessible::Description)
-        return ItemNavigation::isSensorKey(m_key)
-                   ? MainView::tr("Press Space to pick the sensor up and link it to a display; the Menu key "
-                                  "sets how it is mounted")
-                   : MainView::tr(
-                         "Press I to show its number on the monitor; while a sensor is carried, Enter "
-                         "links it here");
+    if (t == QAccessible::Description) {
+        if (ItemNavigation::isSensorKey(m_key))
+            return MainView::tr("Press Space to pick the sensor up and link it to a display; the Menu key "
+                                "sets how it is mounted");
+        return m_view->carryingSensor() ? MainView::tr("Press Enter to link the carried sensor here")
+                                        : MainView::tr("Press I to show its number on the monitor");
+    }
     if (t != QAccessible::Name)
         return QString();
     const auto item = m_view->accessibleItem(m_key);

@@ -69,7 +69,7 @@ private slots:
         QTRY_COMPARE(view->focusChild()->text(QAccessible::Name), focused);
     }
 
-    // The items' actions do what the keys do.
+    // The items' actions do what the keys do, and their descriptions say which keys.
     void actionsCarryASensor()
     {
         Scene scene({101, 102}, {"a1000000", "b2000000"}, "a1000000=101#c3000000=102");
@@ -81,10 +81,14 @@ private slots:
         QCOMPARE(sensor->actionInterface()->actionNames(), QStringList({"Pick up", "Mounting"}));
         QCOMPARE(display->actionInterface()->actionNames(), QStringList({"Identify"}));
         QVERIFY(!sensor->text(QAccessible::Description).isEmpty());
+        QCOMPARE(display->text(QAccessible::Description),
+                 QString("Press I to show its number on the monitor"));
 
         sensor->actionInterface()->doAction("Pick up");
         QTRY_VERIFY(scene.view->hasFocus());
         QCOMPARE(display->actionInterface()->actionNames(), QStringList({"Link", "Identify"}));
+        QCOMPARE(display->text(QAccessible::Description),
+                 QString("Press Enter to link the carried sensor here"));
         display->actionInterface()->doAction("Link");
         QTRY_COMPARE(lastNotice(scene.view.get()), QString("Sensor b2000000 linked to display 2"));
         QCOMPARE(view_test::storedLinksOnDisk().value("b2000000"), QString("102"));
