@@ -48,7 +48,8 @@ void SpokenNotice::say(const QString& text)
 {
     if (text.isEmpty())
         return;
-    qCDebug(lcChrome, "Screen reader notice: %s", qPrintable(text));
+    qCDebug(lcChrome, "Screen reader notice: \"%s\"",
+            qUtf8Printable(QString(text).replace(QLatin1Char('\n'), QStringLiteral(" | "))));
     // Hidden first, so that showing it again tells the screen reader.
     hide();
     m_text = text;
