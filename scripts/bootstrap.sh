@@ -7,7 +7,8 @@
 #                               imagemagick for the picture)
 #   scripts/bootstrap.sh test   all of that, and what the tests, the fuzzer and the
 #                               package check need: GoogleTest, clang, Xvfb, sway,
-#                               openbox, the fake services' Python, the validators
+#                               openbox, the Orca screen reader, the fake services' Python,
+#                               the validators
 #
 # Building needs the source package's build dependencies: they are those of
 # debian/control, installed with `apt-get build-dep ./` (and checked with
@@ -39,7 +40,7 @@ test_packages=(
   dbus-x11 python3 python3-dbus python3-gi socat inotify-tools strace
   xvfb xauth x11-xserver-utils sway openbox xdotool x11-utils
   phoc wlr-randr xserver-xephyr kwin-wayland libkf5screen-bin
-  desktop-file-utils appstream bluez lintian at-spi2-core python3-pyatspi
+  desktop-file-utils appstream bluez lintian at-spi2-core python3-pyatspi orca qt6-gtk-platformtheme
 )
 
 case $what in

@@ -444,6 +444,62 @@
     <context>
         <name>MainView</name>
         <message>
+            <source>Sensor %1 picked up: choose a display with the arrow keys, Enter links, Escape cancels</source>
+            <translation>Sensor %1 picked up: choose a display with the arrow keys, Enter links, Escape cancels</translation>
+        </message>
+        <message>
+            <source>Sensor %1 linked to display %2</source>
+            <translation>Sensor %1 linked to display %2</translation>
+        </message>
+        <message>
+            <source>Sensor %1 put back</source>
+            <translation>Sensor %1 put back</translation>
+        </message>
+        <message>
+            <source>Press Space to pick the sensor up and link it to a display; the Menu key sets how it is mounted</source>
+            <translation>Press Space to pick the sensor up and link it to a display; the Menu key sets how it is mounted</translation>
+        </message>
+        <message>
+            <source>Press Enter to link the carried sensor here</source>
+            <translation>Press Enter to link the carried sensor here</translation>
+        </message>
+        <message>
+            <source>Press I to show its number on the monitor</source>
+            <translation>Press I to show its number on the monitor</translation>
+        </message>
+        <message>
+            <source>Pick up</source>
+            <translation>Pick up</translation>
+        </message>
+        <message>
+            <source>Mounting</source>
+            <translation>Mounting</translation>
+        </message>
+        <message>
+            <source>Link</source>
+            <translation>Link</translation>
+        </message>
+        <message>
+            <source>Identify</source>
+            <translation>Identify</translation>
+        </message>
+        <message>
+            <source>Picks the sensor up to link it to a display</source>
+            <translation>Picks the sensor up to link it to a display</translation>
+        </message>
+        <message>
+            <source>Opens the menu that sets how the sensor is mounted</source>
+            <translation>Opens the menu that sets how the sensor is mounted</translation>
+        </message>
+        <message>
+            <source>Links the carried sensor to this display</source>
+            <translation>Links the carried sensor to this display</translation>
+        </message>
+        <message>
+            <source>Shows the display&apos;s number on its monitor</source>
+            <translation>Shows the display&apos;s number on its monitor</translation>
+        </message>
+        <message>
             <source>%1°</source>
             <translation>%1°</translation>
         </message>
@@ -470,6 +526,10 @@
     </context>
     <context>
         <name>ItemDescriptions</name>
+        <message>
+            <source>%1, mounted turned %2°</source>
+            <translation>%1, mounted turned %2°</translation>
+        </message>
         <message>
             <source>Display %1, turned %2°, no sensor</source>
             <translation>Display %1, turned %2°, no sensor</translation>

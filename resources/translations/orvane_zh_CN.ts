@@ -322,6 +322,62 @@
     <context>
         <name>MainView</name>
         <message>
+            <source>Sensor %1 picked up: choose a display with the arrow keys, Enter links, Escape cancels</source>
+            <translation>传感器 %1 已拿起：用方向键选择显示器，按 Enter 关联，按 Esc 取消</translation>
+        </message>
+        <message>
+            <source>Sensor %1 linked to display %2</source>
+            <translation>传感器 %1 已关联到显示器 %2</translation>
+        </message>
+        <message>
+            <source>Sensor %1 put back</source>
+            <translation>传感器 %1 已放回</translation>
+        </message>
+        <message>
+            <source>Press Space to pick the sensor up and link it to a display; the Menu key sets how it is mounted</source>
+            <translation>按空格键拿起传感器并将其关联到显示器；按菜单键设置其安装角度</translation>
+        </message>
+        <message>
+            <source>Press Enter to link the carried sensor here</source>
+            <translation>按 Enter 将拿着的传感器关联到这里</translation>
+        </message>
+        <message>
+            <source>Press I to show its number on the monitor</source>
+            <translation>按 I 在显示器上显示其编号</translation>
+        </message>
+        <message>
+            <source>Pick up</source>
+            <translation>拿起</translation>
+        </message>
+        <message>
+            <source>Mounting</source>
+            <translation>安装角度</translation>
+        </message>
+        <message>
+            <source>Link</source>
+            <translation>关联</translation>
+        </message>
+        <message>
+            <source>Identify</source>
+            <translation>识别</translation>
+        </message>
+        <message>
+            <source>Picks the sensor up to link it to a display</source>
+            <translation>拿起传感器，以将其关联到显示器</translation>
+        </message>
+        <message>
+            <source>Opens the menu that sets how the sensor is mounted</source>
+            <translation>打开设置传感器安装角度的菜单</translation>
+        </message>
+        <message>
+            <source>Links the carried sensor to this display</source>
+            <translation>将拿着的传感器关联到此显示器</translation>
+        </message>
+        <message>
+            <source>Shows the display&apos;s number on its monitor</source>
+            <translation>在显示器上显示其编号</translation>
+        </message>
+        <message>
             <source>%1°</source>
             <translation>%1°</translation>
         </message>
@@ -348,6 +404,10 @@
     </context>
     <context>
         <name>ItemDescriptions</name>
+        <message>
+            <source>%1, mounted turned %2°</source>
+            <translation>%1，安装时已旋转 %2°</translation>
+        </message>
         <message>
             <source>Display %1, turned %2°, no sensor</source>
             <translation>显示器 %1，已旋转 %2°，无传感器</translation>

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/control_command.h"
+#include "app/gtk_accessibility.h"
 #include "dbus/control_service.h"
 #include "app/quit_on_signal.h"
 #include "app/status_command.h"
@@ -93,11 +94,13 @@ int main(int argc, char** argv)
 
     // Before any thread of ours reads the environment.
     x11_image_uploads::askBeforeConnecting();
+    gtk_accessibility::keepOutBeforeConnecting();
     // Fontconfig reads its configuration while Qt connects to the display.
     installed_font::Preparation fontPreparation;
     QApplication app(argc, argv);
     fontPreparation.finish();
     x11_image_uploads::forgetAfterConnecting();
+    gtk_accessibility::allowAfterConnecting();
     const int status = runWithWindow(cli);
     wayland_exit::endBeforeQtTeardown(status);
     return status;

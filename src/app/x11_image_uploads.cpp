@@ -1,27 +1,15 @@
 #include "app/x11_image_uploads.h"
 
-#include <QByteArray>
-#include <QtGlobal>
+#include "app/startup_variable.h"
 
 namespace x11_image_uploads {
 
 namespace {
-bool setByUs = false;
+StartupVariable variable(kVariable, QByteArrayLiteral("1"));
 }
 
-void askBeforeConnecting()
-{
-    if (qEnvironmentVariableIsSet(kVariable))
-        return;
-    setByUs = qputenv(kVariable, QByteArrayLiteral("1"));
-}
+void askBeforeConnecting() { variable.set(); }
 
-void forgetAfterConnecting()
-{
-    if (!setByUs)
-        return;
-    qunsetenv(kVariable);
-    setByUs = false;
-}
+void forgetAfterConnecting() { variable.takeBack(); }
 
 } // namespace x11_image_uploads

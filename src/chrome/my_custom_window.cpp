@@ -21,6 +21,8 @@
 #include "chrome/my_ns_text_field_cell.h"
 #include "chrome/orvane_resources.h"
 #include "chrome/rounded_window_shape.h"
+#include "chrome/spoken_notice.h"
+#include "chrome/top_level_frame.h"
 #include "status/status_text.h"
 #include "chrome/chrome_logging.h"
 
@@ -51,6 +53,7 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     ensureOrvaneResources();
     setObjectName(QStringLiteral("MyCustomWindow"));
     setWindowTitle(QStringLiteral("Orvane"));
+    exposeAsFrame(this);
     setWindowIcon(QIcon(QStringLiteral(":/orvane.svg")));
     // Corners outside the rounded frame stay see-through where a compositor blends.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -72,6 +75,7 @@ MyCustomWindow::MyCustomWindow(ViewController* controller, QWidget* content, QWi
     m_errorLabel =
         makeLabel(this, "errorLabel", Qt::AlignHCenter, QColor(255, 138, 128), kErrorLabelPointSize);
     m_errorLabel->setWordWrap(true);
+    m_statusNotice = new SpokenNotice(this);
 
     m_howToFixBtn = new QPushButton(tr("如何解决"), this);
     m_howToFixBtn->setObjectName(QStringLiteral("howToFixBtn"));
@@ -151,6 +155,16 @@ void MyCustomWindow::showStatusLabels(const StatusLabels& labels)
     m_howToFixBtn->setVisible(labels.errorVisible);
     m_disableSensorLabel->setVisible(labels.disableSensorVisible);
     m_prodEdtionLabel->setText(labels.editionText);
+    speakStatusLine(labels);
+}
+
+void MyCustomWindow::speakStatusLine(const StatusLabels& labels)
+{
+    const QString text = labels.errorVisible ? status_text::forDisplay(labels.errorText) : QString();
+    if (text == m_spokenStatus)
+        return;
+    m_spokenStatus = text;
+    m_statusNotice->say(text);
 }
 
 void MyCustomWindow::setVisible(bool visible)
@@ -226,6 +240,24 @@ void MyCustomWindow::closeEvent(QCloseEvent* event)
     else
         qCInfo(lcChrome, "Window closed and no tray icon to bring it back: Orvane quits");
     QCoreApplication::exit(0);
+}
+
+void MyCustomWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // What the status line said before anyone could hear it (a screen reader
+    // hears nothing before the window is there) is spoken when the window is
+    // first activated, after its title.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_activatedOnce) {
+        m_activatedOnce = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_spokenStatus.isEmpty())
+                    m_statusNotice->say(m_spokenStatus);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 bool MyCustomWindow::eventFilter(QObject* watched, QEvent* event)

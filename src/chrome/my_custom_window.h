@@ -15,6 +15,7 @@ class BusySpinner;
 class MyCustomToolBar;
 class MyNSTextFieldCell;
 class QPushButton;
+class SpokenNotice;
 
 class MyCustomWindow : public QWidget {
     Q_OBJECT
@@ -60,12 +61,15 @@ protected:
     // its tray icon when there is one, and quits it when there is none.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void followContentSize();
     void placeOverlays();
     void fitErrorLabelText();
+    // A status line that changes is spoken once, without moving the focus.
+    void speakStatusLine(const StatusLabels& labels);
 
     ViewController* m_controller;
     QWidget* m_content;
@@ -80,4 +84,7 @@ private:
     MyNSTextFieldCell* m_bleConnectingLabel;
     QPointer<BLEDeviceManagerViewController> m_bleDeviceManager;
     bool m_errorLabelFitPending = false;
+    SpokenNotice* m_statusNotice;
+    QString m_spokenStatus; // empty while the status line is hidden
+    bool m_activatedOnce = false;
 };

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "chrome/top_level_frame.h"
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 #include "platform/log_safe.h"
@@ -29,6 +30,7 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_DeleteOnClose);
+        exposeAsFrame(this);
     }
 
 protected:

@@ -27,8 +27,14 @@ QString describeSensor(const SensorFacts& facts)
     const QString report =
         facts.angle >= 0 ? QCoreApplication::translate("ItemDescriptions", "reports %1°").arg(facts.angle)
                          : QCoreApplication::translate("ItemDescriptions", "no report yet");
-    return QCoreApplication::translate("ItemDescriptions", "Sensor %1, %2, %3, %4")
-        .arg(facts.sensorId, connection, place, report);
+    const QString sensor = QCoreApplication::translate("ItemDescriptions", "Sensor %1, %2, %3, %4")
+                               .arg(facts.sensorId, connection, place, report);
+    if (facts.mountingOffset == 0)
+        return sensor;
+    // Said, because the display then turns by more than the sensor reports.
+    return QCoreApplication::translate("ItemDescriptions", "%1, mounted turned %2°")
+        .arg(sensor)
+        .arg(facts.mountingOffset);
 }
 
 } // namespace item_descriptions

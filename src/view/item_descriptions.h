@@ -17,6 +17,7 @@ struct SensorFacts {
     bool bluetooth = false;
     int displayNumber = 0; // 0: on no display
     int angle = -1; // its last report, degrees; -1: none yet
+    int mountingOffset = 0; // degrees it is mounted turned by; it adds to the display's turn
 };
 
 QString describeDisplay(const DisplayFacts& facts);

@@ -218,15 +218,16 @@ void paintDisplayItem(QPainter& painter, const DisplayLook& display, double view
 }
 
 namespace {
-// "↻90" in the item's lower left corner: the sensor is mounted turned.
+// "↻90" just above the ID strip, at its left: the sensor is mounted turned. The
+// strip spans the item's width, so beside it is above it, and the ID stays readable.
 void paintMountingMark(QPainter& painter, const SensorLook& sensor, double viewHeight)
 {
-    const QRectF item = layout::toTopLeft(sensor.frame, viewHeight);
+    const QRectF strip = layout::toTopLeft(layout::inItem(sensor.frame, layout::kSensorStrip), viewHeight);
     QFont font = stripFont();
     font.setPixelSize(9);
     const QString text = QStringLiteral("\u21bb%1").arg(sensor.mountingOffset);
     const QFontMetricsF metrics(font);
-    const QRectF mark(item.left() + 1, item.bottom() - metrics.height() - 1,
+    const QRectF mark(strip.left() + 1, strip.top() - metrics.height() - 1,
                       metrics.horizontalAdvance(text) + 4, metrics.height());
     painter.save();
     painter.setPen(Qt::NoPen);

@@ -19,6 +19,7 @@
 #include "view/item_painter.h"
 
 class QAccessibleInterface;
+class SpokenNotice;
 
 class MySensorItem;
 class ViewController;
@@ -50,6 +51,13 @@ public:
     // The item's accessible interface, made once per key.
     QAccessibleInterface* itemInterface(const QString& key) const;
     QString focusedItemKey() const { return m_navigation.focused(); }
+    bool carryingSensor() const { return m_navigation.carrying(); }
+
+    // What the items' accessible actions do, as the keys do it: the item gets the
+    // focus first. A menu opens once the caller has returned.
+    void pickUpSensorItem(const QString& key);
+    void putCarriedSensorOn(const QString& displayKey);
+    void openItemMenu(const QString& key);
 
     // A point of this widget (origin top left) in view coordinates (origin
     // bottom left); the mapping is its own inverse.
@@ -108,6 +116,16 @@ private:
     void paintFocus(QPainter& painter, const Scene& scene) const;
     // Tells a screen reader that the focus or an item's name changed.
     void announceFocus();
+    void announceFocusAfterQt();
+    // The keyboard carry, and what a screen reader says of each step.
+    bool pickUpFocusedSensor();
+    void putDownCarriedSensor();
+    void cancelCarry();
+    void announcePickedUp(const QString& sensorId);
+    void announceLinked(const QString& sensorId, const QString& displayKey);
+    void announcePutBack(const QString& sensorId);
+    // Spoken after what the current event tells the screen reader.
+    void sayAfterEvents(const QString& text);
     void announceChanges(const Scene& before, const Scene& after);
     int accessibleIndexOf(const QString& key) const;
     QRect focusRingRect(const QString& key) const;
@@ -128,4 +146,5 @@ private:
     QTimer m_hoverTimer;
     std::optional<std::uint32_t> m_hoveredDisplay;
     mutable std::map<QString, unsigned> m_accessibleIds; // item key -> QAccessible::Id
+    SpokenNotice* m_notice = nullptr; // made in the window once there is something to say
 };

@@ -2,6 +2,7 @@
 
 #include <QWindow>
 
+#include "core/mounting_offsets.h"
 #include "core/orientation_table.h"
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
@@ -87,10 +88,93 @@ QAccessibleInterface* ViewItemAccessible::parent() const
 
 QString ViewItemAccessible::text(QAccessible::Text t) const
 {
-    if (t != QAccessible::Name || !m_view)
+    if (!m_view)
+        return QString();
+    if (t == QAccessible::Description) {
+        if (ItemNavigation::isSensorKey(m_key))
+            return MainView::tr("Press Space to pick the sensor up and link it to a display; the Menu key "
+                                "sets how it is mounted");
+        return m_view->carryingSensor() ? MainView::tr("Press Enter to link the carried sensor here")
+                                        : MainView::tr("Press I to show its number on the monitor");
+    }
+    if (t != QAccessible::Name)
         return QString();
     const auto item = m_view->accessibleItem(m_key);
     return item ? item->name : QString();
+}
+
+const QString ViewItemAccessible::pickUpAction = QStringLiteral("Pick up");
+const QString ViewItemAccessible::mountingAction = QStringLiteral("Mounting");
+const QString ViewItemAccessible::linkAction = QStringLiteral("Link");
+const QString ViewItemAccessible::identifyAction = QStringLiteral("Identify");
+
+void* ViewItemAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+}
+
+QStringList ViewItemAccessible::actionNames() const
+{
+    if (!m_view)
+        return {};
+    if (ItemNavigation::isSensorKey(m_key))
+        return {pickUpAction, mountingAction};
+    if (m_view->carryingSensor())
+        return {linkAction, identifyAction};
+    return {identifyAction};
+}
+
+QString ViewItemAccessible::localizedActionName(const QString& name) const
+{
+    if (name == pickUpAction)
+        return MainView::tr("Pick up");
+    if (name == mountingAction)
+        return MainView::tr("Mounting");
+    if (name == linkAction)
+        return MainView::tr("Link");
+    if (name == identifyAction)
+        return MainView::tr("Identify");
+    return QString();
+}
+
+QString ViewItemAccessible::localizedActionDescription(const QString& name) const
+{
+    if (name == pickUpAction)
+        return MainView::tr("Picks the sensor up to link it to a display");
+    if (name == mountingAction)
+        return MainView::tr("Opens the menu that sets how the sensor is mounted");
+    if (name == linkAction)
+        return MainView::tr("Links the carried sensor to this display");
+    if (name == identifyAction)
+        return MainView::tr("Shows the display's number on its monitor");
+    return QString();
+}
+
+void ViewItemAccessible::doAction(const QString& name)
+{
+    if (!m_view || !actionNames().contains(name))
+        return;
+    if (name == pickUpAction)
+        m_view->pickUpSensorItem(m_key);
+    else if (name == mountingAction)
+        m_view->openItemMenu(m_key);
+    else if (name == linkAction)
+        m_view->putCarriedSensorOn(m_key);
+    else if (name == identifyAction)
+        emit m_view->identifyRequested(ItemNavigation::idOf(m_key).toUInt());
+}
+
+QStringList ViewItemAccessible::keyBindingsForAction(const QString& name) const
+{
+    if (name == pickUpAction)
+        return {QStringLiteral("space")};
+    if (name == mountingAction)
+        return {QStringLiteral("Menu")};
+    if (name == linkAction)
+        return {QStringLiteral("Return")};
+    if (name == identifyAction)
+        return {QStringLiteral("i")};
+    return {};
 }
 
 QRect ViewItemAccessible::rect() const
@@ -156,6 +240,7 @@ QList<MainView::AccessibleItem> MainView::accessibleItems() const
         facts.bluetooth = sensor.fromBle;
         facts.displayNumber = sensor.linkedShowIndex + 1;
         facts.angle = reportedAngle(sensor.orientaitonValue);
+        facts.mountingOffset = mounting::offsetOf(sensor.sensorIDStr);
         items.append({key, item_descriptions::describeSensor(facts),
                       item_painter::paintedArea(sensor.frame, h), key == carried});
     }
@@ -202,6 +287,13 @@ void MainView::announceFocus()
     QAccessible::updateAccessibility(&focus);
     QAccessibleEvent selection(this, QAccessible::SelectionWithin);
     QAccessible::updateAccessibility(&selection);
+}
+
+void MainView::announceFocusAfterQt()
+{
+    // Qt tells of the list's focus after this widget's focus-in event: the item's
+    // focus, told later, is the one the screen reader keeps and reads.
+    QMetaObject::invokeMethod(this, &MainView::announceFocus, Qt::QueuedConnection);
 }
 
 void MainView::announceChanges(const Scene& before, const Scene& after)

@@ -26,7 +26,9 @@ private:
 };
 
 // One item, named by its key; it reads everything from the view when asked.
-class ViewItemAccessible : public QAccessibleInterface {
+// Its actions do what the keys do: a sensor is picked up or its menu opened
+// (the mounting), a display takes the carried sensor or shows its number.
+class ViewItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     ViewItemAccessible(MainView* view, QString key) : m_view(view), m_key(std::move(key)) {}
 
@@ -50,6 +52,16 @@ public:
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    QStringList actionNames() const override;
+    QString localizedActionName(const QString& name) const override;
+    QString localizedActionDescription(const QString& name) const override;
+    void doAction(const QString& name) override;
+    QStringList keyBindingsForAction(const QString& name) const override;
+
+    // The action names as AT-SPI gives them.
+    static const QString pickUpAction, mountingAction, linkAction, identifyAction;
 
 private:
     QPointer<MainView> m_view;

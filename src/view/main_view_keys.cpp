@@ -32,6 +32,36 @@ bool MainView::linkSensorToDisplay(const QString& sensorId, std::uint32_t displa
     return result == SensorCommandResult::Done;
 }
 
+bool MainView::pickUpFocusedSensor()
+{
+    QString linked;
+    const ItemSnapshot items = m_controller->itemSnapshot();
+    if (const SensorItemState* sensor = items.sensor(ItemNavigation::idOf(m_navigation.focused())))
+        if (sensor->linkedDisplay)
+            linked = ItemNavigation::displayKey(*sensor->linkedDisplay);
+    if (!m_navigation.pickUp(linked))
+        return false;
+    const QString sensorId = ItemNavigation::idOf(m_navigation.carried());
+    qCDebug(lcMainView, "Sensor %s picked up with the keyboard", qPrintable(sensorId));
+    announcePickedUp(sensorId);
+    return true;
+}
+
+void MainView::putDownCarriedSensor()
+{
+    const QString sensorId = ItemNavigation::idOf(m_navigation.carried());
+    const QString target = m_navigation.putDown();
+    if (!target.isEmpty() && linkSensorToDisplay(sensorId, displayNumberOf(target)))
+        announceLinked(sensorId, target);
+}
+
+void MainView::cancelCarry()
+{
+    const QString sensorId = ItemNavigation::idOf(m_navigation.carried());
+    m_navigation.cancel();
+    announcePutBack(sensorId);
+}
+
 void MainView::updateNavigation(const Scene& scene)
 {
     const QString before = m_navigation.focused();
@@ -73,22 +103,10 @@ void MainView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (m_navigation.carrying()) {
-            const QString sensorId = ItemNavigation::idOf(m_navigation.carried());
-            const QString target = m_navigation.putDown();
-            if (!target.isEmpty())
-                linkSensorToDisplay(sensorId, displayNumberOf(target));
-        } else {
-            QString linked;
-            const ItemSnapshot items = m_controller->itemSnapshot();
-            if (const SensorItemState* sensor = items.sensor(ItemNavigation::idOf(m_navigation.focused())))
-                if (sensor->linkedDisplay)
-                    linked = ItemNavigation::displayKey(*sensor->linkedDisplay);
-            if (!m_navigation.pickUp(linked)) {
-                QWidget::keyPressEvent(event);
-                return;
-            }
-            qCDebug(lcMainView, "Sensor %s picked up with the keyboard",
-                    qPrintable(ItemNavigation::idOf(m_navigation.carried())));
+            putDownCarriedSensor();
+        } else if (!pickUpFocusedSensor()) {
+            QWidget::keyPressEvent(event);
+            return;
         }
         break;
     case Qt::Key_Escape:
@@ -96,7 +114,7 @@ void MainView::keyPressEvent(QKeyEvent* event)
             QWidget::keyPressEvent(event);
             return;
         }
-        m_navigation.cancel();
+        cancelCarry();
         break;
     case Qt::Key_I:
         if (event->modifiers() & ~Qt::KeypadModifier || ItemNavigation::isSensorKey(m_navigation.focused()) ||
@@ -118,7 +136,7 @@ void MainView::keyPressEvent(QKeyEvent* event)
 void MainView::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    announceFocus();
+    announceFocusAfterQt();
     update();
 }
 

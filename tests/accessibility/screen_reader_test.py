@@ -1,27 +1,41 @@
 #!/usr/bin/python3
-"""Orvane as a screen reader sees it, through AT-SPI (run inside
-tests/harness/xvfb-session.sh and tests/harness/session-bus.sh, with openbox
-started here and the accessibility bus started by the session bus on demand).
+"""What the Orca screen reader speaks of Orvane, and what it finds in the
+accessibility tree (run inside tests/harness/xvfb-session.sh and
+tests/harness/session-bus.sh; openbox and Orca are started here, the
+accessibility bus by the session bus on demand).
 
-- the status line is a label whose text is the status, and its change is
-  announced (an accessible-name change event) when a sensor registers;
-- the main view is a list whose items are named as a sighted user reads them;
-- a sensor is linked with the keys alone (Tab to the view, arrows, Space,
-  arrows, Enter): the tree and Orvane.conf show the new link.
+- one application on the desktop, its window a frame whose title Orca reads;
+- the status line spoken once per change while the focus stays on a button;
+- Tab into the view, a closed menu and items that went: the focused item and
+  the item count as shown;
+- a sensor picked up, carried and put down with the keys, each step spoken;
+  the items' actions and descriptions; the AT-SPI action picks a sensor up;
+- the mounting offset named in the sensor's name;
+- the link made with the keys alone is stored in Orvane.conf.
+
+Xvfb has one monitor, so every link here is to display 1.
 
 Usage: screen_reader_test.py --orvane PATH --sim PATH
+With ORVANE_ORCA_LOG_COPY=FILE, Orca's whole debug log is copied there when a check fails.
 """
 
 import argparse
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 import pyatspi
 from gi.repository import GLib
 
+from orca_speech import Orca
 from orvane_e2e import FakeSysfs, Failure, Process, Sensor, check, sensor_id, stored_links, wait_for
+
+PICKED_UP = "Sensor %s picked up: choose a display with the arrow keys, Enter links, Escape cancels"
+NOTICE = "^notification "  # how Orca speaks what Orvane tells without moving the focus
 
 
 def pump():
@@ -30,14 +44,16 @@ def pump():
         pass
 
 
-def orvane_app():
+def applications():
     pump()
     desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name.lower() == "orvane":
-            return app
-    return None
+    apps = (desktop.getChildAtIndex(i) for i in range(desktop.childCount))
+    return [app for app in apps if app is not None]
+
+
+def orvane_app():
+    found = [app for app in applications() if app.name == "Orvane"]
+    return found[0] if found else None
 
 
 def find(root, predicate):
@@ -56,9 +72,18 @@ def find(root, predicate):
     return None
 
 
+def items(view):
+    pump()
+    children = (view.getChildAtIndex(i) for i in range(view.childCount))
+    return [child for child in children if child is not None and child.getRole() == pyatspi.ROLE_LIST_ITEM]
+
+
 def item_names(view):
-    return [view.getChildAtIndex(i).name for i in range(view.childCount)
-            if view.getChildAtIndex(i).getRole() == pyatspi.ROLE_LIST_ITEM]
+    return [item.name for item in items(view)]
+
+
+def item_named(view, start):
+    return next((item for item in items(view) if item.name.startswith(start)), None)
 
 
 def key(name):
@@ -66,92 +91,249 @@ def key(name):
 
 
 def focused_name(view):
-    pump()
-    for i in range(view.childCount):
-        child = view.getChildAtIndex(i)
-        if child.getState().contains(pyatspi.STATE_FOCUSED):
-            return child.name
+    for item in items(view):
+        if item.getState().contains(pyatspi.STATE_FOCUSED):
+            return item.name
     return None
 
 
-def scenario(args, tmp):
-    env = dict(os.environ, HOME=tmp)
-    wm = Process("openbox", ["openbox", "--sm-disable"], env=env)
-    sysfs = FakeSysfs(os.path.join(tmp, "root"))
-    config = os.path.join(tmp, "config")
-    os.makedirs(config)
-    orvane_env = dict(env, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                      ORVANE_SYSFS_ROOT=sysfs.root, ORVANE_DEV_ROOT=sysfs.root, ORVANE_DISPLAY_BACKEND="x11",
-                      QT_FORCE_STDERR_LOGGING="1", QT_LOGGING_RULES="orvane.*.debug=true", LANGUAGE="en")
-    orvane = Process("orvane", [args.orvane], env=orvane_env)
-    sensor = None
-    try:
-        wait_for(lambda: orvane.find("main window shown"), "Orvane's window")
-        app = wait_for(orvane_app, "Orvane on the accessibility bus")
+def focused_anywhere(app):
+    pump()
+    node = find(app, lambda n: n.getState().contains(pyatspi.STATE_FOCUSED))
+    return node.name if node is not None else None
 
-        # The status line says that no sensor is there yet; its change is announced.
-        status = wait_for(lambda: find(app, lambda n: n.getRole() == pyatspi.ROLE_LABEL
-                                       and n.name == "No Zenta found yet"), "the status line's text")
-        changes = []
-        listener = lambda event: changes.append(event.source.name)  # noqa: E731
-        pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name")
 
-        view = wait_for(lambda: find(app, lambda n: n.getRole() == pyatspi.ROLE_LIST
-                                     and n.name == "Displays and sensors"), "the main view as a list")
-        names = wait_for(lambda: item_names(view) if len(item_names(view)) >= 1 else None, "the display items")
-        check(names[0].startswith("Display 1, turned 0°"), "the display item's name: %r" % names)
+def actions_of(node):
+    action = node.queryAction()
+    return {action.getName(i): i for i in range(action.nActions)}
 
-        sensor = Sensor(args.sim, "0xA01")
-        sysfs.plug("ttyUSB0", sensor.tty)
-        ident = sensor_id(sensor.uid)
-        wait_for(lambda: orvane.find("Sensor %s registered" % ident), "the sensor to register")
-        sensor.send("orient 2")
-        wanted = "Sensor %s, USB, on display 1, reports 90°" % ident
-        wait_for(lambda: wanted in item_names(view), "the sensor item %r in %r" % (wanted, item_names(view)))
-        wait_for(lambda: pump() or (status.name != "No Zenta found yet" and status.name in changes),
-                 "the status line's change announced")
-        check(item_names(view)[0].startswith("Display 1, turned ") and item_names(view)[0].endswith(ident),
-              "display 1 names its sensor: %r" % item_names(view))
 
-        # A second sensor finds display 1 taken (Xvfb has one monitor) and stays unlinked.
-        second = Sensor(args.sim, "0xB02")
-        sysfs.plug("ttyUSB1", second.tty)
-        other = sensor_id(second.uid)
-        unlinked = "Sensor %s, USB, on no display, no report yet" % other
-        wait_for(lambda: unlinked in item_names(view), "the unlinked sensor %r in %r" % (unlinked, item_names(view)))
+class Session:
+    """Openbox, Orca and Orvane, with the sensors a test plugs."""
 
-        # Keys alone: Tab to the view, Down to the sensors, Right to the second one, Space, Enter on display 1.
-        window = wait_for(lambda: subprocess.run(["xdotool", "search", "--classname", "orvane"],
-                                                 capture_output=True, text=True).stdout.split(), "the window")
-        subprocess.run(["xdotool", "windowactivate", "--sync", window[-1]], timeout=10)
-        for _ in range(12):
-            if focused_name(view):
-                break
-            key("Tab")
-        check(focused_name(view) is not None, "Tab reaches the main view")
-        for _ in range(6):
-            if focused_name(view) == unlinked:
-                break
-            key("Right" if (focused_name(view) or "").startswith("Sensor") else "Down")
-        check(focused_name(view) == unlinked, "the arrows reach the second sensor: %r" % focused_name(view))
-        key("space")
-        wait_for(lambda: (focused_name(view) or "").startswith("Display 1"), "display 1 chosen to put it on")
-        key("Return")
+    def __init__(self, args, tmp):
+        self.args = args
+        env = dict(os.environ, HOME=tmp)
+        self.wm = Process("openbox", ["openbox", "--sm-disable"], env=env)
+        self.orca = Orca(tmp, env)
+        self.sysfs = FakeSysfs(os.path.join(tmp, "root"))
+        self.config = os.path.join(tmp, "config")
+        os.makedirs(self.config)
+        # GNOME's desktop name makes Qt load its GTK platform theme, as in a GNOME session.
+        self.env = dict(env, XDG_CONFIG_HOME=self.config, QT_QPA_PLATFORM="xcb", XDG_CURRENT_DESKTOP="GNOME",
+                        ORVANE_SYSFS_ROOT=self.sysfs.root, ORVANE_DEV_ROOT=self.sysfs.root,
+                        ORVANE_DISPLAY_BACKEND="x11", QT_FORCE_STDERR_LOGGING="1",
+                        QT_LOGGING_RULES="orvane.*.debug=true", LANGUAGE="en")
+        self.orvane = Process("orvane", [args.orvane], env=self.env)
+        self.sensors = {}
 
-        moved = "Sensor %s, USB, on display 1, no report yet" % other
-        wait_for(lambda: moved in item_names(view), "the tree shows the new link: %r" % item_names(view))
-        check("Sensor %s, USB, on no display, reports 90°" % ident in item_names(view),
-              "the first sensor displaced: %r" % item_names(view))
-        number = orvane.find(r"Sensor %s linked to display 1 \(ID (\d+)\)" % other)
-        check(number, "the link made by the keys")
-        wait_for(lambda: stored_links(config).get(other) == number.group(1),
-                 "Orvane.conf stores %s on display %s: %r" % (other, number.group(1), stored_links(config)))
-        second.stop()
-    finally:
-        orvane.stop()
-        if sensor:
+    def plug(self, port, uid):
+        sensor = Sensor(self.args.sim, uid)
+        self.sensors[port] = sensor
+        start = self.orvane.mark()
+        self.sysfs.plug(port, sensor.tty)
+        ident = sensor_id(uid)
+        wait_for(lambda: self.orvane.find("Sensor %s registered" % ident, start), "sensor %s to register" % ident)
+        sensor.send("orient 4")  # 0°: Xvfb turns nothing, so nothing else enters the status line
+        return ident
+
+    def unplug(self, port):
+        self.sysfs.unplug(port)
+        self.sensors.pop(port).stop()
+
+    def command(self, *argv):
+        return subprocess.run([self.args.orvane, *argv], env=self.env, capture_output=True, text=True, timeout=30)
+
+    def stop(self):
+        self.orvane.stop()
+        for sensor in self.sensors.values():
             sensor.stop()
-        wm.stop()
+        self.orca.stop()
+        self.wm.stop()
+
+
+def tab_to(reached, what):
+    """Presses Tab until reached() says the focus is where it should be."""
+    for _ in range(12):
+        if reached():
+            return
+        key("Tab")
+        time.sleep(0.3)
+    raise Failure("Tab never reached " + what)
+
+
+def check_one_application_and_frames(session, app):
+    names = [a.name for a in applications() if a.name.lower() == "orvane"]
+    check(names == ["Orvane"], "Orvane is one application on the desktop: %r" % names)
+    windows = [(app.getChildAtIndex(i).getRoleName(), app.getChildAtIndex(i).name) for i in range(app.childCount)]
+    check(("frame", "Orvane") in windows, "the main window is a frame titled Orvane: %r" % windows)
+
+    # Openbox activates the window as it appears (or here, if it did not).
+    window = wait_for(lambda: subprocess.run(["xdotool", "search", "--classname", "orvane"],
+                                             capture_output=True, text=True).stdout.split(), "the window")
+    subprocess.run(["xdotool", "windowactivate", "--sync", window[-1]], timeout=10)
+    session.orca.wait_said(r"^Orvane frame", 0, "Orca to read the window's title")
+    # The status line, as it stood before Orca could hear it, follows the title.
+    session.orca.wait_said(NOTICE + "No Zenta found yet", 0, "Orca to speak the status line at start")
+
+    # The identify window shows over the monitor: a frame with its title, not a filler.
+    subprocess.run([session.args.orvane, "--identify", "1"], env=session.env, timeout=30)
+    frame = wait_for(lambda: find(app, lambda n: n.name == "Orvane: display 1"), "the identify window")
+    check(frame.getRoleName() == "frame", "the identify window is a frame: %s" % frame.getRoleName())
+
+
+def check_status_line_spoken(session, app):
+    """The focus on a title-bar button; a sensor comes and goes."""
+    tab_to(lambda: focused_anywhere(app) == "Hide", "the Hide button")
+    ident = session.plug("ttyUSB0", "0xA01")
+    view = wait_for(lambda: find(app, lambda n: n.getRole() == pyatspi.ROLE_LIST), "the main view")
+    wait_for(lambda: any(name.startswith("Sensor %s" % ident) for name in item_names(view)), "the sensor item")
+    # Xvfb turns no display: the status line says so, once, though the labels are
+    # refreshed again when a second sensor registers.
+    mark = session.orca.mark()
+    session.sensors["ttyUSB0"].send("orient 2")
+    session.orca.wait_said(NOTICE + re.escape("Display 1 (screen) could not be turned to 90°"), mark,
+                           "Orca to speak the status line's error")
+    session.plug("ttyUSB1", "0xB02")
+    time.sleep(1.5)
+    said = [s for s in session.orca.spoken(mark) if "could not be turned" in s]
+    check(len(said) == 1, "the error spoken once: %r" % session.orca.spoken(mark))
+
+    mark = session.orca.mark()
+    session.unplug("ttyUSB1")
+    session.unplug("ttyUSB0")
+    session.orca.wait_said(NOTICE + "No Zenta found yet", mark, "Orca to speak the status line")
+    check(focused_anywhere(app) == "Hide", "the focus stays on the button: %r" % focused_anywhere(app))
+    # Spoken once: redraws and label refreshes that follow say it no more.
+    time.sleep(1.5)
+    said = [s for s in session.orca.spoken(mark) if "No Zenta found yet" in s]
+    check(len(said) == 1, "the status line spoken once: %r" % session.orca.spoken(mark))
+
+
+def check_focus_in_view(session, app):
+    first = session.plug("ttyUSB0", "0xA01")
+    second = session.plug("ttyUSB1", "0xB02")
+    view = wait_for(lambda: find(app, lambda n: n.getRole() == pyatspi.ROLE_LIST), "the main view")
+    on_display = "Display 1, turned 0°, sensor %s" % first
+    wait_for(lambda: on_display in item_names(view) and len(item_names(view)) == 3, "three items: %r" % item_names(view))
+
+    # Tab into the view: the list, then the item that has the focus.
+    mark = session.orca.mark()
+    tab_to(lambda: focused_name(view) == on_display, "the main view")
+    session.orca.wait_said(r"List with 3 items", mark, "Orca to read the list")
+    session.orca.wait_said("^" + on_display, mark, "Orca to read the focused item on Tab")
+
+    # A menu that closes gives the focus back to the item.
+    mark = session.orca.mark()
+    key("Menu")
+    key("Down")
+    session.orca.wait_said(r"^Show its number on the monitor", mark, "the display's menu to open")
+    mark = session.orca.mark()
+    key("Escape")
+    session.orca.wait_said("^" + on_display, mark, "Orca to read the focused item after the menu")
+
+    # An item goes: Tab out and back in counts the items shown.
+    session.unplug("ttyUSB1")
+    wait_for(lambda: len(item_names(view)) == 2, "the second sensor to go: %r" % item_names(view))
+    key("shift+Tab")
+    mark = session.orca.mark()
+    key("Tab")
+    session.orca.wait_said("^" + on_display, mark, "Orca to read the focused item after an item went")
+    said = " ".join(session.orca.spoken(mark))
+    check("List with 2 items" in said, "the list counts the items shown: %r" % said)
+    return first, second
+
+
+def check_carry_spoken(session, app, first, second):
+    """The second sensor is carried to display 1 with the keys."""
+    session.plug("ttyUSB1", "0xB02")
+    view = find(app, lambda n: n.getRole() == pyatspi.ROLE_LIST)
+    unlinked = "Sensor %s, USB, on no display, reports 0°" % second
+    wait_for(lambda: unlinked in item_names(view), "the unlinked sensor %r in %r" % (unlinked, item_names(view)))
+    for _ in range(6):
+        if focused_name(view) == unlinked:
+            break
+        key("Right" if (focused_name(view) or "").startswith("Sensor") else "Down")
+        time.sleep(0.2)
+    check(focused_name(view) == unlinked, "the arrows reach the second sensor: %r" % focused_name(view))
+
+    # The items say what they offer.
+    sensor = item_named(view, unlinked)
+    check(sensor.description, "the sensor item has a description")
+    offered = actions_of(sensor)
+    check({"Pick up", "Mounting"} <= set(offered), "the sensor's actions: %r" % sorted(offered))
+    display = item_named(view, "Display 1")
+    check(display.description, "the display item has a description")
+    check("Identify" in actions_of(display), "the display's actions: %r" % sorted(actions_of(display)))
+
+    mark = session.orca.mark()
+    key("space")
+    session.orca.wait_said(NOTICE + PICKED_UP % second, mark, "Orca to say the sensor is picked up")
+    session.orca.wait_said(r"^Display 1, turned 0°", mark, "Orca to say the display under the sensor")
+    check("Link" in actions_of(display), "a display takes the carried sensor: %r" % sorted(actions_of(display)))
+    mark = session.orca.mark()
+    key("Return")
+    session.orca.wait_said(NOTICE + "Sensor %s linked to display 1" % second, mark, "Orca to say the link")
+
+    moved = "Sensor %s, USB, on display 1, reports 0°" % second
+    wait_for(lambda: moved in item_names(view), "the tree shows the new link: %r" % item_names(view))
+    number = session.orvane.find(r"Sensor %s linked to display 1 \(ID (\d+)\)" % second)
+    check(number, "the link made by the keys")
+    wait_for(lambda: stored_links(session.config).get(second) == number.group(1),
+             "Orvane.conf stores %s on display %s: %r" % (second, number.group(1), stored_links(session.config)))
+
+    # The action list does what the keys do: the first sensor picked up, then put back.
+    displaced = item_named(view, "Sensor %s" % first)
+    mark = session.orca.mark()
+    displaced.queryAction().doAction(actions_of(displaced)["Pick up"])
+    session.orca.wait_said(NOTICE + PICKED_UP % first, mark, "Orca to say the action picked the sensor up")
+    mark = session.orca.mark()
+    key("Escape")
+    session.orca.wait_said(NOTICE + "Sensor %s put back" % first, mark, "Orca to say the carry was cancelled")
+
+
+def check_mounting_named(session, app, first):
+    view = find(app, lambda n: n.getRole() == pyatspi.ROLE_LIST)
+    result = session.command("--mount", first, "90")
+    check(result.returncode == 0, "orvane --mount: %s%s" % (result.stdout, result.stderr))
+    wanted = "Sensor %s, USB, on no display, reports 0°, mounted turned 90°" % first
+    wait_for(lambda: wanted in item_names(view), "the mounting in the sensor's name: %r" % item_names(view))
+    # Orca reads no name change of a list item: the focus leaves the view and comes back.
+    check(focused_name(view) == wanted, "the focus on the sensor put back: %r" % focused_name(view))
+    key("shift+Tab")
+    time.sleep(0.3)
+    mark = session.orca.mark()
+    key("Tab")
+    session.orca.wait_said("^" + re.escape(wanted), mark, "Orca to read the mounting with the sensor")
+
+    # Its Mounting action opens the sensor's menu, as the Menu key does.
+    sensor = item_named(view, wanted)
+    mark = session.orca.mark()
+    sensor.queryAction().doAction(actions_of(sensor)["Mounting"])
+    time.sleep(0.5)
+    key("Down")
+    session.orca.wait_said(r"^Link to display 1", mark, "the sensor's menu to open from its action")
+    key("Escape")
+
+
+def scenario(args, tmp):
+    session = Session(args, tmp)
+    try:
+        wait_for(lambda: session.orvane.find("main window shown"), "Orvane's window")
+        app = wait_for(orvane_app, "Orvane on the accessibility bus")
+        check_one_application_and_frames(session, app)
+        check_status_line_spoken(session, app)
+        first, second = check_focus_in_view(session, app)
+        check_carry_spoken(session, app, first, second)
+        check_mounting_named(session, app, first)
+    except Failure:
+        print("Orca said:\n  " + "\n  ".join(session.orca.spoken()))
+        if os.environ.get("ORVANE_ORCA_LOG_COPY"):
+            shutil.copy(session.orca.log, os.environ["ORVANE_ORCA_LOG_COPY"])
+        print(session.orvane.dump()[-6000:])
+        raise
+    finally:
+        session.stop()
 
 
 def main():
@@ -159,6 +341,9 @@ def main():
     parser.add_argument("--orvane", required=True)
     parser.add_argument("--sim", required=True)
     args = parser.parse_args()
+    if shutil.which("orca") is None:
+        print("Orca is not installed; skipping")
+        return 77
     with tempfile.TemporaryDirectory(prefix="orvane-a11y-") as tmp:
         try:
             scenario(args, tmp)

@@ -257,6 +257,8 @@ private slots:
         Scene scene({101, 102}, {"a1000000", "b2000000"}, "a1000000=101#c3000000=102");
         scene.sensor(0)->orientaitonValue = 4; // 270 degrees
         scene.sensor(1)->fromBleFlg = 1;
+        // The display then turns by more than the sensor reports: the name says why.
+        QVERIFY(mounting::setOffset(QStringLiteral("a1000000"), 90));
         QVERIFY(scene.shown());
         QAccessibleInterface* view = QAccessible::queryAccessibleInterface(scene.view.get());
         QVERIFY(view);
@@ -271,7 +273,7 @@ private slots:
         }
         QCOMPARE(names,
                  QStringList({"Display 1, turned 0°, sensor a1000000", "Display 2, turned 0°, no sensor",
-                              "Sensor a1000000, USB, on display 1, reports 270°",
+                              "Sensor a1000000, USB, on display 1, reports 270°, mounted turned 90°",
                               "Sensor b2000000, Bluetooth, on no display, no report yet"}));
 
         scene.view->setFocus();

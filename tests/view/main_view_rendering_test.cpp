@@ -6,6 +6,7 @@
 
 #include "chrome/my_custom_window.h"
 #include "core/layout_geometry.h"
+#include "core/mounting_offsets.h"
 #include "view/item_painter.h"
 #include "view_test_support.h"
 
@@ -212,6 +213,33 @@ private slots:
         QVERIFY(near(probe(grab, scene.display(5)->frame(), QPointF(100, 40), 400), screen, 30));
     }
 
+    // The mark of a mounting offset is drawn beside the ID, never over it.
+    void mountingMarkBesideTheId()
+    {
+        constexpr double viewHeight = 100;
+        const auto paint = [&](int offset) {
+            QImage image(80, int(viewHeight), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            item_painter::SensorLook look;
+            look.frame = QRectF(10, 10, layout::kSensorWidth, layout::kSensorHeight);
+            look.sensorIDStr = QStringLiteral("1a000000");
+            look.orientaitonValue = 1;
+            look.mountingOffset = offset;
+            item_painter::paintSensorItem(painter, look, viewHeight);
+            return image;
+        };
+        const QImage plain = paint(0);
+        const QImage mounted = paint(90);
+        QVERIFY2(plain != mounted, "no mounting mark drawn");
+        const QRect strip =
+            layout::toTopLeft(layout::inItem(QRectF(10, 10, layout::kSensorWidth, layout::kSensorHeight),
+                                             layout::kSensorStrip),
+                              viewHeight)
+                .toAlignedRect();
+        QCOMPARE(mounted.copy(strip), plain.copy(strip));
+    }
+
     // Not a check: a picture of the whole window with a sample scene, for
     // people to look at.
     void screenshot()
@@ -223,6 +251,8 @@ private slots:
             scene.sensor(i)->orientaitonValue = values[i];
         scene.sensor(1)->fromBleFlg = 1;
         scene.sensor(3)->fromBleFlg = 1;
+        mounting::setOffset(QStringLiteral("c3d40000"), 90);
+        mounting::setOffset(QStringLiteral("0a0b0000"), 270);
         MyCustomWindow window(&scene.controller, scene.view.release());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

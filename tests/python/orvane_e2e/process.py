@@ -3,6 +3,7 @@ sysfs-like tree that shows them to Orvane as USB-serial ports, and Orvane's test
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import threading
@@ -104,6 +105,10 @@ class FakeSysfs:
         os.makedirs(os.path.join(entry, "device"))
         os.symlink("../../../../bus/usb-serial", os.path.join(entry, "device/subsystem"))
         os.symlink(tty, os.path.join(self.root, "dev", name))
+
+    def unplug(self, name):
+        shutil.rmtree(os.path.join(self.root, "sys/class/tty", name))
+        os.unlink(os.path.join(self.root, "dev", name))
 
 
 def orvane_environment(config_home, root, backend):
