@@ -5,18 +5,6 @@
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 
-bool operator==(const SensorState& a, const SensorState& b)
-{
-    return a.id == b.id && a.connection == b.connection && a.orientation == b.orientation &&
-           a.display == b.display && a.mounting == b.mounting;
-}
-
-bool operator==(const DisplayState& a, const DisplayState& b)
-{
-    return a.index == b.index && a.number == b.number && a.connector == b.connector && a.width == b.width &&
-           a.height == b.height && a.angle == b.angle && a.sensor == b.sensor;
-}
-
 StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* backend)
 {
     // The backend is asked first: it may make a bus call, which must not run under the table lock.

@@ -16,6 +16,8 @@ struct SensorState {
     int orientation = -1; // clockwise angle the sensor reports; -1 before its first report
     int display = 0; // the linked display's place in the window (from 1); 0: unlinked
     int mounting = 0; // how it is mounted on its monitor, degrees clockwise
+
+    bool operator==(const SensorState&) const = default;
 };
 
 struct DisplayState {
@@ -26,6 +28,8 @@ struct DisplayState {
     int height = 0;
     int angle = 0; // current clockwise turn
     QString sensor; // the linked sensor's ID string; empty: none
+
+    bool operator==(const DisplayState&) const = default;
 };
 
 struct StateSnapshot {
@@ -34,9 +38,6 @@ struct StateSnapshot {
 
     bool operator==(const StateSnapshot&) const = default;
 };
-
-bool operator==(const SensorState& a, const SensorState& b);
-bool operator==(const DisplayState& a, const DisplayState& b);
 
 // Reads the controller's tables (under its table lock) and, for connector, size
 // and angle, the display backend (may be null). Main thread.
