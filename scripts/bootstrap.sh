@@ -23,7 +23,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-tools-dev
   qt6-tools-dev-tools qt6-l10n-tools qt6-wayland qt6-translations-l10n libgl-dev
-  libxrandr-dev libx11-dev libwayland-dev wayland-protocols plasma-wayland-protocols
+  libxrandr-dev libx11-dev libxcb-xinput-dev libxcb-randr0-dev libglib2.0-dev libwayland-dev wayland-protocols plasma-wayland-protocols
   dbus
   libfontconfig-dev fonts-noto-cjk fonts-dejavu-core
 )
@@ -34,7 +34,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm clang-format
   dbus-x11 python3 python3-dbus python3-gi socat inotify-tools
-  xvfb xauth x11-xserver-utils sway openbox xdotool x11-utils
+  xvfb xauth x11-xserver-utils xinput gsettings-desktop-schemas sway openbox xdotool x11-utils
   phoc wlr-randr xserver-xephyr kwin-wayland libkf5screen-bin
   desktop-file-utils appstream bluez lintian at-spi2-core python3-pyatspi
 )

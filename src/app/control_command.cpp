@@ -21,8 +21,10 @@ int runControlCommand(const CommandLine& cli)
     QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(SingleInstance::serviceName), QLatin1String(ControlService::objectPath),
         QLatin1String(ControlService::interfaceName), cli.controlMethod);
-    if (cli.controlMethod == QLatin1String("Link"))
+    if (cli.controlMethod == QLatin1String("Link") || cli.controlMethod == QLatin1String("MapInput"))
         call << cli.controlSensor << uint(cli.controlNumber);
+    else if (cli.controlMethod == QLatin1String("ClearInput"))
+        call << cli.controlSensor;
     else if (cli.controlMethod == QLatin1String("SetMountingOffset"))
         call << cli.controlSensor << cli.controlNumber;
     else

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/input_mappings.h"
 #include "core/mounting_offsets.h"
 #include "core/orientation_table.h"
 #include "core/controller/view_controller.h"
@@ -16,7 +17,7 @@ bool operator==(const SensorState& a, const SensorState& b)
 bool operator==(const DisplayState& a, const DisplayState& b)
 {
     return a.index == b.index && a.number == b.number && a.connector == b.connector && a.width == b.width &&
-           a.height == b.height && a.angle == b.angle && a.sensor == b.sensor;
+           a.height == b.height && a.angle == b.angle && a.sensor == b.sensor && a.inputs == b.inputs;
 }
 
 StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* backend)
@@ -39,6 +40,7 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
         }
         if (item->linkedSensor)
             display.sensor = item->linkedSensor->sensorIDStr;
+        display.inputs = input_mappings::devicesOf(item->deviceID);
         state.displays << display;
     }
     for (const auto& item : controller.pSensorArray) {
