@@ -54,7 +54,11 @@ bool writeOutput(const InputDevice& device, const QStringList& value)
     for (const QString& part : value)
         utf8 << part.toUtf8();
     const gchar* strv[] = {utf8[0].constData(), utf8[1].constData(), utf8[2].constData(), nullptr};
-    if (g_settings_set_strv(settings.get(), "output", strv))
+    // Every layout change asks again: a value that is there already is not written anew.
+    gchar** current = g_settings_get_strv(settings.get(), "output");
+    const bool same = g_strv_equal(current, strv);
+    g_strfreev(current);
+    if (same || g_settings_set_strv(settings.get(), "output", strv))
         return true;
     qCWarning(lcInput, "GNOME: the setting of input device \"%s\" is not writable",
               qPrintable(logSafe(device.name)));
