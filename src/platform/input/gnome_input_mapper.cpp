@@ -45,11 +45,13 @@ std::unique_ptr<GSettings, UnrefDeleter> settingsOf(const InputDevice& device)
     return std::unique_ptr<GSettings, UnrefDeleter>(settings);
 }
 
-bool writeOutput(const InputDevice& device, const QStringList& value)
+enum class Written { No, Already, Yes };
+
+Written writeOutput(const InputDevice& device, const QStringList& value)
 {
     const auto settings = settingsOf(device);
     if (!settings)
-        return false;
+        return Written::No;
     QList<QByteArray> utf8;
     for (const QString& part : value)
         utf8 << part.toUtf8();
@@ -58,11 +60,13 @@ bool writeOutput(const InputDevice& device, const QStringList& value)
     gchar** current = g_settings_get_strv(settings.get(), "output");
     const bool same = g_strv_equal(current, strv);
     g_strfreev(current);
-    if (same || g_settings_set_strv(settings.get(), "output", strv))
-        return true;
+    if (same)
+        return Written::Already;
+    if (g_settings_set_strv(settings.get(), "output", strv))
+        return Written::Yes;
     qCWarning(lcInput, "GNOME: the setting of input device \"%s\" is not writable",
               qPrintable(logSafe(device.name)));
-    return false;
+    return Written::No;
 }
 
 } // namespace
@@ -87,7 +91,7 @@ QList<InputDevice> GnomeInputMapper::devices() const { return sysfs_input::absol
 
 void GnomeInputMapper::map(const InputDevice& device, const DisplayInfo& output)
 {
-    if (!writeOutput(device, {output.vendor, output.product, output.serial}))
+    if (writeOutput(device, {output.vendor, output.product, output.serial}) != Written::Yes)
         return;
     qCInfo(lcInput, "GNOME: input device \"%s\" (%s) mapped to the monitor %s %s %s on %s",
            qPrintable(logSafe(device.name)), qPrintable(device.id), qPrintable(logSafe(output.vendor)),
