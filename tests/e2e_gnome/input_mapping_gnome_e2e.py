@@ -20,7 +20,7 @@ import sys
 
 import dbus
 
-from orvane_e2e import Run, check, orvane_environment, run_checks, wait_for
+from orvane_e2e import Run, check, orvane_cli, orvane_environment, run_checks, wait_for
 
 DEVICE = "ELAN Touchscreen"
 SETTINGS = "org.gnome.desktop.peripherals.touchscreen:/org/gnome/desktop/peripherals/touchscreens/04f3:2234/"
@@ -57,12 +57,6 @@ def gsettings_output(config):
     env = dict(os.environ, GSETTINGS_BACKEND="keyfile", XDG_CONFIG_HOME=config)
     return subprocess.run(["gsettings", "get", SETTINGS, "output"], capture_output=True, text=True, timeout=10,
                           env=env).stdout.strip()
-
-
-def orvane_cli(args, *argv):
-    result = subprocess.run([args.orvane, *argv], capture_output=True, text=True, timeout=30,
-                            env=dict(os.environ, LC_ALL="C.UTF-8"))
-    return result.returncode, result.stdout, result.stderr.strip()
 
 
 def scenario(run, args):

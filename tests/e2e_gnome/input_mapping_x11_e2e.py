@@ -23,7 +23,8 @@ import shutil
 import subprocess
 import sys
 
-from orvane_e2e import Run, check, run_checks, sensor_id, stored_links, wait_for, wait_registered, xrandr_outputs
+from orvane_e2e import (Run, check, orvane_cli, run_checks, sensor_id, stored_links, wait_for, wait_registered,
+                        xrandr_outputs)
 
 DEVICE = "Xephyr virtual mouse"
 REFERENCE = "Virtual core XTEST pointer"
@@ -46,12 +47,6 @@ def reference(output):
 def device_id(device):
     return subprocess.run(["xinput", "list", "--id-only", device], capture_output=True, text=True,
                           timeout=10).stdout.strip()
-
-
-def orvane_cli(args, *argv):
-    result = subprocess.run([args.orvane, *argv], capture_output=True, text=True, timeout=30,
-                            env=dict(os.environ, LC_ALL="C.UTF-8"))
-    return result.returncode, result.stdout, result.stderr.strip()
 
 
 def stored_inputs(config_home):
