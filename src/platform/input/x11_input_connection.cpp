@@ -45,14 +45,6 @@ bool isAbsolute(const xcb_input_xi_device_info_t* info)
     return false;
 }
 
-bool looksLikeTablet(const QString& name)
-{
-    return name.contains(QLatin1String("pen"), Qt::CaseInsensitive) ||
-           name.contains(QLatin1String("stylus"), Qt::CaseInsensitive) ||
-           name.contains(QLatin1String("tablet"), Qt::CaseInsensitive) ||
-           name.contains(QLatin1String("eraser"), Qt::CaseInsensitive);
-}
-
 struct OutputPlace {
     QRect rect;
     int rotation = XCB_RANDR_ROTATION_ROTATE_0;
@@ -193,12 +185,8 @@ void X11InputConnection::readDevices()
         InputDevice device;
         device.name = QString::fromUtf8(xcb_input_xi_device_info_name(info),
                                         xcb_input_xi_device_info_name_length(info));
-        // The core's own test device takes no matrix worth setting.
-        if (device.name.contains(QLatin1String("XTEST")))
-            continue;
         device.id = QString::number(info->deviceid);
         device.absolute = isAbsolute(info);
-        device.tablet = device.absolute && looksLikeTablet(device.name);
         devices << device;
     }
     qCDebug(lcInput, "X11: %lld pointer devices", static_cast<long long>(devices.size()));

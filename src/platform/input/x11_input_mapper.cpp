@@ -17,6 +17,8 @@ X11InputMapper::X11InputMapper(const QByteArray& displayName)
         });
     m_thread->setObjectName(QStringLiteral("x11Input"));
     m_connection->moveToThread(m_thread);
+    // Deleted on its own thread, as that thread ends.
+    connect(m_thread, &QThread::finished, m_connection, &QObject::deleteLater);
     m_thread->start();
     QMetaObject::invokeMethod(
         m_connection, [c = m_connection] { c->start(); }, Qt::QueuedConnection);
@@ -28,8 +30,6 @@ X11InputMapper::~X11InputMapper()
         const std::lock_guard lock(m_target->lock);
         m_target->mapper = nullptr;
     }
-    QMetaObject::invokeMethod(
-        m_connection, [c = m_connection] { delete c; }, Qt::QueuedConnection);
     m_thread->quit();
     // A stopped X server may hold the thread: it is left behind at exit then.
     if (m_thread->wait(1000))
