@@ -69,6 +69,11 @@ private slots:
                                          << ControlService::errorUnknownSensor;
         QTest::newRow("identify no display")
             << "Identify" << QVariantList{2u} << ControlService::errorUnknownDisplay;
+        QTest::newRow("input to no display")
+            << "MapInput" << QVariantList{QStringLiteral("ELAN Touchscreen"), 1u}
+            << ControlService::errorUnknownDisplay;
+        QTest::newRow("untie an input tied to nothing")
+            << "ClearInput" << QVariantList{QStringLiteral("Pen")} << ControlService::errorUnknownInputDevice;
     }
     void errorsForWhatIsNotThere()
     {
