@@ -12,7 +12,7 @@ The matrix Orvane gives "Xephyr virtual mouse" is compared with the one
 - after a restart Orvane sets it again; `orvane --input-clear` puts the identity back;
 - refusals exit 1 with one line.
 
-Usage: input_mapping_x11_e2e.py --orvane PATH --sim PATH
+Usage: input_mapping_xephyr_e2e.py --orvane PATH --sim PATH
 """
 
 import argparse
