@@ -91,16 +91,17 @@ void readControl(const QCommandLineParser& parser, const ControlOptions& options
     }
     if (parser.isSet(options.inputClear)) {
         result.controlMethod = QStringLiteral("ClearInput");
-        result.controlSensor = parser.value(options.inputClear);
-        if (!rest.isEmpty() || result.controlSensor.isEmpty())
+        result.controlInputDevice = parser.value(options.inputClear);
+        if (!rest.isEmpty() || result.controlInputDevice.isEmpty())
             return refuse(
                 QCoreApplication::translate("CommandLine", "--input-clear takes one input device."));
         return;
     }
     if (parser.isSet(options.input)) {
         result.controlMethod = QStringLiteral("MapInput");
-        result.controlSensor = parser.value(options.input);
-        if (rest.size() != 1 || result.controlSensor.isEmpty() || !number(rest.first(), result.controlNumber))
+        result.controlInputDevice = parser.value(options.input);
+        if (rest.size() != 1 || result.controlInputDevice.isEmpty() ||
+            !number(rest.first(), result.controlNumber))
             return refuse(QCoreApplication::translate("CommandLine",
                                                       "--input takes an input device and a display number."));
         if (result.controlNumber < 1)

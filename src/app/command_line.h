@@ -22,7 +22,8 @@ struct CommandLine {
     QString helpText; // for Help
     // For Control: the control interface's method and its arguments.
     QString controlMethod; // "Link", "SetMountingOffset", "Identify", "MapInput" or "ClearInput"
-    QString controlSensor; // Link, SetMountingOffset; the input device for MapInput, ClearInput
+    QString controlSensor; // Link, SetMountingOffset
+    QString controlInputDevice; // MapInput, ClearInput
     int controlNumber = 0; // the display (Link, Identify, MapInput) or the degrees (SetMountingOffset)
 };
 

@@ -21,10 +21,12 @@ int runControlCommand(const CommandLine& cli)
     QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(SingleInstance::serviceName), QLatin1String(ControlService::objectPath),
         QLatin1String(ControlService::interfaceName), cli.controlMethod);
-    if (cli.controlMethod == QLatin1String("Link") || cli.controlMethod == QLatin1String("MapInput"))
+    if (cli.controlMethod == QLatin1String("Link"))
         call << cli.controlSensor << uint(cli.controlNumber);
+    else if (cli.controlMethod == QLatin1String("MapInput"))
+        call << cli.controlInputDevice << uint(cli.controlNumber);
     else if (cli.controlMethod == QLatin1String("ClearInput"))
-        call << cli.controlSensor;
+        call << cli.controlInputDevice;
     else if (cli.controlMethod == QLatin1String("SetMountingOffset"))
         call << cli.controlSensor << cli.controlNumber;
     else

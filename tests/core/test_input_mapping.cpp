@@ -89,6 +89,9 @@ TEST_F(InputMappingTest, ATiedDeviceFollowsEveryLayoutChangeAndEveryStart)
     EXPECT_EQ(mapper.calls.size(), 2);
     mapper.setDevices(mapper.devices()); // the device came again
     EXPECT_EQ(mapper.calls.size(), 3);
+    controller->myReserved_fun(22, 90); // a turn made
+    drain();
+    EXPECT_EQ(mapper.calls.size(), 4);
     mapper.calls.clear();
     restart();
     EXPECT_EQ(mapper.calls, QStringList({"map Wacom One Pen to FAKE-0"}));

@@ -97,17 +97,18 @@ def scenario(run, args):
     for code, angle in (("2", 90), ("1", 180), ("3", 270), ("4", 0)):
         sensor.send("orient " + code)
         wait_for(lambda: xrandr_outputs()[connector][2] == angle, "%s at %d degrees" % (connector, angle))
-        wanted = reference(connector)
-        wait_for(lambda: matrix(DEVICE) == wanted,
-                 "the mouse's matrix at %d degrees %r (has %r)" % (angle, wanted, matrix(DEVICE)))
+        # A turn takes several steps (the screen's size, the output): the reference is
+        # taken again until both agree on the state the turn ends in.
+        wait_for(lambda: matrix(DEVICE) == reference(connector),
+                 "the mouse's matrix at %d degrees %r (has %r)" % (angle, reference(connector), matrix(DEVICE)))
         if angle == 90:
-            check(wanted != IDENTITY, "a turned output has a turned matrix: %r" % wanted)
+            check(matrix(DEVICE) != IDENTITY, "a turned output has a turned matrix: %r" % matrix(DEVICE))
 
     # Set again at start, turned as the display stands.
     sensor.send("orient 2")
     wait_for(lambda: xrandr_outputs()[connector][2] == 90, "%s at 90 degrees" % connector)
-    wanted = reference(connector)
-    wait_for(lambda: matrix(DEVICE) == wanted, "the mouse at 90 degrees before the restart")
+    wait_for(lambda: matrix(DEVICE) == reference(connector), "the mouse at 90 degrees before the restart")
+    wanted = matrix(DEVICE)
     run.stop_orvane()
     subprocess.run(["xinput", "set-prop", DEVICE, "Coordinate Transformation Matrix"] +
                    [str(v) for v in IDENTITY], check=True, timeout=10)

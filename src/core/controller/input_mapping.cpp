@@ -30,9 +30,18 @@ void ViewController::startInputMapping()
     if (!mapper || !mapper->takesMappings())
         return;
     connect(mapper, &InputMapper::devicesChanged, this, &ViewController::applyInputMappings);
-    if (DisplayBackend* display = m_platform.display)
+    if (DisplayBackend* display = m_platform.display) {
         connect(display, &DisplayBackend::screensChanged, this, &ViewController::applyInputMappings,
                 Qt::QueuedConnection);
+        // A turn made in several steps may say the layout changed before its last step.
+        connect(
+            display, &DisplayBackend::rotationFinished, this,
+            [this](std::uint32_t, int, int result) {
+                if (result == 0)
+                    applyInputMappings();
+            },
+            Qt::QueuedConnection);
+    }
     applyInputMappings();
 }
 
