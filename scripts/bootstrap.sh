@@ -38,7 +38,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm clang-format
   dbus-x11 python3 python3-dbus python3-gi socat inotify-tools strace
-  xvfb xauth x11-xserver-utils sway openbox xdotool x11-utils
+  xvfb xauth x11-xserver-utils xinput gsettings-desktop-schemas sway openbox xdotool x11-utils
   phoc wlr-randr xserver-xephyr kwin-wayland libkf5screen-bin
   desktop-file-utils appstream bluez lintian at-spi2-core python3-pyatspi orca qt6-gtk-platformtheme
 )

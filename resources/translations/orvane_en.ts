@@ -224,6 +224,26 @@
     <context>
         <name>CommandLine</name>
         <message>
+            <source>Untie the input DEVICE from its display.</source>
+            <translation>Untie the input DEVICE from its display.</translation>
+        </message>
+        <message>
+            <source>Tie the touch screen or pen DEVICE (its name, on X11 also its XInput id) to DISPLAY, so that it follows that display's turns.</source>
+            <translation>Tie the touch screen or pen DEVICE (its name, on X11 also its XInput id) to DISPLAY, so that it follows that display's turns.</translation>
+        </message>
+        <message>
+            <source>--input takes an input device and a display number.</source>
+            <translation>--input takes an input device and a display number.</translation>
+        </message>
+        <message>
+            <source>--input-clear takes one input device.</source>
+            <translation>--input-clear takes one input device.</translation>
+        </message>
+        <message>
+            <source>Give one of --link, --mount, --identify, --input and --input-clear, once.</source>
+            <translation>Give one of --link, --mount, --identify, --input and --input-clear, once.</translation>
+        </message>
+        <message>
             <source>Show DISPLAY's number large on its monitor for 2 seconds.</source>
             <translation>Show DISPLAY's number large on its monitor for 2 seconds.</translation>
         </message>
@@ -246,10 +266,6 @@
         <message>
             <source>--identify takes one display number.</source>
             <translation>--identify takes one display number.</translation>
-        </message>
-        <message>
-            <source>Give one of --link, --mount and --identify, once.</source>
-            <translation>Give one of --link, --mount and --identify, once.</translation>
         </message>
         <message>
             <source>Turns each display to follow its Zenta orientation sensor.</source>
@@ -370,6 +386,10 @@
     </context>
     <context>
         <name>StateTable</name>
+        <message>
+            <source>Input</source>
+            <translation>Input</translation>
+        </message>
         <message>
             <source>Mounted</source>
             <translation>Mounted</translation>
@@ -583,6 +603,21 @@
         <message>
             <source>蓝牙已关闭，请打开电脑的蓝牙。</source>
             <translation>Bluetooth is off. Turn on this computer's Bluetooth.</translation>
+        </message>
+    </context>
+<context>
+        <name>InputDevicesMenu</name>
+        <message>
+            <source>No touch screen or pen is attached</source>
+            <translation>No touch screen or pen is attached</translation>
+        </message>
+        <message>
+            <source>This desktop does not take a mapping of input to a display</source>
+            <translation>This desktop does not take a mapping of input to a display</translation>
+        </message>
+        <message>
+            <source>Touch and pen input</source>
+            <translation>Touch and pen input</translation>
         </message>
     </context>
 </TS>

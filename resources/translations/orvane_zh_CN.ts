@@ -185,6 +185,26 @@
     <context>
         <name>CommandLine</name>
         <message>
+            <source>Tie the touch screen or pen DEVICE (its name, on X11 also its XInput id) to DISPLAY, so that it follows that display's turns.</source>
+            <translation>将触摸屏或手写笔 DEVICE（其名称；在 X11 上也可用其 XInput 编号）绑定到 DISPLAY，使其随该显示器一起旋转。</translation>
+        </message>
+        <message>
+            <source>Untie the input DEVICE from its display.</source>
+            <translation>解除输入设备 DEVICE 与其显示器的绑定。</translation>
+        </message>
+        <message>
+            <source>--input takes an input device and a display number.</source>
+            <translation>--input 需要一个输入设备和一个显示器编号。</translation>
+        </message>
+        <message>
+            <source>--input-clear takes one input device.</source>
+            <translation>--input-clear 需要一个输入设备。</translation>
+        </message>
+        <message>
+            <source>Give one of --link, --mount, --identify, --input and --input-clear, once.</source>
+            <translation>--link、--mount、--identify、--input 和 --input-clear 只能选一个，且只给一次。</translation>
+        </message>
+        <message>
             <source>Show DISPLAY's number large on its monitor for 2 seconds.</source>
             <translation>在显示器 DISPLAY 上以大字显示其编号 2 秒。</translation>
         </message>
@@ -207,10 +227,6 @@
         <message>
             <source>--identify takes one display number.</source>
             <translation>--identify 需要一个显示器编号。</translation>
-        </message>
-        <message>
-            <source>Give one of --link, --mount and --identify, once.</source>
-            <translation>--link、--mount 和 --identify 只能选一个，且只给一次。</translation>
         </message>
         <message>
             <source>Turns each display to follow its Zenta orientation sensor.</source>
@@ -255,6 +271,10 @@
     </context>
     <context>
         <name>StateTable</name>
+        <message>
+            <source>Input</source>
+            <translation>输入设备</translation>
+        </message>
         <message>
             <source>Mounted</source>
             <translation>安装角度</translation>
@@ -461,6 +481,21 @@
         <message>
             <source>蓝牙已关闭，请打开电脑的蓝牙。</source>
             <translation>蓝牙已关闭，请打开电脑的蓝牙。</translation>
+        </message>
+    </context>
+<context>
+        <name>InputDevicesMenu</name>
+        <message>
+            <source>No touch screen or pen is attached</source>
+            <translation>未连接触摸屏或手写笔</translation>
+        </message>
+        <message>
+            <source>This desktop does not take a mapping of input to a display</source>
+            <translation>此桌面不支持将输入设备绑定到显示器</translation>
+        </message>
+        <message>
+            <source>Touch and pen input</source>
+            <translation>触摸和手写笔输入</translation>
         </message>
     </context>
 </TS>

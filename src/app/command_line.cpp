@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <algorithm>
 
 #include "core/mounting_offsets.h"
 #include "shared/login_launcher.h"
@@ -42,24 +43,32 @@ const char* const kQtValueOptions[] = {"platform",    "platformtheme", "plugin",
                                        "style",       "stylesheet"};
 const char* const kQtFlagOptions[] = {"reverse", "widgetcount"};
 
-// --link SENSOR DISPLAY, --mount SENSOR DEGREES, --identify DISPLAY: the option
-// takes the first value, the one after it comes as the first positional argument.
-void readControl(const QCommandLineParser& parser, const QList<const QCommandLineOption*>& options,
-                 const QString& program, CommandLine& result)
+// The control options, each with the first value it takes; the one after it
+// (a display, degrees) comes as the first positional argument.
+struct ControlOptions {
+    const QCommandLineOption& link; // SENSOR DISPLAY
+    const QCommandLineOption& mount; // SENSOR DEGREES
+    const QCommandLineOption& identify; // DISPLAY
+    const QCommandLineOption& input; // DEVICE DISPLAY
+    const QCommandLineOption& inputClear; // DEVICE
+
+    QList<const QCommandLineOption*> all() const { return {&link, &mount, &identify, &input, &inputClear}; }
+};
+
+void readControl(const QCommandLineParser& parser, const ControlOptions& options, const QString& program,
+                 CommandLine& result)
 {
     const auto refuse = [&](const QString& why) {
         result.action = CommandLine::Action::Refused;
         result.error =
             QCoreApplication::translate("CommandLine", "%1: %2 Try \"%1 --help\".").arg(program, why);
     };
-    int given = 0;
-    for (const QCommandLineOption* option : options)
-        given += parser.isSet(*option) ? 1 : 0;
-    if (given > 1 || parser.values(*options[0]).size() + parser.values(*options[1]).size() +
-                             parser.values(*options[2]).size() >
-                         1)
-        return refuse(
-            QCoreApplication::translate("CommandLine", "Give one of --link, --mount and --identify, once."));
+    qsizetype given = 0;
+    for (const QCommandLineOption* option : options.all())
+        given += parser.values(*option).size();
+    if (given > 1)
+        return refuse(QCoreApplication::translate(
+            "CommandLine", "Give one of --link, --mount, --identify, --input and --input-clear, once."));
     const QStringList rest = parser.positionalArguments();
     const auto number = [&](const QString& text, int& out) {
         bool ok = false;
@@ -72,17 +81,36 @@ void readControl(const QCommandLineParser& parser, const QList<const QCommandLin
             QCoreApplication::translate("CommandLine", "There is no display %1.").arg(result.controlNumber));
     };
     result.action = CommandLine::Action::Control;
-    if (parser.isSet(*options[2])) {
+    if (parser.isSet(options.identify)) {
         result.controlMethod = QStringLiteral("Identify");
-        if (!rest.isEmpty() || !number(parser.value(*options[2]), result.controlNumber))
+        if (!rest.isEmpty() || !number(parser.value(options.identify), result.controlNumber))
             return refuse(QCoreApplication::translate("CommandLine", "--identify takes one display number."));
         if (result.controlNumber < 1)
             return refuseNoDisplay();
         return;
     }
-    const bool isLink = parser.isSet(*options[0]);
+    if (parser.isSet(options.inputClear)) {
+        result.controlMethod = QStringLiteral("ClearInput");
+        result.controlInputDevice = parser.value(options.inputClear);
+        if (!rest.isEmpty() || result.controlInputDevice.isEmpty())
+            return refuse(
+                QCoreApplication::translate("CommandLine", "--input-clear takes one input device."));
+        return;
+    }
+    if (parser.isSet(options.input)) {
+        result.controlMethod = QStringLiteral("MapInput");
+        result.controlInputDevice = parser.value(options.input);
+        if (rest.size() != 1 || result.controlInputDevice.isEmpty() ||
+            !number(rest.first(), result.controlNumber))
+            return refuse(QCoreApplication::translate("CommandLine",
+                                                      "--input takes an input device and a display number."));
+        if (result.controlNumber < 1)
+            return refuseNoDisplay();
+        return;
+    }
+    const bool isLink = parser.isSet(options.link);
     result.controlMethod = isLink ? QStringLiteral("Link") : QStringLiteral("SetMountingOffset");
-    result.controlSensor = parser.value(isLink ? *options[0] : *options[1]);
+    result.controlSensor = parser.value(isLink ? options.link : options.mount);
     if (rest.size() != 1 || !number(rest.first(), result.controlNumber))
         return refuse(
             isLink ? QCoreApplication::translate("CommandLine", "--link takes a sensor and a display number.")
@@ -131,10 +159,20 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QCoreApplication::translate("CommandLine",
                                     "Show DISPLAY's number large on its monitor for 2 seconds."),
         QStringLiteral("DISPLAY"));
+    const QCommandLineOption input(
+        QStringLiteral("input"),
+        QCoreApplication::translate(
+            "CommandLine", "Tie the touch screen or pen DEVICE (its name, on X11 also its XInput id) "
+                           "to DISPLAY, so that it follows that display's turns."),
+        QStringLiteral("DEVICE DISPLAY"));
+    const QCommandLineOption inputClear(
+        QStringLiteral("input-clear"),
+        QCoreApplication::translate("CommandLine", "Untie the input DEVICE from its display."),
+        QStringLiteral("DEVICE"));
     // Given by start at login only: not for the user, so not in the help.
     QCommandLineOption atLogin(QLatin1String(login_launcher::startedAtLoginOption));
     atLogin.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({verbose, status, json, link, mount, identify, atLogin});
+    parser.addOptions({verbose, status, json, link, mount, identify, input, inputClear, atLogin});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         option.setValueName(QStringLiteral("value"));
@@ -155,7 +193,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QString program =
         arguments.isEmpty() ? QStringLiteral("orvane") : QFileInfo(arguments.first()).fileName();
     QStringList valueOptions;
-    for (const QCommandLineOption& option : {link, mount, identify})
+    for (const QCommandLineOption& option : {link, mount, identify, input, inputClear})
         valueOptions += option.names();
     for (const char* name : kQtValueOptions)
         valueOptions.append(QString::fromLatin1(name));
@@ -165,6 +203,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
                            .arg(program, parser.errorText());
         return result;
     }
+    const ControlOptions control{link, mount, identify, input, inputClear};
+    const QList<const QCommandLineOption*> controlOptions = control.all();
+    const bool controlAsked = std::any_of(controlOptions.cbegin(), controlOptions.cend(),
+                                          [&](const QCommandLineOption* o) { return parser.isSet(*o); });
     result.verbose = parser.isSet(verbose);
     result.json = parser.isSet(json);
     result.atLogin = parser.isSet(atLogin);
@@ -176,7 +218,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     } else if (parser.isSet(status)) {
         result.action = CommandLine::Action::Status;
         // Printing the state would leave the command undone, and exit 0 as if it were done.
-        if (parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify)) {
+        if (controlAsked) {
             result.action = CommandLine::Action::Refused;
             result.error = QCoreApplication::translate(
                                "CommandLine",
@@ -184,8 +226,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                "after the other. Try \"%1 --help\".")
                                .arg(program);
         }
-    } else if (parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify)) {
-        readControl(parser, {&link, &mount, &identify}, program, result);
+    } else if (controlAsked) {
+        readControl(parser, control, program, result);
     } else if (result.json) {
         result.action = CommandLine::Action::Refused;
         result.error =

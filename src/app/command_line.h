@@ -11,7 +11,7 @@ struct CommandLine {
         Help, // print the help and exit 0
         Version, // print the version and exit 0
         Status, // print what a running Orvane sees
-        Control, // ask the running Orvane to link, mount or identify
+        Control, // ask the running Orvane to link, mount, identify or tie an input device
         Refused, // a bad command line: print error and exit 2
     };
     Action action = Action::Run;
@@ -21,9 +21,10 @@ struct CommandLine {
     QString error; // for Refused: one line
     QString helpText; // for Help
     // For Control: the control interface's method and its arguments.
-    QString controlMethod; // "Link", "SetMountingOffset" or "Identify"
+    QString controlMethod; // "Link", "SetMountingOffset", "Identify", "MapInput" or "ClearInput"
     QString controlSensor; // Link, SetMountingOffset
-    int controlNumber = 0; // the display (Link, Identify) or the degrees (SetMountingOffset)
+    QString controlInputDevice; // MapInput, ClearInput
+    int controlNumber = 0; // the display (Link, Identify, MapInput) or the degrees (SetMountingOffset)
 };
 
 // Reads the arguments (the program's name first). Needs no application object;

@@ -24,6 +24,10 @@ int runControlCommand(const CommandLine& cli)
         QLatin1String(ControlService::interfaceName), cli.controlMethod);
     if (cli.controlMethod == QLatin1String("Link"))
         call << cli.controlSensor << uint(cli.controlNumber);
+    else if (cli.controlMethod == QLatin1String("MapInput"))
+        call << cli.controlInputDevice << uint(cli.controlNumber);
+    else if (cli.controlMethod == QLatin1String("ClearInput"))
+        call << cli.controlInputDevice;
     else if (cli.controlMethod == QLatin1String("SetMountingOffset"))
         call << cli.controlSensor << cli.controlNumber;
     else

@@ -22,6 +22,8 @@
 #include "platform/display/make_display_backend.h"
 #include "status/report_displays_unavailable.h"
 #include "platform/display_backend.h"
+#include "platform/input/make_input_mapper.h"
+#include "platform/input_mapper.h"
 #include "platform/fonts/installed_font.h"
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/serial/sysfs_serial_port_manager.h"
@@ -149,6 +151,8 @@ int runWithWindow(const CommandLine& cli)
     const std::unique_ptr<DisplayBackend> fallbackDisplay = makeFallbackDisplayBackend(*display);
     platform.display = display.get();
     platform.fallbackDisplay = fallbackDisplay.get();
+    const std::unique_ptr<InputMapper> inputMapper = makeInputMapper(display->name());
+    platform.inputMapper = inputMapper.get();
     platform.serialPortManager = &serialPorts;
     platform.notifier = &notifier;
     DesktopUrlOpener urlOpener;

@@ -1,5 +1,6 @@
 #include "core/state_snapshot.h"
 
+#include "core/input_mappings.h"
 #include "core/mounting_offsets.h"
 #include "core/orientation_table.h"
 #include "core/controller/view_controller.h"
@@ -24,6 +25,7 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
             }
         }
         display.sensor = item.linkedSensor;
+        display.inputs = input_mappings::devicesOf(item.deviceID);
         state.displays << display;
     }
     for (const SensorItemState& item : items.sensors) {

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class DisplayBackend;
@@ -28,6 +29,7 @@ struct DisplayState {
     int height = 0;
     int angle = 0; // current clockwise turn
     QString sensor; // the linked sensor's ID string; empty: none
+    QStringList inputs; // the input devices tied to it, by name
 
     bool operator==(const DisplayState&) const = default;
 };

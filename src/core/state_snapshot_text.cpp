@@ -63,13 +63,14 @@ QString formatStateTable(const StateSnapshot& state)
 {
     QList<QStringList> displayRows;
     for (const DisplayState& d : state.displays) {
-        displayRows << QStringList{QString::number(d.index),
-                                   QString::number(d.number),
-                                   d.connector.isEmpty() ? QStringLiteral("-") : replySafe(d.connector),
-                                   d.width > 0 ? QStringLiteral("%1x%2").arg(d.width).arg(d.height)
-                                               : QStringLiteral("-"),
-                                   angleText(d.angle),
-                                   d.sensor.isEmpty() ? QStringLiteral("-") : replySafe(d.sensor)};
+        displayRows << QStringList{
+            QString::number(d.index),
+            QString::number(d.number),
+            d.connector.isEmpty() ? QStringLiteral("-") : replySafe(d.connector),
+            d.width > 0 ? QStringLiteral("%1x%2").arg(d.width).arg(d.height) : QStringLiteral("-"),
+            angleText(d.angle),
+            d.sensor.isEmpty() ? QStringLiteral("-") : replySafe(d.sensor),
+            d.inputs.isEmpty() ? QStringLiteral("-") : replySafe(d.inputs.join(QLatin1String(", ")))};
     }
     QList<QStringList> sensorRows;
     for (const SensorState& s : state.sensors) {
@@ -87,7 +88,8 @@ QString formatStateTable(const StateSnapshot& state)
                                              tableText(QT_TRANSLATE_NOOP("StateTable", "Connector")),
                                              tableText(QT_TRANSLATE_NOOP("StateTable", "Size")),
                                              tableText(QT_TRANSLATE_NOOP("StateTable", "Angle")),
-                                             tableText(QT_TRANSLATE_NOOP("StateTable", "Sensor"))},
+                                             tableText(QT_TRANSLATE_NOOP("StateTable", "Sensor")),
+                                             tableText(QT_TRANSLATE_NOOP("StateTable", "Input"))},
                                             displayRows);
     out += QLatin1Char('\n') + tableText(QT_TRANSLATE_NOOP("StateTable", "Sensors")) + QLatin1Char('\n');
     out += state.sensors.isEmpty() ? none

@@ -107,3 +107,46 @@ void ControlService::Identify(uint display)
         sendErrorReply(QLatin1String(errorNotShown),
                        QStringLiteral("Display %1 has no monitor Orvane can show a window on.").arg(display));
 }
+
+// display is 0 when the device is untied.
+bool ControlService::answerInputMapping(InputMapResult result, const QString& device, uint display)
+{
+    switch (result) {
+    case InputMapResult::Done: return true;
+    case InputMapResult::UnknownDevice:
+        sendErrorReply(QLatin1String(errorUnknownInputDevice),
+                       (display == 0 ? QStringLiteral("Input device %1 is tied to no display.")
+                                     : QStringLiteral("There is no input device %1."))
+                           .arg(replySafe(device)));
+        return false;
+    case InputMapResult::UnknownDisplay:
+        sendErrorReply(QLatin1String(errorUnknownDisplay),
+                       QStringLiteral("There is no display %1.").arg(display));
+        return false;
+    case InputMapResult::NotTaken:
+        sendErrorReply(QLatin1String(errorNotSupported),
+                       QStringLiteral("This desktop does not take a mapping of input devices to a display."));
+        return false;
+    }
+    return false;
+}
+
+void ControlService::MapInput(const QString& device, uint display)
+{
+    if (!callerAllowed())
+        return;
+    std::uint32_t number = 0;
+    if (!resolveDisplay(display, number))
+        return;
+    if (answerInputMapping(m_controller->MapInputDevice(device, number), device, display))
+        qCInfo(lcControl, "Input device \"%s\" mapped to display %u on request", qPrintable(logSafe(device)),
+               display);
+}
+
+void ControlService::ClearInput(const QString& device)
+{
+    if (!callerAllowed())
+        return;
+    if (answerInputMapping(m_controller->ClearInputDevice(device), device, 0))
+        qCInfo(lcControl, "Input device \"%s\" untied on request", qPrintable(logSafe(device)));
+}

@@ -1,6 +1,7 @@
 // The control interface on the session bus, beside the state view, for
 // scripts: link a sensor, say how it is mounted, show a display's number on
-// its monitor. Calls from a connection of another Unix user are refused.
+// its monitor, tie a touch screen or a pen to a display. Calls from a connection of another Unix user are
+// refused.
 #pragma once
 
 #include <QDBusConnection>
@@ -8,6 +9,8 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+
+#include "core/input_map_result.h"
 
 class ViewController;
 
@@ -22,6 +25,8 @@ public:
     static constexpr const char* errorUnknownDisplay = "com.kelvora.Orvane.Error.UnknownDisplay";
     static constexpr const char* errorBadAngle = "com.kelvora.Orvane.Error.BadAngle";
     static constexpr const char* errorNotShown = "com.kelvora.Orvane.Error.NotShown";
+    static constexpr const char* errorUnknownInputDevice = "com.kelvora.Orvane.Error.UnknownInputDevice";
+    static constexpr const char* errorNotSupported = "com.kelvora.Orvane.Error.NotSupported";
     static constexpr const char* errorAccessDenied = "com.kelvora.Orvane.Error.AccessDenied";
 
     // identify shows a display's number on its monitor (by display number);
@@ -37,12 +42,17 @@ public slots:
     Q_SCRIPTABLE void Link(const QString& sensor, uint display);
     Q_SCRIPTABLE void SetMountingOffset(const QString& sensor, int degrees);
     Q_SCRIPTABLE void Identify(uint display);
+    // device: its name as the desktop lists it (on X11 also its XInput id).
+    Q_SCRIPTABLE void MapInput(const QString& device, uint display);
+    Q_SCRIPTABLE void ClearInput(const QString& device);
 
 private:
     // False, with the error sent, for a caller of another user.
     bool callerAllowed();
     // The display number for a shown number; false, with the error sent, when there is none.
     bool resolveDisplay(uint shown, std::uint32_t& number);
+    // Sends the error for a mapping that was not made; true when it was.
+    bool answerInputMapping(InputMapResult result, const QString& device, uint display);
 
     ViewController* m_controller;
     IdentifyDisplay m_identify;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace settings {
@@ -23,6 +24,8 @@ struct Key {
 inline const Key SensorDisplayMapList{"SensorDisplayMapList", QString()};
 // How each sensor is mounted on its monitor, "id=degrees#id=degrees".
 inline const Key SensorMountingOffsetList{"SensorMountingOffsetList", QString()};
+// Input devices tied to a display, "display:device" items (display numbers as "%u").
+inline const Key InputDeviceDisplayList{"InputDeviceDisplayList", QStringList()};
 // The saved BLE sensors.
 inline const Key BLEDeviceList{"BLEDeviceList", QString()};
 inline const Key AutoRun{"SystemSetting_auto_run", false};

@@ -13,6 +13,7 @@
 #include "core/mounting_offsets.h"
 #include "core/sensor_commands.h"
 #include "core/controller/view_controller.h"
+#include "view/input_devices_menu.h"
 #include "view/main_view.h"
 #include "view/view_logging.h"
 
@@ -204,6 +205,7 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
         const std::uint32_t number = displayNumberOf(key);
         menu.addAction(tr("Show its number on the monitor"), this,
                        [this, number] { emit identifyRequested(number); });
+        addInputDevicesMenu(menu, *m_controller, number);
     }
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard
                           ? mapToGlobal(focusRingRect(key).center())

@@ -81,8 +81,20 @@ void CommandLineTest::answersWithoutADisplay_data()
                                                 << "--link takes a sensor and a display number";
     QTest::newRow("--identify of no number") << QStringList{"--identify", "two"} << 2 << ""
                                              << "--identify takes one display number";
-    QTest::newRow("--mount twice") << QStringList{"--mount", "1a00", "90", "--mount", "1a00"} << 2 << ""
-                                   << "Give one of --link, --mount and --identify, once.";
+    QTest::newRow("--mount twice")
+        << QStringList{"--mount", "1a00", "90", "--mount", "1a00"} << 2 << ""
+        << "Give one of --link, --mount, --identify, --input and --input-clear, once.";
+    QTest::newRow("--input with --link")
+        << QStringList{"--input", "Pen", "1", "--link", "1a00", "2"} << 2 << ""
+        << "Give one of";
+    QTest::newRow("--input without its display") << QStringList{"--input", "Wacom One Pen"} << 2 << ""
+                                                 << "--input takes an input device and a display number.";
+    QTest::newRow("--input to display 0") << QStringList{"--input", "Pen", "0"} << 2 << ""
+                                          << "There is no display 0.";
+    QTest::newRow("--input-clear with a display") << QStringList{"--input-clear", "Pen", "1"} << 2 << ""
+                                                  << "--input-clear takes one input device.";
+    QTest::newRow("--input, no Orvane") << QStringList{"--input", "Pen", "1"} << 1 << ""
+                                        << "Orvane is not running";
     QTest::newRow("--identify, no Orvane") << QStringList{"--identify", "2"} << 1 << ""
                                            << "Orvane is not running";
     // Refused before any Orvane is asked: a mix it would half do, values no Orvane takes.

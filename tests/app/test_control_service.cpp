@@ -77,6 +77,12 @@ private slots:
         QTest::newRow("identify no display")
             << "Identify" << QVariantList{2u} << ControlService::errorUnknownDisplay
             << "There is no display 2.";
+        QTest::newRow("input to no display")
+            << "MapInput" << QVariantList{QStringLiteral("ELAN Touchscreen"), 1u}
+            << ControlService::errorUnknownDisplay << "There is no display 1.";
+        QTest::newRow("untie an input tied to nothing")
+            << "ClearInput" << QVariantList{QStringLiteral("Pen")} << ControlService::errorUnknownInputDevice
+            << "Input device Pen is tied to no display.";
     }
     void errorsForWhatIsNotThere()
     {

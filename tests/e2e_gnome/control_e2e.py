@@ -19,17 +19,10 @@ import argparse
 import json
 import os
 import re
-import subprocess
 import sys
 
-from orvane_e2e import (Process, Run, check, mutter_monitors, orvane_environment, run_checks, sensor_id,
-                        stored_links, wait_for, wait_registered)
-
-
-def orvane_cli(args, *argv):
-    result = subprocess.run([args.orvane, *argv], capture_output=True, text=True, timeout=30,
-                            env=dict(os.environ, LC_ALL="C.UTF-8"))
-    return result.returncode, result.stdout, result.stderr.strip()
+from orvane_e2e import (Process, Run, check, mutter_monitors, orvane_cli, orvane_environment, run_checks,
+                        sensor_id, stored_links, wait_for, wait_registered)
 
 
 def stored_value(config_home, key):

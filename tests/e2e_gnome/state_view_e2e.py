@@ -47,8 +47,13 @@ class StateView:
                                    "org.freedesktop.DBus.Properties").GetAll(STATE)
         except dbus.DBusException:
             return None
-        plain = lambda rows: [{str(k): (str(v) if isinstance(v, dbus.String) else int(v))
-                               for k, v in row.items()} for row in rows]
+        def value(v):
+            if isinstance(v, dbus.String):
+                return str(v)
+            if isinstance(v, dbus.Array):
+                return [str(item) for item in v]
+            return int(v)
+        plain = lambda rows: [{str(k): value(v) for k, v in row.items()} for row in rows]
         return plain(props["Sensors"]), plain(props["Displays"])
 
     def refuses_writes(self):

@@ -240,14 +240,14 @@ private slots:
         }
         QCOMPARE(storedOffsetsOnDisk(), QString("a1000000=180"));
 
-        // On a display: its one command, by the keys alone.
+        // On a display: its command by the keys alone, and the menu of its input devices.
         QList<std::uint32_t> asked;
         connect(scene.view.get(), &MainView::identifyRequested, this,
                 [&](std::uint32_t n) { asked.append(n); });
         press(scene.view.get(), {Qt::Key_Up, Qt::Key_Right});
         MenuKeys keys({Qt::Key_Down, Qt::Key_Return});
         QTest::keyClick(scene.view.get(), Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(keys.menus, QList<QStringList>({{"Show its number on the monitor"}}));
+        QCOMPARE(keys.menus, QList<QStringList>({{"Show its number on the monitor", "Touch and pen input"}}));
         QCOMPARE(asked, QList<std::uint32_t>({102}));
         QCOMPARE(scene.view->focusedItemKey(), QString("d:102"));
     }

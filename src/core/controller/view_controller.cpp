@@ -89,6 +89,8 @@ void ViewController::viewDidLoad()
         connect(fallback, &DisplayBackend::rotationFinished, this, &ViewController::fallbackRotationFinished,
                 Qt::QueuedConnection);
 
+    startInputMapping();
+
     if (Notifier* notifier = m_platform.notifier)
         connect(notifier, &Notifier::delivered, this,
                 &ViewController::userNotificationCenterDidDeliverNotification);

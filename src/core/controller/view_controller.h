@@ -21,6 +21,7 @@
 
 #include "ble/ble_device_item.h"
 #include "codec/protocol.h"
+#include "core/input_map_result.h"
 #include "core/item_snapshot.h"
 #include "core/my_display_item.h"
 #include "core/my_sensor_item.h"
@@ -35,6 +36,7 @@ class AlertPresenter;
 class CommClass;
 class ControllerGuard;
 class DisplayBackend;
+class InputMapper;
 class LoginItemsList;
 class LinkClock;
 class Notifier;
@@ -55,6 +57,7 @@ public:
     struct Platform {
         DisplayBackend* display = nullptr;
         DisplayBackend* fallbackDisplay = nullptr; // a second way to turn a display, if any
+        InputMapper* inputMapper = nullptr; // ties touch screens and pens to a display, if the desktop can
         SerialPortManager* serialPortManager = nullptr;
         Notifier* notifier = nullptr;
         UrlOpener* urlOpener = nullptr;
@@ -123,6 +126,14 @@ public:
     void displayServiceAnsweringChanged(bool answering);
     // The display service turned out to have no means to turn displays.
     void displayServiceUnusable();
+
+    // ---- input devices tied to a display (input_mapping.cpp), main thread ------------
+    // Ties the device (by name, or the desktop's own id) to the display and stores it.
+    InputMapResult MapInputDevice(const QString& device, std::uint32_t displayId);
+    // Unties it: the device covers the whole desktop again.
+    InputMapResult ClearInputDevice(const QString& device);
+    // Ties every stored device that is attached to its display, as the display stands now.
+    void applyInputMappings();
 
     // ---- stored links ------------------------------------------------------------------
     void RefreshDisplayAndSensorMaps();
@@ -249,6 +260,7 @@ signals:
 
 private:
     void noteSerialPortAccess(const SerialPort& port, bool denied);
+    void startInputMapping(); // from viewDidLoad
     // The status line's display conditions (core/display_status.cpp), main thread.
     void noteDisplayTurned(std::uint32_t displayId);
     void noteDisplayNotTurned(std::uint32_t displayId, int angle);

@@ -127,6 +127,13 @@ def orvane_environment(config_home, root, backend):
     return env
 
 
+def orvane_cli(args, *argv):
+    """Runs `orvane ARGV...` (args.orvane) as a script would: (exit status, stdout, stderr stripped)."""
+    result = subprocess.run([args.orvane, *argv], capture_output=True, text=True, timeout=30,
+                            env=dict(os.environ, LC_ALL="C.UTF-8"))
+    return result.returncode, result.stdout, result.stderr.strip()
+
+
 def check(condition, what):
     if not condition:
         raise Failure(what)
