@@ -15,6 +15,7 @@
 #include "platform/display/monitor_bounds.h"
 #include "platform/display/monitor_layout.h"
 #include "platform/queued_call.h"
+#include "platform/x11_connect_lock.h"
 #include "platform/rotate_result.h"
 #include "platform/display/x11_display_backend.h"
 #include "platform/display/x11_turn_plan.h"
@@ -250,7 +251,11 @@ namespace {
 // set when the server is there but lacks it).
 Display* connectWithRandr(const QByteArray& displayName, int* eventBase, bool quiet, bool* noRandr)
 {
-    Display* display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+    Display* display = nullptr;
+    {
+        const std::lock_guard lock(x11_connect::lock());
+        display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+    }
     if (!display) {
         if (!quiet)
             qCInfo(lcDisplay, "X11: cannot connect to the X server %s",

@@ -10,6 +10,7 @@
 #include "platform/input/input_log.h"
 #include "platform/input/input_matrix.h"
 #include "platform/log_safe.h"
+#include "platform/x11_connect_lock.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -118,7 +119,11 @@ bool X11InputConnection::broken()
 void X11InputConnection::start()
 {
     int screenNumber = 0;
-    m_connection = xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber);
+    {
+        const std::lock_guard lock(x11_connect::lock());
+        m_connection =
+            xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber);
+    }
     if (xcb_connection_has_error(m_connection)) {
         qCInfo(lcInput, "X11: cannot connect to the X server for input devices");
         xcb_disconnect(m_connection);

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include "platform/input/x11_input_connection.h"
+#include "platform/queued_call.h"
 
 X11InputMapper::X11InputMapper(const QByteArray& displayName)
     : m_thread(new QThread), m_target(std::make_shared<Target>())
@@ -13,15 +14,17 @@ X11InputMapper::X11InputMapper(const QByteArray& displayName)
             const std::lock_guard lock(target->lock);
             if (X11InputMapper* mapper = target->mapper)
                 QMetaObject::invokeMethod(
-                    mapper, [mapper, devices] { mapper->takeDevices(devices); }, Qt::QueuedConnection);
+                    mapper, queued_call::ordered(mapper, [mapper, devices] { mapper->takeDevices(devices); }),
+                    Qt::QueuedConnection);
         });
     m_thread->setObjectName(QStringLiteral("x11Input"));
     m_connection->moveToThread(m_thread);
     // Deleted on its own thread, as that thread ends.
     connect(m_thread, &QThread::finished, m_connection, &QObject::deleteLater);
     m_thread->start();
-    QMetaObject::invokeMethod(
-        m_connection, [c = m_connection] { c->start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_connection,
+                              queued_call::ordered(m_connection, [c = m_connection] { c->start(); }),
+                              Qt::QueuedConnection);
 }
 
 X11InputMapper::~X11InputMapper()
@@ -30,6 +33,7 @@ X11InputMapper::~X11InputMapper()
         const std::lock_guard lock(m_target->lock);
         m_target->mapper = nullptr;
     }
+    queued_call::orderBeforeQueuedCalls(m_thread);
     m_thread->quit();
     // A stopped X server may hold the thread: it is left behind at exit then.
     if (m_thread->wait(1000))
@@ -55,12 +59,15 @@ void X11InputMapper::map(const InputDevice& device, const DisplayInfo& output)
 {
     QMetaObject::invokeMethod(
         m_connection,
-        [c = m_connection, device, connector = output.connector] { c->apply(device, connector); },
+        queued_call::ordered(m_connection, [c = m_connection, device,
+                                            connector = output.connector] { c->apply(device, connector); }),
         Qt::QueuedConnection);
 }
 
 void X11InputMapper::clear(const InputDevice& device)
 {
     QMetaObject::invokeMethod(
-        m_connection, [c = m_connection, device] { c->apply(device, QString()); }, Qt::QueuedConnection);
+        m_connection,
+        queued_call::ordered(m_connection, [c = m_connection, device] { c->apply(device, QString()); }),
+        Qt::QueuedConnection);
 }
