@@ -46,12 +46,9 @@ SensorCommandResult setSensorMountingOffset(ViewController& controller, const QS
         if (s == controller.pSensorArray.cend())
             return SensorCommandResult::UnknownSensor;
         mounting::setOffset(sensorId, degrees);
-        const MySensorItem& sensor = **s;
         // The turn is asked as a report asks it, so disabled sensors turn nothing here either.
-        if (sensor.linkedDisplay && sensor.orientaitonValue > 0)
-            controller.SetDisplaySettings_rotation(
-                sensor.linkedDisplay->deviceID,
-                mounting::rotationIndexWithOffset(sensor.orientaitonValue, degrees));
+        if ((*s)->orientaitonValue > 0)
+            controller.turnToLatestOrientation(**s);
     }
     controller.Redraw();
     return SensorCommandResult::Done;

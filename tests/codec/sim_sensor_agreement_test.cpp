@@ -117,6 +117,20 @@ TEST(SimSensorAgreement, OrientationCodesArrive)
     EXPECT_EQ(r.context.lastOrientationCode, 4);
 }
 
+// As a real sensor, --on-change reports only when the orientation changes.
+TEST(SimSensorAgreement, OnChangeSendsAnOrientationOnlyWhenItChanges)
+{
+    SimProcess sim(ORVANE_SIM_SENSOR, {"--on-change", "--orient", "2"});
+    ASSERT_TRUE(sim.openTty()) << sim.log();
+    ContextRecorder r;
+    r.context.key = applicationDefaultKey();
+    ASSERT_TRUE(sim.send(kRequestOnTheWire));
+    for (const char* command : {"orient 2", "orient 2", "orient 1", "orient 1", "orient 2", "orient 4"})
+        ASSERT_TRUE(sim.command(command));
+    ASSERT_TRUE(readInto(sim, r, [&] { return r.orientations.size() == 4; })) << sim.log();
+    EXPECT_EQ(r.orientations, (Bytes{2, 1, 2, 4})) << sim.log();
+}
+
 TEST(SimSensorAgreement, SilentStopsAnswersAndInfoReportsUnasked)
 {
     SimProcess sim(ORVANE_SIM_SENSOR, {"--silent", "--uid", "0x55"});

@@ -1,5 +1,7 @@
 #include "fake_display_backend.h"
 
+#include <algorithm>
+
 FakeDisplayBackend::FakeDisplayBackend(QString name) : m_name(std::move(name))
 {
     // A held answer waits for the test, however long it takes.
@@ -78,9 +80,19 @@ void FakeDisplayBackend::answer(int result)
     finishRotation(result);
 }
 
+void FakeDisplayBackend::setSkipsTurnsMadeAlready(bool skips)
+{
+    const std::lock_guard lock(m_lock);
+    m_skipsMadeAlready = skips;
+}
+
 int FakeDisplayBackend::startRotation(std::uint32_t number, int angle)
 {
     const std::lock_guard lock(m_lock);
+    if (m_skipsMadeAlready && std::any_of(m_screens.cbegin(), m_screens.cend(), [&](const DisplayInfo& d) {
+            return d.number == number && d.angle == angle;
+        }))
+        return 0;
     m_calls.append({number, angle});
     noteRequestSent(number, angle);
     if (m_hold)

@@ -29,6 +29,9 @@ public:
     QList<RotateCall> calls() const;
     int screensCalls() const;
 
+    // As every real backend does: a turn of a display that stands at that angle
+    // already ends at once, with no request (and no call recorded).
+    void setSkipsTurnsMadeAlready(bool skips);
     // Holds every answer until answer() gives it, as a compositor that is slow to reply.
     void setHoldAnswers(bool hold);
     void answer(int result);
@@ -59,5 +62,6 @@ private:
     QList<RotateCall> m_calls;
     int m_result = 0;
     bool m_hold = false;
+    bool m_skipsMadeAlready = false;
     int m_screensCalls = 0;
 };

@@ -1,6 +1,7 @@
 // Turns that wait for the display service, and what the status line says about
 // the displays: one that could not be turned, none to turn, a silent service.
 #include "controller_fixture.h"
+#include "core/mounting_offsets.h"
 #include "platform/display/rotate_result.h"
 #include "status/error_msg_maner.h"
 
@@ -122,31 +123,123 @@ TEST_F(DisplayStatusTest, ASilentServiceKeepsTheTableAndIsAppliedAgainWhenBack)
         << statusLine().toStdString();
     EXPECT_FALSE(hasError(error_code::NoUsableDisplay));
 
-    // Back, with the same displays: nothing in the table changed, yet every sensor's
-    // next report is applied again (the restarted service shows every display at 0).
+    // Back, with the same displays upright: nothing in the table changed, yet the
+    // display is turned again at once, and the next report goes through too.
+    display.setSkipsTurnsMadeAlready(true);
     attach({11, 22});
     display.setServiceAnswering(true);
     drain();
     EXPECT_FALSE(hasError(error_code::DisplayServiceNotAnswering));
+    EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 90}, {11, 90}}));
     EXPECT_EQ(sensorItem(kA)->refreshFlg, 1);
     report(2);
-    EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 90}, {11, 90}}));
+    EXPECT_EQ(sensorItem(kA)->refreshFlg, 0);
+    EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 90}, {11, 90}})); // it stands so already
 }
 
+// A display that comes back stands as its sensor last reported, at once and with
+// its mounting offset: a real sensor reports only when it is turned, so waiting for
+// its next report leaves the monitor wrong for as long as it stands still.
+TEST_F(DisplayStatusTest, ADisplayThatComesBackStandsAsItsSensorLastReportedAtOnce)
+{
+    constexpr std::int64_t kC = 0xC03; // linked, never reported
+    enum class Return { Restarted, RestartedAsItStood, Replugged, RestartedWhileDisabled };
+    struct Case {
+        const char* what;
+        Return how;
+        QList<RotateCall> requests; // what reaches the compositor after the return
+    };
+    const Case cases[] = {
+        {"the service restarts with every display upright", Return::Restarted, {{11, 180}, {22, 180}}},
+        {"the service comes back with its displays as they stood", Return::RestartedAsItStood, {}},
+        {"display 22 is unplugged and plugged back", Return::Replugged, {{22, 180}}},
+        {"sensors are disabled", Return::RestartedWhileDisabled, {}},
+    };
+    // 11, 22 and 33 at the given angles.
+    const auto listed = [](int at11, int at22) {
+        QList<DisplayInfo> screens = FakeDisplayBackend::monitors({11, 22, 33});
+        screens[0].angle = at11;
+        screens[1].angle = at22;
+        return screens;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::write(settings::SensorMountingOffsetList, QString());
+        mounting::forgetCached();
+        makeController();
+        display.setSkipsTurnsMadeAlready(true);
+        attach({11, 22, 33});
+        for (const auto& [uid, instance] : {std::pair{kA, 1u}, {kB, 2u}, {kC, 3u}})
+            controller->CreateSensorDevice(sensor(uid, instance)); // linked to 11, 22 and 33
+        drain();
+        ASSERT_EQ(linkedNumber(kC), 33u);
+        ASSERT_TRUE(mounting::setOffset(sensorIdString(kB), 90)); // mounted turned right
+        report(1); // 180
+        report(2, kB); // 90, and 90 of its mounting
+        const qsizetype before = display.calls().size();
+        ASSERT_EQ(display.calls().mid(before - 2), (QList<RotateCall>{{11, 180}, {22, 180}}));
+
+        setSensorsDisabled(c.how == Return::RestartedWhileDisabled);
+        switch (c.how) {
+        case Return::RestartedWhileDisabled:
+        case Return::Restarted:
+        case Return::RestartedAsItStood:
+            display.setServiceAnswering(false);
+            attach({});
+            display.setScreens(c.how == Return::RestartedAsItStood ? listed(180, 180) : listed(0, 0));
+            display.setServiceAnswering(true);
+            break;
+        case Return::Replugged:
+            display.setScreens({listed(180, 180)[0], listed(180, 180)[2]});
+            drain();
+            ASSERT_EQ(linkedNumber(kB), 0u);
+            display.setScreens(listed(180, 0));
+            break;
+        }
+        drain();
+        EXPECT_EQ(display.calls().mid(before), c.requests);
+        // Still, the next report goes through as after any change of the display table.
+        EXPECT_EQ(sensorItem(kA)->refreshFlg, 1);
+        EXPECT_EQ(sensorItem(kB)->refreshFlg, 1);
+        setSensorsDisabled(false);
+    }
+}
+
+// The turn kept by the backend and the controller's latest orientation are one request,
+// whether the compositor answers at once or later.
 TEST_F(DisplayStatusTest, ATurnThatFoundTheServiceSilentIsMadeWhenItAnswersLatestFirst)
 {
-    display.setServiceAnswering(false);
-    display.setRotateResult(rotate_result::Unreachable);
-    report(2);
-    report(1);
-    // Nothing is sent to a service that does not answer: the turns wait.
-    EXPECT_EQ(display.calls(), (QList<RotateCall>{}));
-    EXPECT_FALSE(hasError(error_code::DisplayNotTurned)); // waits, not refused
+    for (const bool answersLater : {false, true}) {
+        SCOPED_TRACE(answersLater ? "answered later" : "answered at once");
+        makeController();
+        attach({11, 22});
+        controller->CreateSensorDevice(sensor(kA, 1));
+        drain();
+        const qsizetype before = display.calls().size();
+        display.setServiceAnswering(false);
+        display.setRotateResult(rotate_result::Unreachable);
+        report(2);
+        report(1);
+        // Nothing is sent to a service that does not answer: the turns wait.
+        EXPECT_EQ(display.calls().mid(before), (QList<RotateCall>{}));
+        EXPECT_FALSE(hasError(error_code::DisplayNotTurned)); // waits, not refused
 
-    display.setRotateResult(rotate_result::Ok);
-    display.setServiceAnswering(true);
-    drain();
-    EXPECT_EQ(display.calls(), (QList<RotateCall>{{11, 180}}));
+        display.setRotateResult(rotate_result::Ok);
+        display.setHoldAnswers(answersLater);
+        // Answered at once, the display stands so before the second ask; answered later,
+        // the second ask finds the first in flight.
+        display.setSkipsTurnsMadeAlready(!answersLater);
+        display.setServiceAnswering(true);
+        drain();
+        EXPECT_EQ(display.calls().mid(before), (QList<RotateCall>{{11, 180}}));
+        if (answersLater) {
+            display.answer(rotate_result::Ok);
+            drain();
+            EXPECT_EQ(display.calls().mid(before), (QList<RotateCall>{{11, 180}}));
+            display.setHoldAnswers(false);
+        }
+        report(4); // upright for the next case
+    }
 }
 
 // At start the first connection is under way: nothing is said while it is quick,

@@ -5,27 +5,34 @@ Runs on a private session bus (tests/harness/session-bus.sh) and starts the
 compositor itself, so it can kill, restart, stop and continue it: mutter headless
 (gnome), kwin_wayland --virtual (kde), phoc headless (phoc) or Xephyr in Xvfb
 (xephyr). Each row starts a fresh compositor and a fresh Orvane with one simulated
-sensor linked to the first display:
+sensor linked to the first display. The sensor reports as a real one does, only
+when it turns (orvane-sim-sensor --on-change): the streamer's repeats are not sent,
+so nothing but Orvane itself can bring a display back to the sensor's orientation.
 
   restart  killed while the sensor streams, a new orientation reported while it is
            gone, started again on the same socket;
+  turned   killed after a turn it made, started again upright, no report since;
+  during   killed as soon as a turn's request is sent, started again;
+  twice    killed after a turn, started again, killed again 0.3 s after that restart
+           and started again, no report since;
   stop     stopped (SIGSTOP) for 20 s while the sensor alternates between two
            orientations, ending on a third, then continued;
   start    stopped before Orvane starts, and kept stopped ~10 s while the sensor
            registers and reports, then continued: the displays are listed once it
-           answers and turned at the sensor's next report, as any new display is;
+           answers and turned to the sensor's orientation at once;
   refuse   a turn the compositor refuses (where one can be made to refuse);
-  disable  the sensor's monitor switched off while the sensor turns, then on.
+  unplug   the sensor's monitor taken away while the sensor turns (unplugged, or
+           switched off where the compositor cannot unplug one), then back.
 
 Each cell checks what applies of: the displays are kept while the service is gone;
 the status line says it is not answering; Orvane's state keeps answering (at least
-90 % of the calls within 250 ms during a stop); the latest orientation is applied
-within 3 s of the service's return with no new report (a monitor switched on again
-is turned at the sensor's next report of the same orientation, as any change of the
-display table is). A compositor that cannot do a row gives a skip with its reason.
+90 % of the calls within 250 ms during a stop); the latest orientation is applied,
+as the compositor itself reports its outputs, within 3 s of the service's or the
+monitor's return with no new report, with one request for that display. A
+compositor that cannot do a row gives a skip with its reason.
 
 Usage: display_faults_e2e.py --compositor gnome|kde|phoc|xephyr --orvane PATH --sim PATH
-       [--rows restart,stop,start,refuse,disable] [--verbose]
+       [--rows restart,turned,during,twice,stop,start,refuse,unplug] [--verbose]
 """
 
 import argparse
@@ -47,6 +54,7 @@ from orvane_e2e.streamer import Streamer
 
 CODE_ANGLE = {2: 90, 1: 180, 3: 270, 4: 0}
 RETURN_DEADLINE = 3.0     # the latest orientation applied this long after the service is back
+SECOND_KILL_AFTER = 0.3   # the second kill of "twice", after the first restart
 STATUS_DEADLINE = 0.25    # a state call answered within this during a stop ...
 STATUS_SHARE = 0.9        # ... this share of the time
 STOP_SECONDS = 20.0
@@ -124,7 +132,7 @@ class Cell:
     def set_up(self):
         self.compositor.start()
         self.run = Run(self.args)
-        self.sensor = self.run.add_sensor("0xA01", "ttyUSB0")
+        self.sensor = self.run.add_sensor("0xA01", "ttyUSB0", ["--on-change"])
         env = orvane_environment(self.run.config, self.run.sysfs.root, self.compositor.backend)
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("DISPLAY", None)
@@ -180,8 +188,9 @@ class Cell:
         check(not self.orvane.find(r"Display %s is gone" % self.number, mark),
               "a display service that is gone unplugs no display")
 
-    def returned(self, code, since, what):
-        """The latest orientation is applied within the deadline of `since`, no report sent meanwhile."""
+    def returned(self, code, since, what, mark=None):
+        """The latest orientation is applied within the deadline of `since`, no report sent meanwhile;
+        from `mark` on, with one request for the display at most."""
         angle = CODE_ANGLE[code]
         wait_for(lambda: self.angle() == angle, "%s at %d degrees %s" % (self.connector, angle, what),
                  timeout=RETURN_DEADLINE + 30)
@@ -189,6 +198,16 @@ class Cell:
         check(took <= RETURN_DEADLINE, "%s reached %d degrees %.1f s after %s, later than %.0f s"
               % (self.connector, angle, took, what, RETURN_DEADLINE))
         check(self.orvane.proc.poll() is None, "Orvane still runs")
+        if mark is not None:
+            time.sleep(0.5)  # a second request would come about now
+            sent = self.orvane.count(r"rotation request for display %s to \d+ degrees sent" % self.number, mark)
+            check(sent <= 1, "%d requests turned display %s after %s, not one" % (sent, self.number, what))
+
+    def restart(self):
+        """Kills the compositor and starts it again; the time it answers again."""
+        self.compositor.kill()
+        self.compositor.start()
+        return time.monotonic()
 
 
 def row_restart(cell):
@@ -206,6 +225,27 @@ def row_restart(cell):
     cell.stream.stop()  # no report after this
     cell.compositor.start()
     cell.returned(1, time.monotonic(), "the compositor's restart")
+
+
+def killed_after_a_turn(cell, kills):
+    """Killed after a turn it made and started again, `kills` times, SECOND_KILL_AFTER apart."""
+    cell.turn(1)
+    for kill in range(kills):
+        if kill:
+            time.sleep(SECOND_KILL_AFTER)
+        mark = cell.orvane.mark()
+        since = cell.restart()
+    cell.returned(1, since, "the compositor's restart #%d" % kills, mark)
+
+
+def row_during(cell):
+    cell.turn(2)
+    mark = cell.orvane.mark()
+    cell.stream.set(1)
+    wait_for(lambda: cell.orvane.find(r"rotation request for display %s to 180 degrees sent" % cell.number, mark),
+             "the request that turns display %s to 180 degrees" % cell.number)
+    since = cell.restart()
+    cell.returned(1, since, "the compositor was killed during a turn and started again")
 
 
 def row_stop(cell):
@@ -241,7 +281,7 @@ def row_start(cell):
         try:
             wait_registered(cell.orvane, cell.sensor)
             cell.stream = Streamer(cell.sensor, 0.25)
-            cell.stream.set(2)  # streams on: the display is turned at its next report
+            cell.stream.set(2)  # the display is turned to it once it is listed
             wait_for(lambda: cell.orvane.find(r'Status line shown: ".*not answering'),
                      "the status line to say that the display service is not answering", timeout=10)
             status_command(cell.args.orvane, cell.env)
@@ -275,29 +315,30 @@ def row_refuse(cell):
     cell.turn(1)  # the next turn is made
 
 
-def row_disable(cell):
-    if cell.compositor.disable_reason:
-        raise Skip(cell.compositor.disable_reason)
+def row_unplug(cell):
+    if cell.compositor.unplug_reason:
+        raise Skip(cell.compositor.unplug_reason)
     cell.turn(2)
     mark = cell.orvane.mark()
-    cell.compositor.switch(cell.connector, False)
-    wait_for(lambda: cell.connector not in cell.compositor.angles(), "%s switched off" % cell.connector)
-    cell.stream.set(3)
+    cell.compositor.plug(cell.connector, False)
+    wait_for(lambda: cell.connector not in cell.compositor.angles(), "%s taken away" % cell.connector)
+    cell.stream.set(3)  # turned while its monitor is away; no report after this
     poller = StatePoller()
     try:
         time.sleep(2)
     finally:
         poller.stop()
-    poller.check(cell.count - 1, "while the monitor was off")
-    check(cell.orvane.find(r"Display %s is gone" % cell.number, mark), "the display switched off is gone")
+    poller.check(cell.count - 1, "while the monitor was away")
+    check(cell.orvane.find(r"Display %s is gone" % cell.number, mark), "the display taken away is gone")
     check(cell.orvane.proc.poll() is None, "Orvane still runs")
-    # Still streaming the same orientation: a changed display table is applied at the next report.
-    cell.compositor.switch(cell.connector, True)
-    cell.returned(3, time.monotonic(), "the monitor was switched on again")
+    mark = cell.orvane.mark()
+    cell.compositor.plug(cell.connector, True)
+    cell.returned(3, time.monotonic(), "the monitor came back", mark)
 
 
-ROWS = {"restart": row_restart, "stop": row_stop, "start": row_start, "refuse": row_refuse,
-        "disable": row_disable}
+ROWS = {"restart": row_restart, "turned": lambda cell: killed_after_a_turn(cell, 1), "during": row_during,
+        "twice": lambda cell: killed_after_a_turn(cell, 2),
+        "stop": row_stop, "start": row_start, "refuse": row_refuse, "unplug": row_unplug}
 
 
 def main():

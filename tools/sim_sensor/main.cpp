@@ -12,7 +12,8 @@
 //   quit       exit
 // With --send-times, every orientation frame is also announced on stdout as
 // "sent <steady_clock microseconds> orientation <N>", the time taken just before
-// its write.
+// its write. With --on-change it reports as a real sensor does, only when it
+// turns: "orient N" for the orientation it reported last sends nothing.
 // End of stdin leaves it running; SIGINT, SIGTERM or SIGHUP end it.
 
 #include "codec/device_key.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -48,6 +50,7 @@ struct Options {
     std::vector<std::uint8_t> orientAfterFirstAnswer;
     bool silent = false;
     bool sendTimes = false;
+    bool onChangeOnly = false;
     DeviceKey key{};
 };
 
@@ -66,6 +69,8 @@ void usage(std::FILE* to)
                      "  --key HEX         the 32-hex-digit device key (default: Orvane's default)\n"
                      "  --send-times      print \"sent <us> orientation <N>\" on stdout per orientation\n"
                      "                    frame (steady clock, just before the write)\n"
+                     "  --on-change       report an orientation only when it differs from the last\n"
+                     "                    one reported, as a real sensor does\n"
                      "  --help            this text\n\n"
                      "Commands on stdin: orient N, info, silent, answer, garbage, split, double, quit\n");
 }
@@ -189,6 +194,14 @@ public:
 
     bool sendOrientation(std::uint8_t code)
     {
+        if (m_options.onChangeOnly && m_lastOrientation == code) {
+            if (!m_repeatLogged) // once per run of repeats: a streaming caller asks every moment
+                logLine("orientation %u not sent again: it is the one reported last (--on-change)", code);
+            m_repeatLogged = true;
+            return true;
+        }
+        m_lastOrientation = code;
+        m_repeatLogged = false;
         char what[40];
         std::snprintf(what, sizeof what, "orientation %u", code);
         const Bytes frame = MakeOrientationReportFrame(code);
@@ -317,6 +330,8 @@ private:
     bool m_answered = false;
     bool m_split = false;
     bool m_double = false;
+    std::optional<std::uint8_t> m_lastOrientation;
+    bool m_repeatLogged = false;
 };
 
 bool parseOptions(int argc, char** argv, Options& options)
@@ -362,6 +377,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.silent = true;
         } else if (arg == "--send-times") {
             options.sendTimes = true;
+        } else if (arg == "--on-change") {
+            options.onChangeOnly = true;
         } else if (arg == "--key" && value) {
             const auto key = ParseDeviceKey(value);
             if (!key) {

@@ -7,6 +7,12 @@
 
 void ViewController::RefreshDisplayItems()
 {
+    applyLatestOrientations("it is listed", refreshDisplayTable());
+}
+
+QList<std::uint32_t> ViewController::refreshDisplayTable()
+{
+    QList<std::uint32_t> added;
     // The backend's list as it last heard it; read before taking the table lock.
     DisplayBackend* backend = m_platform.display;
     const QList<DisplayInfo> screens = backend ? backend->screens() : QList<DisplayInfo>{};
@@ -44,6 +50,7 @@ void ViewController::RefreshDisplayItems()
             item->deviceID = screen.number;
             item->disableRotate = !displayIDSupportsRotation(screen.number);
             pDisplayArray.append(item);
+            added.append(screen.number);
             qCInfo(lcDisplayTable, "Display %u (%s) added at position %lld", screen.number,
                    qPrintable(screen.connector), static_cast<long long>(pDisplayArray.size() - 1));
             changed = true;
@@ -66,4 +73,5 @@ void ViewController::RefreshDisplayItems()
         forgetDisplaysNotTurned(attached);
     }
     Redraw();
+    return added;
 }

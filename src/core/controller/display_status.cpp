@@ -100,7 +100,9 @@ void ViewController::displayServiceAnsweringChanged(bool answering)
                 .arg(name));
         return;
     }
-    qCInfo(lcDisplayTable, "The display service (%s) answers again; every sensor's next report is applied",
+    qCInfo(lcDisplayTable,
+           "The display service (%s) answers again; every linked display is brought to its sensor's "
+           "latest orientation",
            qPrintable(name));
     ErrorMsgManer::RemoveErrorMsg(error_code::DisplayServiceNotAnswering);
     {
@@ -109,7 +111,8 @@ void ViewController::displayServiceAnsweringChanged(bool answering)
         for (const auto& sensor : std::as_const(pSensorArray))
             sensor->refreshFlg = 1;
     }
-    RefreshDisplayItems();
+    refreshDisplayTable();
+    applyLatestOrientations("the display service answers again");
 }
 
 void ViewController::displayServiceUnusable()

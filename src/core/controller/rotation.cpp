@@ -52,9 +52,7 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
                    "stays as it is",
                    qPrintable(id), value, display->deviceID);
         } else {
-            // A sensor mounted turned on its monitor reports that turn too.
-            SetDisplaySettings_rotation(display->deviceID,
-                                        mounting::rotationIndexWithOffset(value, mounting::offsetOf(id)));
+            turnToLatestOrientation(sensor);
         }
     } else if (!sensor.unlinkedReportLogged) {
         sensor.unlinkedReportLogged = true;
@@ -67,6 +65,50 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
                 value);
     }
     Redraw();
+}
+
+void ViewController::turnToLatestOrientation(const MySensorItem& sensor)
+{
+    if (sensor.linkedDisplay == nullptr)
+        return;
+    // A sensor mounted turned on its monitor reports that turn too.
+    SetDisplaySettings_rotation(
+        sensor.linkedDisplay->deviceID,
+        mounting::rotationIndexWithOffset(sensor.orientaitonValue, mounting::offsetOf(sensor.sensorIDStr)));
+}
+
+void ViewController::applyLatestOrientations(const char* why)
+{
+    QList<std::uint32_t> linked;
+    {
+        const std::lock_guard lock(pAccCriticical);
+        for (const auto& display : std::as_const(pDisplayArray))
+            if (display->linkedSensor)
+                linked.append(display->deviceID);
+    }
+    applyLatestOrientations(why, linked);
+}
+
+void ViewController::applyLatestOrientations(const char* why, const QList<std::uint32_t>& displays)
+{
+    if (displays.isEmpty())
+        return;
+    const bool disabled = sensorsDisabled();
+    const std::lock_guard lock(pAccCriticical);
+    for (const auto& display : std::as_const(pDisplayArray)) {
+        const MySensorItem* sensor = display->linkedSensor;
+        if (sensor == nullptr || sensor->orientaitonValue <= 0 || !displays.contains(display->deviceID))
+            continue;
+        if (disabled) {
+            qCInfo(lcRotation, "Display %u: %s; sensors are disabled, it stays as it is", display->deviceID,
+                   why);
+            continue;
+        }
+        // The backend sends nothing for a display that stands so already.
+        qCInfo(lcRotation, "Display %u: %s; it is brought to sensor %s's latest orientation (%d)",
+               display->deviceID, why, qPrintable(sensor->sensorIDStr), sensor->orientaitonValue);
+        turnToLatestOrientation(*sensor);
+    }
 }
 
 void ViewController::SetDisplaySettings_rotation(std::uint32_t displayId, std::int32_t rotationIndex)

@@ -96,6 +96,16 @@ public:
     void ScreenOrientationMessageHandler(std::uint8_t code, std::int64_t uid,
                                          std::int32_t connectionType) override;
     void SetDisplaySettings_rotation(std::uint32_t displayId, std::int32_t rotationIndex);
+    // pAccCriticical held: asks for the sensor's linked display to stand as the sensor
+    // last reported, with its mounting offset.
+    void turnToLatestOrientation(const MySensorItem& sensor);
+    // A display that comes back (its display service restarted, the monitor plugged in
+    // again) stands at once as its sensor last reported: a sensor reports only when it
+    // is turned. Every linked display, or those given, whose sensor has reported; one
+    // request each, none for a display that stands so already. Takes pAccCriticical;
+    // why says what happened.
+    void applyLatestOrientations(const char* why);
+    void applyLatestOrientations(const char* why, const QList<std::uint32_t>& displays);
     void myReserved_fun(std::uint32_t displayId, std::int64_t angle);
     void myReserved_fun1(std::uint32_t displayId, std::int64_t angle);
     bool displayIDSupportsRotation(std::uint32_t displayId) const;
@@ -121,6 +131,8 @@ public:
 
     // ---- display table, layout and redraw ----------------------------------------------
     void RefreshDisplayItems();
+    // RefreshDisplayItems without turning what came back: the displays added.
+    QList<std::uint32_t> refreshDisplayTable();
     void RelayoutDisplayItems(bool unused);
     void Redraw(); // any thread
     void MyRedraw(); // main thread

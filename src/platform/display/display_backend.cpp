@@ -146,6 +146,12 @@ void DisplayBackend::enqueue(Turn turn)
         waiting->angle = turn.angle;
         return;
     }
+    if (m_inFlight && m_inFlight->number == turn.number && m_inFlight->angle == turn.angle) {
+        // Its outcome, reported for the same display and angle, answers this one too.
+        qCDebug(lcDisplay, "%s: display %u: the turn to %d degrees in flight already asks for that",
+                qPrintable(name()), turn.number, turn.angle);
+        return;
+    }
     m_waiting.push_back(turn);
     startNext();
 }

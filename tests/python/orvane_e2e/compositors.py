@@ -25,7 +25,7 @@ class Compositor:
 
     backend = None
     refusal = None        # (connector index, code) of a turn it refuses, or the reason it has none
-    disable_reason = None  # why a monitor cannot be switched off, if it cannot
+    unplug_reason = None  # why a monitor cannot be taken away and given back, if it cannot
 
     def __init__(self, work, row):
         self.work = work
@@ -117,7 +117,10 @@ class Mutter(Compositor):
     def angles(self):
         return {c: m[4] * 90 for c, m in mutter_monitors().items()}
 
-    def switch(self, connector, on):
+    def plug(self, connector, on):
+        """Switched off and on: mutter's virtual monitors are made at its start only (a monitor
+        added later, RecordVirtual, needs a PipeWire consumer and comes with a new identity),
+        and one switched off leaves the list of monitors as an unplugged one does."""
         bus = dbus.SessionBus()
         config = dbus.Interface(bus.get_object("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig"),
                                 "org.gnome.Mutter.DisplayConfig")
@@ -173,15 +176,27 @@ class Kwin(Compositor):
                                 "--socket", self.SOCKET], env, cwd=self.runtime)
         wait_for(lambda: self.answers() and len(self.angles()) == 2, "KWin's outputs")
 
-    def switch(self, connector, on):
-        env = dict(self.tool_env(), KSCREEN_BACKEND="KWayland", KSCREEN_BACKEND_INPROCESS="1",
-                   QT_QPA_PLATFORM="wayland")
-        done = subprocess.run(["kscreen-doctor", "output.%s.%s" % (connector, "enable" if on else "disable")],
-                              env=env, capture_output=True, timeout=20)
-        if done.returncode == -signal.SIGSEGV:
-            raise Skip("kscreen-doctor 5.27 crashes (SIGSEGV) when it switches a virtual output off, and "
-                       "nothing else here can ask KWin to")
-        check(done.returncode == 0, "kscreen-doctor failed (%d): %s" % (done.returncode, done.stderr))
+    def switch_tool(self, *args):
+        """orvane-kde-output-switch: KWin's outputs switched on and off, and which are on, over its
+        own protocol (kscreen-doctor 5.27 crashes switching one off, and lists it on afterwards)."""
+        tool = os.environ.get("ORVANE_KDE_OUTPUT_SWITCH")
+        if not tool:
+            raise Skip("ORVANE_KDE_OUTPUT_SWITCH names no orvane-kde-output-switch to switch KWin's outputs")
+        # A failure is the tools' kind of failure: a compositor not up yet is asked again.
+        return subprocess.run([tool] + list(args), env=self.tool_env(), capture_output=True, text=True, timeout=20,
+                              check=True).stdout
+
+    def angles(self):
+        angles = super().angles()
+        if os.environ.get("ORVANE_KDE_OUTPUT_SWITCH"):
+            off = [line.split()[0] for line in self.switch_tool("--list").splitlines() if line.split()[1:2] == ["off"]]
+            for name in off:
+                angles.pop(name, None)
+        return angles
+
+    def plug(self, connector, on):
+        """Switched off and on; KWin's virtual outputs are made at its start only."""
+        self.switch_tool(connector, "on" if on else "off")
 
 
 class Phoc(Compositor):
@@ -231,7 +246,8 @@ class Phoc(Compositor):
                          if not p.endswith(".lock"))
         return sockets[0] if sockets else None
 
-    def switch(self, connector, on):
+    def plug(self, connector, on):
+        """Switched off and on; phoc adds no headless output after its start."""
         done = subprocess.run(["wlr-randr", "--output", connector, "--on" if on else "--off"],
                               env=self.tool_env(), capture_output=True, text=True, timeout=10)
         if done.returncode != 0 and not on:
@@ -252,7 +268,8 @@ class Xephyr(Compositor):
     backend = "x11"
     reader = staticmethod(xrandr_outputs)
     refusal = (0, 2)  # 90 degrees, on a screen started at 1280x720
-    disable_reason = "Xephyr has one output, and its RandR keeps it on when asked to switch it off"
+    unplug_reason = ("Xephyr has one output, made at its start, and its RandR keeps it on when asked to "
+                     "switch it off")
 
     def __init__(self, work, row):
         super().__init__(work, row)
@@ -286,7 +303,7 @@ class Xephyr(Compositor):
         self.env["DISPLAY"] = ":" + self.number
         wait_for(self.answers, "Xephyr's output")
 
-    def switch(self, connector, on):
+    def plug(self, connector, on):
         subprocess.run(["xrandr", "--output", connector] + (["--auto"] if on else ["--off"]),
                        env=self.tool_env(), capture_output=True, timeout=10, check=True)
 

@@ -71,12 +71,13 @@ def xrandr_outputs():
 
 
 def kscreen_outputs():
-    """kscreen-doctor's outputs: name -> (x, y, angle)."""
+    """kscreen-doctor's outputs that are on: name -> (x, y, angle)."""
     env = dict(os.environ, KSCREEN_BACKEND="KWayland", KSCREEN_BACKEND_INPROCESS="1", QT_QPA_PLATFORM="wayland")
     text = subprocess.run(["kscreen-doctor", "-o"], capture_output=True, text=True, timeout=20, env=env).stdout
     text = re.sub(r"\x1b\[[0-9;]*m", "", text)
     angles = {1: 0, 2: 90, 4: 180, 8: 270}  # KScreen's None, Left, Inverted, Right
     result = {}
-    for match in re.finditer(r"Output: \d+ (\S+) .*Geometry: (-?\d+),(-?\d+) \d+x\d+ .*Rotation: (\d+)", text):
-        result[match.group(1)] = (int(match.group(2)), int(match.group(3)), angles.get(int(match.group(4)), -1))
+    for match in re.finditer(r"Output: \d+ (\S+) (\S+) .*Geometry: (-?\d+),(-?\d+) \d+x\d+ .*Rotation: (\d+)", text):
+        if match.group(2) != "disabled":
+            result[match.group(1)] = (int(match.group(3)), int(match.group(4)), angles.get(int(match.group(5)), -1))
     return result

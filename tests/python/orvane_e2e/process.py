@@ -79,8 +79,8 @@ class Process:
 
 
 class Sensor(Process):
-    def __init__(self, sim, uid):
-        super().__init__("sim " + uid, [sim, "--uid", uid, "--edition", "6"], stdin=True)
+    def __init__(self, sim, uid, options=()):
+        super().__init__("sim " + uid, [sim, "--uid", uid, "--edition", "6"] + list(options), stdin=True)
         self.uid = uid
         self.tty = wait_for(lambda: self.snapshot()[0] if self.snapshot() else None,
                             "the simulator's tty")

@@ -35,8 +35,10 @@ class Run:
     def stop_orvane(self):
         self.orvane.stop()
 
-    def add_sensor(self, uid, port):
-        sensor = Sensor(self.args.sim, uid)
+    def add_sensor(self, uid, port, options=()):
+        """A simulated sensor on the port; options go to orvane-sim-sensor (--on-change: it
+        reports only when it turns, as a real sensor does)."""
+        sensor = Sensor(self.args.sim, uid, options)
         self.sensors.append(sensor)
         self.sysfs.plug(port, sensor.tty)
         return sensor
