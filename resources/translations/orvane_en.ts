@@ -224,6 +224,22 @@
     <context>
         <name>CommandLine</name>
         <message>
+            <source>--lock and --unlock take a display number or &quot;all&quot;.</source>
+            <translation>--lock and --unlock take a display number or &quot;all&quot;.</translation>
+        </message>
+        <message>
+            <source>Give one of --link, --mount, --identify, --lock and --unlock, once.</source>
+            <translation>Give one of --link, --mount, --identify, --lock and --unlock, once.</translation>
+        </message>
+        <message>
+            <source>Let DISPLAY (or all of them) turn with its sensor again, at once.</source>
+            <translation>Let DISPLAY (or all of them) turn with its sensor again, at once.</translation>
+        </message>
+        <message>
+            <source>Keep DISPLAY (or all of them) as it is: its sensor no longer turns it.</source>
+            <translation>Keep DISPLAY (or all of them) as it is: its sensor no longer turns it.</translation>
+        </message>
+        <message>
             <source>Show DISPLAY's number large on its monitor for 2 seconds.</source>
             <translation>Show DISPLAY's number large on its monitor for 2 seconds.</translation>
         </message>
@@ -344,6 +360,10 @@
     <context>
         <name>SettingsMenu</name>
         <message>
+            <source>Pause turning</source>
+            <translation>Pause turning</translation>
+        </message>
+        <message>
             <source>系统设置</source>
             <translation>Settings…</translation>
         </message>
@@ -370,6 +390,14 @@
     </context>
     <context>
         <name>StateTable</name>
+        <message>
+            <source>Turning is paused: no display turns.</source>
+            <translation>Turning is paused: no display turns.</translation>
+        </message>
+        <message>
+            <source>(locked)</source>
+            <translation>(locked)</translation>
+        </message>
         <message>
             <source>Mounted</source>
             <translation>Mounted</translation>
@@ -444,6 +472,10 @@
     <context>
         <name>MainView</name>
         <message>
+            <source>Keep display %1 as it is</source>
+            <translation>Keep display %1 as it is</translation>
+        </message>
+        <message>
             <source>%1°</source>
             <translation>%1°</translation>
         </message>
@@ -470,6 +502,10 @@
     </context>
     <context>
         <name>ItemDescriptions</name>
+        <message>
+            <source>%1, locked</source>
+            <translation>%1, locked</translation>
+        </message>
         <message>
             <source>Display %1, turned %2°, no sensor</source>
             <translation>Display %1, turned %2°, no sensor</translation>
@@ -523,6 +559,13 @@
         <message>
             <source>蓝牙已关闭，请打开电脑的蓝牙。</source>
             <translation>Bluetooth is off. Turn on this computer's Bluetooth.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ItemPainter</name>
+        <message>
+            <source>locked</source>
+            <translation>locked</translation>
         </message>
     </context>
 </TS>

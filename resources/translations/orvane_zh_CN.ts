@@ -185,6 +185,22 @@
     <context>
         <name>CommandLine</name>
         <message>
+            <source>--lock and --unlock take a display number or &quot;all&quot;.</source>
+            <translation>--lock 和 --unlock 需要一个显示器编号或 &quot;all&quot;。</translation>
+        </message>
+        <message>
+            <source>Give one of --link, --mount, --identify, --lock and --unlock, once.</source>
+            <translation>只能给出 --link、--mount、--identify、--lock 和 --unlock 中的一个，且只给一次。</translation>
+        </message>
+        <message>
+            <source>Let DISPLAY (or all of them) turn with its sensor again, at once.</source>
+            <translation>让 DISPLAY（或全部显示器）立即重新随其传感器旋转。</translation>
+        </message>
+        <message>
+            <source>Keep DISPLAY (or all of them) as it is: its sensor no longer turns it.</source>
+            <translation>保持 DISPLAY（或全部显示器）不变：其传感器不再旋转它。</translation>
+        </message>
+        <message>
             <source>Show DISPLAY's number large on its monitor for 2 seconds.</source>
             <translation>在显示器 DISPLAY 上以大字显示其编号 2 秒。</translation>
         </message>
@@ -256,6 +272,14 @@
     <context>
         <name>StateTable</name>
         <message>
+            <source>Turning is paused: no display turns.</source>
+            <translation>旋转已暂停：所有显示器都不会旋转。</translation>
+        </message>
+        <message>
+            <source>(locked)</source>
+            <translation>（已锁定）</translation>
+        </message>
+        <message>
             <source>Mounted</source>
             <translation>安装角度</translation>
         </message>
@@ -322,6 +346,10 @@
     <context>
         <name>MainView</name>
         <message>
+            <source>Keep display %1 as it is</source>
+            <translation>保持显示器 %1 不变</translation>
+        </message>
+        <message>
             <source>%1°</source>
             <translation>%1°</translation>
         </message>
@@ -348,6 +376,10 @@
     </context>
     <context>
         <name>ItemDescriptions</name>
+        <message>
+            <source>%1, locked</source>
+            <translation>%1，已锁定</translation>
+        </message>
         <message>
             <source>Display %1, turned %2°, no sensor</source>
             <translation>显示器 %1，已旋转 %2°，无传感器</translation>
@@ -401,6 +433,20 @@
         <message>
             <source>蓝牙已关闭，请打开电脑的蓝牙。</source>
             <translation>蓝牙已关闭，请打开电脑的蓝牙。</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsMenu</name>
+        <message>
+            <source>Pause turning</source>
+            <translation>暂停旋转</translation>
+        </message>
+    </context>
+    <context>
+        <name>ItemPainter</name>
+        <message>
+            <source>locked</source>
+            <translation>已锁定</translation>
         </message>
     </context>
 </TS>

@@ -94,6 +94,38 @@ void readControl(const QCommandLineParser& parser, const QList<const QCommandLin
                           .arg(result.controlNumber));
 }
 
+// --lock DISPLAY|all, --unlock DISPLAY|all: SetLocked, display 0 standing for all.
+void readLockCommand(const QCommandLineParser& parser, const QCommandLineOption& lock,
+                     const QCommandLineOption& unlock, bool withOtherControl, const QString& program,
+                     CommandLine& result)
+{
+    const auto refuse = [&](const QString& why) {
+        result.action = CommandLine::Action::Refused;
+        result.error =
+            QCoreApplication::translate("CommandLine", "%1: %2 Try \"%1 --help\".").arg(program, why);
+    };
+    const QStringList values = parser.values(lock) + parser.values(unlock);
+    if (values.size() != 1 || withOtherControl)
+        return refuse(QCoreApplication::translate(
+            "CommandLine", "Give one of --link, --mount, --identify, --lock and --unlock, once."));
+    result.action = CommandLine::Action::Control;
+    result.controlMethod = QStringLiteral("SetLocked");
+    result.controlLocked = parser.isSet(lock);
+    const QString& value = values.first();
+    if (value == QLatin1String("all")) {
+        result.controlNumber = 0;
+    } else {
+        bool ok = false;
+        result.controlNumber = value.toInt(&ok);
+        if (!ok || !parser.positionalArguments().isEmpty())
+            return refuse(QCoreApplication::translate(
+                "CommandLine", "--lock and --unlock take a display number or \"all\"."));
+        if (result.controlNumber < 1)
+            return refuse(QCoreApplication::translate("CommandLine", "There is no display %1.")
+                              .arg(result.controlNumber));
+    }
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -131,10 +163,20 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QCoreApplication::translate("CommandLine",
                                     "Show DISPLAY's number large on its monitor for 2 seconds."),
         QStringLiteral("DISPLAY"));
+    const QCommandLineOption lock(
+        QStringLiteral("lock"),
+        QCoreApplication::translate("CommandLine",
+                                    "Keep DISPLAY (or all of them) as it is: its sensor no longer turns it."),
+        QStringLiteral("DISPLAY|all"));
+    const QCommandLineOption unlock(
+        QStringLiteral("unlock"),
+        QCoreApplication::translate("CommandLine",
+                                    "Let DISPLAY (or all of them) turn with its sensor again, at once."),
+        QStringLiteral("DISPLAY|all"));
     // Given by start at login only: not for the user, so not in the help.
     QCommandLineOption atLogin(QLatin1String(login_launcher::startedAtLoginOption));
     atLogin.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({verbose, status, json, link, mount, identify, atLogin});
+    parser.addOptions({verbose, status, json, link, mount, identify, lock, unlock, atLogin});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         option.setValueName(QStringLiteral("value"));
@@ -155,7 +197,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QString program =
         arguments.isEmpty() ? QStringLiteral("orvane") : QFileInfo(arguments.first()).fileName();
     QStringList valueOptions;
-    for (const QCommandLineOption& option : {link, mount, identify})
+    for (const QCommandLineOption& option : {link, mount, identify, lock, unlock})
         valueOptions += option.names();
     for (const char* name : kQtValueOptions)
         valueOptions.append(QString::fromLatin1(name));
@@ -176,7 +218,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     } else if (parser.isSet(status)) {
         result.action = CommandLine::Action::Status;
         // Printing the state would leave the command undone, and exit 0 as if it were done.
-        if (parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify)) {
+        if (parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify) || parser.isSet(lock) ||
+            parser.isSet(unlock)) {
             result.action = CommandLine::Action::Refused;
             result.error = QCoreApplication::translate(
                                "CommandLine",
@@ -184,6 +227,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                "after the other. Try \"%1 --help\".")
                                .arg(program);
         }
+    } else if (parser.isSet(lock) || parser.isSet(unlock)) {
+        readLockCommand(parser, lock, unlock,
+                        parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify), program, result);
     } else if (parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify)) {
         readControl(parser, {&link, &mount, &identify}, program, result);
     } else if (result.json) {

@@ -21,9 +21,11 @@ struct CommandLine {
     QString error; // for Refused: one line
     QString helpText; // for Help
     // For Control: the control interface's method and its arguments.
-    QString controlMethod; // "Link", "SetMountingOffset" or "Identify"
+    QString controlMethod; // "Link", "SetMountingOffset", "Identify" or "SetLocked"
     QString controlSensor; // Link, SetMountingOffset
-    int controlNumber = 0; // the display (Link, Identify) or the degrees (SetMountingOffset)
+    int controlNumber =
+        0; // the display (Link, Identify, SetLocked: 0 all) or the degrees (SetMountingOffset)
+    bool controlLocked = false; // SetLocked: lock (true) or free
 };
 
 // Reads the arguments (the program's name first). Needs no application object;

@@ -25,6 +25,8 @@ int runControlCommand(const CommandLine& cli)
         call << cli.controlSensor << uint(cli.controlNumber);
     else if (cli.controlMethod == QLatin1String("SetMountingOffset"))
         call << cli.controlSensor << cli.controlNumber;
+    else if (cli.controlMethod == QLatin1String("SetLocked"))
+        call << uint(cli.controlNumber) << cli.controlLocked;
     else
         call << uint(cli.controlNumber);
     const QDBusMessage reply = bus->call(call, QDBus::Block, 5000);

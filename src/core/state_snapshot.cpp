@@ -4,6 +4,7 @@
 
 #include "core/mounting_offsets.h"
 #include "core/orientation_table.h"
+#include "core/rotation_locks.h"
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 
@@ -16,7 +17,7 @@ bool operator==(const SensorState& a, const SensorState& b)
 bool operator==(const DisplayState& a, const DisplayState& b)
 {
     return a.index == b.index && a.number == b.number && a.connector == b.connector && a.width == b.width &&
-           a.height == b.height && a.angle == b.angle && a.sensor == b.sensor;
+           a.height == b.height && a.angle == b.angle && a.sensor == b.sensor && a.locked == b.locked;
 }
 
 StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* backend)
@@ -24,6 +25,7 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
     // The backend is asked first: it may make a bus call, which must not run under the lock.
     const QList<DisplayInfo> screens = backend ? backend->screens() : QList<DisplayInfo>{};
     StateSnapshot state;
+    state.paused = rotation_locks::isPaused();
     const std::lock_guard lock(controller.pAccCriticical);
     for (const auto& item : controller.pDisplayArray) {
         DisplayState display;
@@ -39,6 +41,7 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
         }
         if (item->linkedSensor)
             display.sensor = item->linkedSensor->sensorIDStr;
+        display.locked = rotation_locks::holds(item->deviceID);
         state.displays << display;
     }
     for (const auto& item : controller.pSensorArray) {

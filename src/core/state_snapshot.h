@@ -26,11 +26,13 @@ struct DisplayState {
     int height = 0;
     int angle = 0; // current clockwise turn
     QString sensor; // the linked sensor's ID string; empty: none
+    bool locked = false; // kept as it is: locked on its own, or turning is paused
 };
 
 struct StateSnapshot {
     QList<SensorState> sensors;
     QList<DisplayState> displays;
+    bool paused = false; // no display turns
 
     bool operator==(const StateSnapshot&) const = default;
 };

@@ -20,7 +20,7 @@ QList<QVariantMap> toVariantMaps(const QList<DisplayState>& displays)
         maps << QVariantMap{{QStringLiteral("index"), d.index},         {QStringLiteral("number"), d.number},
                             {QStringLiteral("connector"), d.connector}, {QStringLiteral("width"), d.width},
                             {QStringLiteral("height"), d.height},       {QStringLiteral("angle"), d.angle},
-                            {QStringLiteral("sensor"), d.sensor}};
+                            {QStringLiteral("sensor"), d.sensor},       {QStringLiteral("locked"), d.locked}};
     }
     return maps;
 }
@@ -52,6 +52,7 @@ QList<DisplayState> displaysFromVariantMaps(const QList<QVariantMap>& maps)
         d.height = m.value(QStringLiteral("height")).toInt();
         d.angle = m.value(QStringLiteral("angle")).toInt();
         d.sensor = m.value(QStringLiteral("sensor")).toString();
+        d.locked = m.value(QStringLiteral("locked")).toBool();
         displays << d;
     }
     return displays;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/sensor_commands.h"
+#include "core/controller/view_controller.h"
 
 Q_LOGGING_CATEGORY(lcControl, "orvane.control")
 
@@ -104,4 +105,23 @@ void ControlService::Identify(uint display)
     if (!m_identify || !m_identify(number))
         sendErrorReply(QLatin1String(errorNotShown),
                        QStringLiteral("Display %1 has no monitor Orvane can show a window on.").arg(display));
+}
+
+void ControlService::SetLocked(uint display, bool locked)
+{
+    if (!callerAllowed())
+        return;
+    if (display == 0) {
+        if (locked)
+            m_controller->setTurningPaused(true);
+        else
+            m_controller->releaseAllDisplays();
+        qCInfo(lcControl, "Every display %s on request", locked ? "kept as it is" : "freed");
+        return;
+    }
+    std::uint32_t number = 0;
+    if (!resolveDisplay(display, number))
+        return;
+    m_controller->setDisplayKept(number, locked);
+    qCInfo(lcControl, "Display %u %s on request", display, locked ? "kept as it is" : "freed");
 }

@@ -37,6 +37,9 @@ public slots:
     Q_SCRIPTABLE void Link(const QString& sensor, uint display);
     Q_SCRIPTABLE void SetMountingOffset(const QString& sensor, int degrees);
     Q_SCRIPTABLE void Identify(uint display);
+    // Keeps the display as it is (locked) or lets its sensor turn it again, at once;
+    // display 0: every display (locking pauses turning, freeing frees them all).
+    Q_SCRIPTABLE void SetLocked(uint display, bool locked);
 
 private:
     // False, with the error sent, for a caller of another user.

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include "core/rotation_locks.h"
 #include "core/state_snapshot.h"
 #include "core/state_snapshot_maps.h"
 #include "core/controller/view_controller.h"
@@ -21,6 +22,8 @@ StateViewService::StateViewService(ViewController* controller, DisplayBackend* b
     if (backend)
         connect(backend, &DisplayBackend::screensChanged, this, &StateViewService::scheduleChanged);
 }
+
+bool StateViewService::paused() const { return rotation_locks::isPaused(); }
 
 void StateViewService::registerTypes()
 {

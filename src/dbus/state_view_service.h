@@ -19,6 +19,7 @@ class StateViewService : public QObject {
     Q_CLASSINFO("D-Bus Interface", "com.kelvora.Orvane.State")
     Q_PROPERTY(QList<QVariantMap> Sensors READ sensors)
     Q_PROPERTY(QList<QVariantMap> Displays READ displays)
+    Q_PROPERTY(bool Paused READ paused)
 public:
     static constexpr const char* interfaceName = "com.kelvora.Orvane.State";
     static constexpr const char* objectPath = "/com/kelvora/Orvane/State";
@@ -31,6 +32,7 @@ public:
 
     QList<QVariantMap> sensors() const;
     QList<QVariantMap> displays() const;
+    bool paused() const;
 
     // Registers the D-Bus type of the two lists (aa{sv}); idempotent.
     static void registerTypes();

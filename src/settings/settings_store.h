@@ -23,6 +23,10 @@ struct Key {
 inline const Key SensorDisplayMapList{"SensorDisplayMapList", QString()};
 // How each sensor is mounted on its monitor, "id=degrees#id=degrees".
 inline const Key SensorMountingOffsetList{"SensorMountingOffsetList", QString()};
+// Displays kept as they stand, by display number, "number#number".
+inline const Key LockedDisplayList{"LockedDisplayList", QString()};
+// No display turns while it is set.
+inline const Key TurningPaused{"TurningPaused", false};
 // The saved BLE sensors.
 inline const Key BLEDeviceList{"BLEDeviceList", QString()};
 inline const Key AutoRun{"SystemSetting_auto_run", false};

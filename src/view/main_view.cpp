@@ -10,6 +10,7 @@
 #include "core/layout_geometry.h"
 #include "core/my_display_item.h"
 #include "core/mounting_offsets.h"
+#include "core/rotation_locks.h"
 #include "core/my_sensor_item.h"
 #include "core/controller/view_controller.h"
 #include "view/item_painter.h"
@@ -121,7 +122,8 @@ MainView::Scene MainView::takeScene()
     if (draggingFlg && draggingView)
         draggingView->MoveWindow(QRectF(m_dragOrigin, draggingView->frame().size()));
     for (const auto& display : m_controller->pDisplayArray) {
-        scene.displays.append({display->frame(), display->showIndex, display->disableRotate});
+        scene.displays.append({display->frame(), display->showIndex, display->disableRotate,
+                               rotation_locks::holds(display->deviceID)});
         scene.displayKeys.append(ItemNavigation::displayKey(display->deviceID));
     }
     for (const auto& sensor : m_controller->pSensorArray) {

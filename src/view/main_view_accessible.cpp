@@ -3,6 +3,7 @@
 #include <QWindow>
 
 #include "core/orientation_table.h"
+#include "core/rotation_locks.h"
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 #include "view/item_descriptions.h"
@@ -147,6 +148,7 @@ QList<MainView::AccessibleItem> MainView::accessibleItems() const
         facts.angle = turnOf(display->deviceID);
         if (display->linkedSensor)
             facts.sensorId = display->linkedSensor->sensorIDStr;
+        facts.locked = rotation_locks::holds(display->deviceID);
         items.append({key, item_descriptions::describeDisplay(facts),
                       item_painter::paintedArea(display->frame(), h), key == chosen});
     }

@@ -13,6 +13,7 @@
 #include "core/mounting_offsets.h"
 #include "core/sensor_commands.h"
 #include "core/controller/view_controller.h"
+#include "view/keep_display_entry.h"
 #include "view/main_view.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainView)
@@ -194,6 +195,7 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
         const std::uint32_t number = displayNumberOf(key);
         menu.addAction(tr("Show its number on the monitor"), this,
                        [this, number] { emit identifyRequested(number); });
+        addKeepDisplayEntry(menu, *m_controller, number);
     }
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard
                           ? mapToGlobal(focusRingRect(key).center())

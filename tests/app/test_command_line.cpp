@@ -101,6 +101,19 @@ void CommandLineTest::answersWithoutADisplay_data()
                                          << "There is no display 0.";
     QTest::newRow("--identify -2") << QStringList{"--identify", "-2"} << 2 << ""
                                    << "There is no display -2.";
+    QTest::newRow("--help lists the locks") << QStringList{"--help"} << 0 << "--unlock <DISPLAY|all>"
+                                            << "";
+    QTest::newRow("--lock all, no Orvane") << QStringList{"--lock", "all"} << 1 << ""
+                                           << "Orvane is not running";
+    QTest::newRow("--lock 0") << QStringList{"--lock", "0"} << 2 << ""
+                              << "There is no display 0.";
+    QTest::newRow("--unlock of no number") << QStringList{"--unlock", "two"} << 2 << ""
+                                           << "--lock and --unlock take a display number or \"all\".";
+    QTest::newRow("--lock and --unlock")
+        << QStringList{"--lock", "1", "--unlock", "all"} << 2 << ""
+        << "Give one of --link, --mount, --identify, --lock and --unlock, once.";
+    QTest::newRow("--lock with --link") << QStringList{"--lock", "1", "--link", "1a00", "2"} << 2 << ""
+                                        << "Give one of --link, --mount, --identify, --lock and --unlock";
     QTest::newRow("a negative file name is still a file, -3")
         << QStringList{"--version", "-3"} << 0 << "orvane " ORVANE_VERSION << "";
 }

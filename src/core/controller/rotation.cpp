@@ -71,6 +71,8 @@ void ViewController::turnToLatestOrientation(const MySensorItem& sensor)
 {
     if (sensor.linkedDisplay == nullptr)
         return;
+    if (displayKept(sensor.linkedDisplay->deviceID, "the turn waits until it is free"))
+        return;
     // A sensor mounted turned on its monitor reports that turn too.
     SetDisplaySettings_rotation(
         sensor.linkedDisplay->deviceID,
@@ -104,6 +106,8 @@ void ViewController::applyLatestOrientations(const char* why, const QList<std::u
                    why);
             continue;
         }
+        if (displayKept(display->deviceID, why))
+            continue;
         // The backend sends nothing for a display that stands so already.
         qCInfo(lcRotation, "Display %u: %s; it is brought to sensor %s's latest orientation (%d)",
                display->deviceID, why, qPrintable(sensor->sensorIDStr), sensor->orientaitonValue);

@@ -122,6 +122,17 @@ public:
     // The display service turned out to have no means to turn displays.
     void displayServiceUnusable();
 
+    // ---- displays kept as they stand (rotation_lock.cpp) -------------------------------
+    // Locks one display (by its display number) or frees it; a freed display turns at once
+    // to its sensor's latest orientation. Stored. Main thread; takes pAccCriticical.
+    void setDisplayKept(std::uint32_t displayId, bool kept);
+    // Holds every display, or lets those not kept on their own turn at once again.
+    void setTurningPaused(bool paused);
+    // Frees every display and resumes turning.
+    void releaseAllDisplays();
+    // True (logged, with what waits) while the display is kept as it is.
+    bool displayKept(std::uint32_t displayId, const char* what) const;
+
     // ---- stored links ------------------------------------------------------------------
     void RefreshDisplayAndSensorMaps();
     bool SetSensorMappedDisplayIDString(const QString& sensorId, const QString& displayId);
@@ -231,6 +242,8 @@ signals:
     void settingsDialogRequested();
     // The BLE connecting indicator and its label are shown (true) or hidden.
     void bleConnectingIndicatorChanged(bool visible);
+    // A display was locked or freed, or turning paused or resumed.
+    void rotationLocksChanged();
 
 private:
     void noteSerialPortAccess(const SerialPort& port, bool denied);
