@@ -224,12 +224,24 @@
     <context>
         <name>CommandLine</name>
         <message>
-            <source>--lock and --unlock take a display number or &quot;all&quot;.</source>
-            <translation>--lock and --unlock take a display number or &quot;all&quot;.</translation>
+            <source>Show DISPLAY's number (or every display's) large on its monitor for 2 seconds.</source>
+            <translation>Show DISPLAY's number (or every display's) large on its monitor for 2 seconds.</translation>
         </message>
         <message>
-            <source>Give one of --link, --mount, --identify, --lock and --unlock, once.</source>
-            <translation>Give one of --link, --mount, --identify, --lock and --unlock, once.</translation>
+            <source>Unlink SENSOR from its display: the display is free, the sensor stays on no display until it is linked again.</source>
+            <translation>Unlink SENSOR from its display: the display is free, the sensor stays on no display until it is linked again.</translation>
+        </message>
+        <message>
+            <source>--unlink takes one sensor.</source>
+            <translation>--unlink takes one sensor.</translation>
+        </message>
+        <message>
+            <source>Give one of --link, --mount, --identify, --lock, --unlock and --unlink, once.</source>
+            <translation>Give one of --link, --mount, --identify, --lock, --unlock and --unlink, once.</translation>
+        </message>
+        <message>
+            <source>--lock and --unlock take a display number or &quot;all&quot;.</source>
+            <translation>--lock and --unlock take a display number or &quot;all&quot;.</translation>
         </message>
         <message>
             <source>Let DISPLAY (or all of them) turn with its sensor again, at once.</source>
@@ -238,10 +250,6 @@
         <message>
             <source>Keep DISPLAY (or all of them) as it is: its sensor no longer turns it.</source>
             <translation>Keep DISPLAY (or all of them) as it is: its sensor no longer turns it.</translation>
-        </message>
-        <message>
-            <source>Show DISPLAY's number large on its monitor for 2 seconds.</source>
-            <translation>Show DISPLAY's number large on its monitor for 2 seconds.</translation>
         </message>
         <message>
             <source>Say that SENSOR is mounted turned by DEGREES (0, 90, 180 or 270) on its monitor.</source>

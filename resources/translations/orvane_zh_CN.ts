@@ -185,12 +185,24 @@
     <context>
         <name>CommandLine</name>
         <message>
-            <source>--lock and --unlock take a display number or &quot;all&quot;.</source>
-            <translation>--lock 和 --unlock 需要一个显示器编号或 &quot;all&quot;。</translation>
+            <source>Show DISPLAY's number (or every display's) large on its monitor for 2 seconds.</source>
+            <translation>在显示器上以大字显示 DISPLAY（或每个显示器）的编号 2 秒。</translation>
         </message>
         <message>
-            <source>Give one of --link, --mount, --identify, --lock and --unlock, once.</source>
-            <translation>只能给出 --link、--mount、--identify、--lock 和 --unlock 中的一个，且只给一次。</translation>
+            <source>Unlink SENSOR from its display: the display is free, the sensor stays on no display until it is linked again.</source>
+            <translation>解除 SENSOR 与其显示器的关联：显示器空出，传感器在重新关联之前不在任何显示器上。</translation>
+        </message>
+        <message>
+            <source>--unlink takes one sensor.</source>
+            <translation>--unlink 需要一个传感器。</translation>
+        </message>
+        <message>
+            <source>Give one of --link, --mount, --identify, --lock, --unlock and --unlink, once.</source>
+            <translation>只能给出 --link、--mount、--identify、--lock、--unlock 和 --unlink 中的一个，且只给一次。</translation>
+        </message>
+        <message>
+            <source>--lock and --unlock take a display number or &quot;all&quot;.</source>
+            <translation>--lock 和 --unlock 需要一个显示器编号或 &quot;all&quot;。</translation>
         </message>
         <message>
             <source>Let DISPLAY (or all of them) turn with its sensor again, at once.</source>
@@ -199,10 +211,6 @@
         <message>
             <source>Keep DISPLAY (or all of them) as it is: its sensor no longer turns it.</source>
             <translation>保持 DISPLAY（或全部显示器）不变：其传感器不再旋转它。</translation>
-        </message>
-        <message>
-            <source>Show DISPLAY's number large on its monitor for 2 seconds.</source>
-            <translation>在显示器 DISPLAY 上以大字显示其编号 2 秒。</translation>
         </message>
         <message>
             <source>Say that SENSOR is mounted turned by DEGREES (0, 90, 180 or 270) on its monitor.</source>

@@ -74,6 +74,10 @@ void readControl(const QCommandLineParser& parser, const QList<const QCommandLin
     result.action = CommandLine::Action::Control;
     if (parser.isSet(*options[2])) {
         result.controlMethod = QStringLiteral("Identify");
+        if (rest.isEmpty() && parser.value(*options[2]) == QLatin1String("all")) {
+            result.controlNumber = 0; // every display at once
+            return;
+        }
         if (!rest.isEmpty() || !number(parser.value(*options[2]), result.controlNumber))
             return refuse(QCoreApplication::translate("CommandLine", "--identify takes one display number."));
         if (result.controlNumber < 1)
@@ -94,10 +98,11 @@ void readControl(const QCommandLineParser& parser, const QList<const QCommandLin
                           .arg(result.controlNumber));
 }
 
-// --lock DISPLAY|all, --unlock DISPLAY|all: SetLocked, display 0 standing for all.
+// --lock DISPLAY|all, --unlock DISPLAY|all: SetLocked, display 0 standing for all;
+// --unlink SENSOR: Unlink.
 void readLockCommand(const QCommandLineParser& parser, const QCommandLineOption& lock,
-                     const QCommandLineOption& unlock, bool withOtherControl, const QString& program,
-                     CommandLine& result)
+                     const QCommandLineOption& unlock, const QCommandLineOption& unlink,
+                     bool withOtherControl, const QString& program, CommandLine& result)
 {
     const auto refuse = [&](const QString& why) {
         result.action = CommandLine::Action::Refused;
@@ -105,10 +110,17 @@ void readLockCommand(const QCommandLineParser& parser, const QCommandLineOption&
             QCoreApplication::translate("CommandLine", "%1: %2 Try \"%1 --help\".").arg(program, why);
     };
     const QStringList values = parser.values(lock) + parser.values(unlock);
-    if (values.size() != 1 || withOtherControl)
+    if (values.size() + parser.values(unlink).size() != 1 || withOtherControl)
         return refuse(QCoreApplication::translate(
-            "CommandLine", "Give one of --link, --mount, --identify, --lock and --unlock, once."));
+            "CommandLine", "Give one of --link, --mount, --identify, --lock, --unlock and --unlink, once."));
     result.action = CommandLine::Action::Control;
+    if (parser.isSet(unlink)) {
+        result.controlMethod = QStringLiteral("Unlink");
+        result.controlSensor = parser.value(unlink);
+        if (!parser.positionalArguments().isEmpty())
+            return refuse(QCoreApplication::translate("CommandLine", "--unlink takes one sensor."));
+        return;
+    }
     result.controlMethod = QStringLiteral("SetLocked");
     result.controlLocked = parser.isSet(lock);
     const QString& value = values.first();
@@ -161,8 +173,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption identify(
         QStringLiteral("identify"),
         QCoreApplication::translate("CommandLine",
-                                    "Show DISPLAY's number large on its monitor for 2 seconds."),
-        QStringLiteral("DISPLAY"));
+                                    "Show DISPLAY's number (or every display's) large on its monitor for 2 "
+                                    "seconds."),
+        QStringLiteral("DISPLAY|all"));
     const QCommandLineOption lock(
         QStringLiteral("lock"),
         QCoreApplication::translate("CommandLine",
@@ -173,10 +186,16 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QCoreApplication::translate("CommandLine",
                                     "Let DISPLAY (or all of them) turn with its sensor again, at once."),
         QStringLiteral("DISPLAY|all"));
+    const QCommandLineOption unlink(
+        QStringLiteral("unlink"),
+        QCoreApplication::translate("CommandLine",
+                                    "Unlink SENSOR from its display: the display is free, the sensor stays "
+                                    "on no display until it is linked again."),
+        QStringLiteral("SENSOR"));
     // Given by start at login only: not for the user, so not in the help.
     QCommandLineOption atLogin(QLatin1String(login_launcher::startedAtLoginOption));
     atLogin.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({verbose, status, json, link, mount, identify, lock, unlock, atLogin});
+    parser.addOptions({verbose, status, json, link, mount, identify, lock, unlock, unlink, atLogin});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         option.setValueName(QStringLiteral("value"));
@@ -197,7 +216,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QString program =
         arguments.isEmpty() ? QStringLiteral("orvane") : QFileInfo(arguments.first()).fileName();
     QStringList valueOptions;
-    for (const QCommandLineOption& option : {link, mount, identify, lock, unlock})
+    for (const QCommandLineOption& option : {link, mount, identify, lock, unlock, unlink})
         valueOptions += option.names();
     for (const char* name : kQtValueOptions)
         valueOptions.append(QString::fromLatin1(name));
@@ -219,7 +238,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.action = CommandLine::Action::Status;
         // Printing the state would leave the command undone, and exit 0 as if it were done.
         if (parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify) || parser.isSet(lock) ||
-            parser.isSet(unlock)) {
+            parser.isSet(unlock) || parser.isSet(unlink)) {
             result.action = CommandLine::Action::Refused;
             result.error = QCoreApplication::translate(
                                "CommandLine",
@@ -227,8 +246,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                "after the other. Try \"%1 --help\".")
                                .arg(program);
         }
-    } else if (parser.isSet(lock) || parser.isSet(unlock)) {
-        readLockCommand(parser, lock, unlock,
+    } else if (parser.isSet(lock) || parser.isSet(unlock) || parser.isSet(unlink)) {
+        readLockCommand(parser, lock, unlock, unlink,
                         parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify), program, result);
     } else if (parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify)) {
         readControl(parser, {&link, &mount, &identify}, program, result);

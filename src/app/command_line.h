@@ -21,10 +21,10 @@ struct CommandLine {
     QString error; // for Refused: one line
     QString helpText; // for Help
     // For Control: the control interface's method and its arguments.
-    QString controlMethod; // "Link", "SetMountingOffset", "Identify" or "SetLocked"
-    QString controlSensor; // Link, SetMountingOffset
+    QString controlMethod; // "Link", "SetMountingOffset", "Identify", "SetLocked" or "Unlink"
+    QString controlSensor; // Link, SetMountingOffset, Unlink
     int controlNumber =
-        0; // the display (Link, Identify, SetLocked: 0 all) or the degrees (SetMountingOffset)
+        0; // the display (Link; Identify, SetLocked: 0 all) or the degrees (SetMountingOffset)
     bool controlLocked = false; // SetLocked: lock (true) or free
 };
 

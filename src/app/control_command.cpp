@@ -23,6 +23,8 @@ int runControlCommand(const CommandLine& cli)
         QLatin1String(ControlService::interfaceName), cli.controlMethod);
     if (cli.controlMethod == QLatin1String("Link"))
         call << cli.controlSensor << uint(cli.controlNumber);
+    else if (cli.controlMethod == QLatin1String("Unlink"))
+        call << cli.controlSensor;
     else if (cli.controlMethod == QLatin1String("SetMountingOffset"))
         call << cli.controlSensor << cli.controlNumber;
     else if (cli.controlMethod == QLatin1String("SetLocked"))

@@ -1,4 +1,4 @@
-// `orvane --link`, `--mount`, `--identify`, `--lock` and `--unlock`: one call to the running
+// `orvane --link`, `--mount`, `--identify`, `--lock`, `--unlock` and `--unlink`: one call to the running
 // Orvane's control interface. Needs a QCoreApplication.
 #pragma once
 

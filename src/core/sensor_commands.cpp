@@ -4,6 +4,7 @@
 
 #include "core/core_logging.h"
 #include "core/mounting_offsets.h"
+#include "core/sensor_id.h"
 #include "core/controller/view_controller.h"
 
 SensorCommandResult linkSensorToDisplay(ViewController& controller, const QString& sensorId,
@@ -43,8 +44,15 @@ SensorCommandResult setSensorMountingOffset(ViewController& controller, const QS
         const std::lock_guard lock(controller.pAccCriticical);
         const auto s = std::find_if(controller.pSensorArray.cbegin(), controller.pSensorArray.cend(),
                                     [&](const auto& item) { return item->sensorIDStr == sensorId; });
-        if (s == controller.pSensorArray.cend())
-            return SensorCommandResult::UnknownSensor;
+        if (s == controller.pSensorArray.cend()) {
+            if (!isSensorIdString(sensorId))
+                return SensorCommandResult::BadSensorId;
+            // IDs are written in lower case; a sensor that connects later finds its offset.
+            mounting::setOffset(sensorId.toLower(), degrees);
+            qCInfo(lcStoredLinks, "Sensor %s is not connected; its mounting offset is kept for it",
+                   qPrintable(sensorId.toLower()));
+            return SensorCommandResult::Done;
+        }
         mounting::setOffset(sensorId, degrees);
         // The turn is asked as a report asks it, so disabled sensors turn nothing here either.
         if ((*s)->orientaitonValue > 0)
@@ -52,6 +60,11 @@ SensorCommandResult setSensorMountingOffset(ViewController& controller, const QS
     }
     controller.Redraw();
     return SensorCommandResult::Done;
+}
+
+SensorCommandResult unlinkSensor(ViewController& controller, const QString& sensorId)
+{
+    return controller.unlinkSensor(sensorId) ? SensorCommandResult::Done : SensorCommandResult::UnknownSensor;
 }
 
 std::optional<std::uint32_t> displayNumberForShownNumber(ViewController& controller, int shownNumber)

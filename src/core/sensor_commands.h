@@ -8,16 +8,20 @@
 
 class ViewController;
 
-enum class SensorCommandResult { Done, UnknownSensor, UnknownDisplay, BadAngle };
+enum class SensorCommandResult { Done, UnknownSensor, UnknownDisplay, BadAngle, BadSensorId };
 
 // Links the sensor to the display (its number in the display table) as a drop
 // on that display would: the same rules, the same stored result.
 SensorCommandResult linkSensorToDisplay(ViewController& controller, const QString& sensorId,
                                         std::uint32_t displayNumber);
 
-// Stores how a registered sensor is mounted (0, 90, 180, 270) and turns its
-// display anew when it is linked and has reported.
+// Stores how a sensor is mounted (0, 90, 180, 270) and turns its display anew
+// when it is linked and has reported. A sensor not connected now is stored for
+// when it connects, if its ID is one a sensor can have.
 SensorCommandResult setSensorMountingOffset(ViewController& controller, const QString& sensorId, int degrees);
+
+// Removes the sensor's stored link and frees its display; it stays registered.
+SensorCommandResult unlinkSensor(ViewController& controller, const QString& sensorId);
 
 // The display number of the display whose item shows shownNumber (1, 2, ...).
 std::optional<std::uint32_t> displayNumberForShownNumber(ViewController& controller, int shownNumber);

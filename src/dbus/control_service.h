@@ -36,7 +36,10 @@ public slots:
     // display is the number its item shows (1, 2, ...).
     Q_SCRIPTABLE void Link(const QString& sensor, uint display);
     Q_SCRIPTABLE void SetMountingOffset(const QString& sensor, int degrees);
+    // display 0: every display at once.
     Q_SCRIPTABLE void Identify(uint display);
+    // Removes the sensor's stored link and frees its display; the sensor stays registered.
+    Q_SCRIPTABLE void Unlink(const QString& sensor);
     // Keeps the display as it is (locked) or lets its sensor turn it again, at once;
     // display 0: every display (locking pauses turning, freeing frees them all).
     Q_SCRIPTABLE void SetLocked(uint display, bool locked);
@@ -46,6 +49,7 @@ private:
     bool callerAllowed();
     // The display number for a shown number; false, with the error sent, when there is none.
     bool resolveDisplay(uint shown, std::uint32_t& number);
+    void identifyAll();
 
     ViewController* m_controller;
     IdentifyDisplay m_identify;

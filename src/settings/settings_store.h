@@ -27,6 +27,8 @@ inline const Key SensorMountingOffsetList{"SensorMountingOffsetList", QString()}
 inline const Key LockedDisplayList{"LockedDisplayList", QString()};
 // No display turns while it is set.
 inline const Key TurningPaused{"TurningPaused", false};
+// Sensors the user unlinked, "id#id": they take no free display by themselves.
+inline const Key UnlinkedSensorList{"UnlinkedSensorList", QString()};
 // The saved BLE sensors.
 inline const Key BLEDeviceList{"BLEDeviceList", QString()};
 inline const Key AutoRun{"SystemSetting_auto_run", false};

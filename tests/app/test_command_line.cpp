@@ -111,9 +111,16 @@ void CommandLineTest::answersWithoutADisplay_data()
                                            << "--lock and --unlock take a display number or \"all\".";
     QTest::newRow("--lock and --unlock")
         << QStringList{"--lock", "1", "--unlock", "all"} << 2 << ""
-        << "Give one of --link, --mount, --identify, --lock and --unlock, once.";
-    QTest::newRow("--lock with --link") << QStringList{"--lock", "1", "--link", "1a00", "2"} << 2 << ""
-                                        << "Give one of --link, --mount, --identify, --lock and --unlock";
+        << "Give one of --link, --mount, --identify, --lock, --unlock and --unlink, once.";
+    QTest::newRow("--lock with --link")
+        << QStringList{"--lock", "1", "--link", "1a00", "2"} << 2 << ""
+        << "Give one of --link, --mount, --identify, --lock, --unlock and --unlink";
+    QTest::newRow("--unlink with a display") << QStringList{"--unlink", "1a000000", "2"} << 2 << ""
+                                             << "--unlink takes one sensor.";
+    QTest::newRow("--unlink, no Orvane") << QStringList{"--unlink", "1a000000"} << 1 << ""
+                                         << "Orvane is not running";
+    QTest::newRow("--identify all, no Orvane") << QStringList{"--identify", "all"} << 1 << ""
+                                               << "Orvane is not running";
     QTest::newRow("a negative file name is still a file, -3")
         << QStringList{"--version", "-3"} << 0 << "orvane " ORVANE_VERSION << "";
 }

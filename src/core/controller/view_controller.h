@@ -139,6 +139,10 @@ public:
     void SetSavedSensorDisplayListMap(const QMap<QString, QString>& map);
     void GetSavedSensorDisplayListMap(QMap<QString, QString>& map) const;
     std::int32_t GetDisplayIndexByDisplayID(const QString& displayId) const;
+    // Removes the sensor's stored link and frees its display; the sensor stays on no
+    // display until it is linked again (sensor_unlink.cpp). False for a sensor neither
+    // registered nor stored. Takes pAccCriticical.
+    bool unlinkSensor(const QString& sensorId);
 
     // ---- display table, layout and redraw ----------------------------------------------
     void RefreshDisplayItems();
