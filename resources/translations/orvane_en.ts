@@ -224,6 +224,18 @@
     <context>
         <name>CommandLine</name>
         <message>
+            <source>%1: --json goes with --status or --watch. Try &quot;%1 --help&quot;.</source>
+            <translation>%1: --json goes with --status or --watch. Try &quot;%1 --help&quot;.</translation>
+        </message>
+        <message>
+            <source>%1: --watch goes alone (or with --json). Try &quot;%1 --help&quot;.</source>
+            <translation>%1: --watch goes alone (or with --json). Try &quot;%1 --help&quot;.</translation>
+        </message>
+        <message>
+            <source>Print a line for each thing that happens in the running Orvane (with --json: a JSON object) until interrupted.</source>
+            <translation>Print a line for each thing that happens in the running Orvane (with --json: a JSON object) until interrupted.</translation>
+        </message>
+        <message>
             <source>Show DISPLAY's number (or every display's) large on its monitor for 2 seconds.</source>
             <translation>Show DISPLAY's number (or every display's) large on its monitor for 2 seconds.</translation>
         </message>
@@ -298,10 +310,6 @@
         <message>
             <source>%1: %2 Try "%1 --help".</source>
             <translation>%1: %2 Try "%1 --help".</translation>
-        </message>
-        <message>
-            <source>%1: --json goes with --status. Try "%1 --help".</source>
-            <translation>%1: --json goes with --status. Try "%1 --help".</translation>
         </message>
         <message>
             <source>There is no display %1.</source>
@@ -574,6 +582,13 @@
         <message>
             <source>locked</source>
             <translation>locked</translation>
+        </message>
+    </context>
+    <context>
+        <name>WatchCommand</name>
+        <message>
+            <source>Orvane's events cannot be watched: %1</source>
+            <translation>Orvane's events cannot be watched: %1</translation>
         </message>
     </context>
 </TS>

@@ -185,6 +185,18 @@
     <context>
         <name>CommandLine</name>
         <message>
+            <source>%1: --json goes with --status or --watch. Try &quot;%1 --help&quot;.</source>
+            <translation>%1：--json 需与 --status 或 --watch 一起使用。请试试 &quot;%1 --help&quot;。</translation>
+        </message>
+        <message>
+            <source>%1: --watch goes alone (or with --json). Try &quot;%1 --help&quot;.</source>
+            <translation>%1：--watch 只能单独使用（或与 --json 一起）。请试试 &quot;%1 --help&quot;。</translation>
+        </message>
+        <message>
+            <source>Print a line for each thing that happens in the running Orvane (with --json: a JSON object) until interrupted.</source>
+            <translation>运行中的 Orvane 每发生一件事就打印一行（加 --json 时为一个 JSON 对象），直到被中断。</translation>
+        </message>
+        <message>
             <source>Show DISPLAY's number (or every display's) large on its monitor for 2 seconds.</source>
             <translation>在显示器上以大字显示 DISPLAY（或每个显示器）的编号 2 秒。</translation>
         </message>
@@ -259,10 +271,6 @@
         <message>
             <source>%1: %2 Try "%1 --help".</source>
             <translation>%1：%2 请尝试“%1 --help”。</translation>
-        </message>
-        <message>
-            <source>%1: --json goes with --status. Try "%1 --help".</source>
-            <translation>%1：--json 需与 --status 一起使用。请尝试“%1 --help”。</translation>
         </message>
         <message>
             <source>There is no display %1.</source>
@@ -455,6 +463,13 @@
         <message>
             <source>locked</source>
             <translation>已锁定</translation>
+        </message>
+    </context>
+    <context>
+        <name>WatchCommand</name>
+        <message>
+            <source>Orvane's events cannot be watched: %1</source>
+            <translation>无法观察 Orvane 的事件：%1</translation>
         </message>
     </context>
 </TS>

@@ -159,6 +159,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption json(
         QStringLiteral("json"),
         QCoreApplication::translate("CommandLine", "With --status: print JSON instead of a table."));
+    const QCommandLineOption watch(
+        QStringLiteral("watch"),
+        QCoreApplication::translate("CommandLine",
+                                    "Print a line for each thing that happens in the running Orvane (with "
+                                    "--json: a JSON object) until interrupted."));
     const QCommandLineOption link(
         QStringLiteral("link"),
         QCoreApplication::translate(
@@ -195,7 +200,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     // Given by start at login only: not for the user, so not in the help.
     QCommandLineOption atLogin(QLatin1String(login_launcher::startedAtLoginOption));
     atLogin.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({verbose, status, json, link, mount, identify, lock, unlock, unlink, atLogin});
+    parser.addOptions({verbose, status, json, watch, link, mount, identify, lock, unlock, unlink, atLogin});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         option.setValueName(QStringLiteral("value"));
@@ -234,6 +239,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.helpText = parser.helpText();
     } else if (parser.isSet(version)) {
         result.action = CommandLine::Action::Version;
+    } else if (parser.isSet(watch)) {
+        result.action = CommandLine::Action::Watch;
+        if (parser.isSet(status) || parser.isSet(link) || parser.isSet(mount) || parser.isSet(identify) ||
+            parser.isSet(lock) || parser.isSet(unlock) || parser.isSet(unlink)) {
+            result.action = CommandLine::Action::Refused;
+            result.error = QCoreApplication::translate(
+                               "CommandLine", "%1: --watch goes alone (or with --json). Try \"%1 --help\".")
+                               .arg(program);
+        }
     } else if (parser.isSet(status)) {
         result.action = CommandLine::Action::Status;
         // Printing the state would leave the command undone, and exit 0 as if it were done.
@@ -253,9 +267,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
         readControl(parser, {&link, &mount, &identify}, program, result);
     } else if (result.json) {
         result.action = CommandLine::Action::Refused;
-        result.error =
-            QCoreApplication::translate("CommandLine", "%1: --json goes with --status. Try \"%1 --help\".")
-                .arg(program);
+        result.error = QCoreApplication::translate(
+                           "CommandLine", "%1: --json goes with --status or --watch. Try \"%1 --help\".")
+                           .arg(program);
     }
     return result;
 }

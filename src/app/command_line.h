@@ -11,12 +11,13 @@ struct CommandLine {
         Help, // print the help and exit 0
         Version, // print the version and exit 0
         Status, // print what a running Orvane sees
+        Watch, // print what happens in the running Orvane until interrupted
         Control, // ask the running Orvane to link, mount or identify
         Refused, // a bad command line: print error and exit 2
     };
     Action action = Action::Run;
     bool verbose = false; // debug lines on
-    bool json = false; // --status as JSON
+    bool json = false; // --status or --watch as JSON
     bool atLogin = false; // started at login (by the helper or Orvane's autostart entry)
     QString error; // for Refused: one line
     QString helpText; // for Help

@@ -71,7 +71,7 @@ void CommandLineTest::answersWithoutADisplay_data()
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
                                     << "Unknown option 'frobnicate'";
     QTest::newRow("--json alone") << QStringList{"--json"} << 2 << ""
-                                  << "--json goes with --status";
+                                  << "--json goes with --status or --watch";
     QTest::newRow("--status, no Orvane") << QStringList{"--status"} << 1 << ""
                                          << "Orvane is not running";
     QTest::newRow("--help lists the control commands")
@@ -121,6 +121,10 @@ void CommandLineTest::answersWithoutADisplay_data()
                                          << "Orvane is not running";
     QTest::newRow("--identify all, no Orvane") << QStringList{"--identify", "all"} << 1 << ""
                                                << "Orvane is not running";
+    QTest::newRow("--watch, no Orvane") << QStringList{"--watch", "--json"} << 1 << ""
+                                        << "Orvane is not running";
+    QTest::newRow("--watch with --status") << QStringList{"--watch", "--status"} << 2 << ""
+                                           << "--watch goes alone (or with --json).";
     QTest::newRow("a negative file name is still a file, -3")
         << QStringList{"--version", "-3"} << 0 << "orvane " ORVANE_VERSION << "";
 }

@@ -97,11 +97,12 @@ TEST_F(RotationLockTest, NothingTurnsOnUnlockWhileSensorsAreDisabledOrBeforeARep
 
 TEST_F(RotationLockTest, StoredAndReadAtANewStart)
 {
-    QSignalSpy changed(controller.get(), &ViewController::rotationLocksChanged);
+    QSignalSpy changed(controller.get(), &ViewController::rotationLockChanged);
     controller->setDisplayKept(22, true);
     controller->setDisplayKept(11, true);
     controller->setTurningPaused(true);
-    EXPECT_EQ(changed.size(), 3);
+    ASSERT_EQ(changed.size(), 3);
+    EXPECT_EQ(changed.at(2), (QVariantList{0u, true})); // the pause stands for every display
     EXPECT_EQ(settings::readString(settings::LockedDisplayList), QStringLiteral("11#22"));
     EXPECT_TRUE(settings::readBool(settings::TurningPaused));
 

@@ -7,6 +7,12 @@ monitors (inside tests/harness/gnome-session.sh).
   monitor stays; `--unlock 1` turns it at once to the sensor's latest report;
   `--lock all` / `--unlock all` pause and resume every display; the locks are
   stored and still hold after a restart.
+- `orvane --watch` and `--watch --json` print a line for each report, turn, lock,
+  sensor registered or removed and status line change, as they happen, and end
+  cleanly (exit 0) on SIGINT and SIGTERM;
+- `orvane --unlink SENSOR` frees its display in the settings file; `--mount` of a
+  sensor that is not connected is stored for it; `--identify all` opens every
+  display's number window (Orvane's window is on the compositor, Wayland).
 
 Usage: lock_watch_e2e.py --orvane PATH --sim PATH
 """
@@ -14,12 +20,24 @@ Usage: lock_watch_e2e.py --orvane PATH --sim PATH
 import argparse
 import json
 import os
+import signal
 import subprocess
 import sys
 import time
 
-from orvane_e2e import (Run, check, mutter_monitors, run_checks, sensor_id, stored_links, wait_for,
-                        wait_registered)
+from orvane_e2e import (Process, Run, check, mutter_monitors, orvane_environment, run_checks, sensor_id,
+                        stored_links, wait_for, wait_registered)
+
+
+class WaylandRun(Run):
+    """Orvane's window on the compositor rather than offscreen, so a number window finds its monitor."""
+
+    def start_orvane(self, env=None):
+        env = orvane_environment(self.config, self.sysfs.root, "mutter")
+        env["QT_QPA_PLATFORM"] = "wayland"
+        self.orvane = Process("orvane#%d" % (len(self.orvanes) + 1), [self.args.orvane], env=env)
+        self.orvanes.append(self.orvane)
+        return self.orvane
 
 
 def orvane_cli(args, *argv):
@@ -101,6 +119,73 @@ def locks(run, args, sensor, orvane, first, first_connector):
     return orvane
 
 
+def watcher(run, args, *options):
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    name = "watch" + "".join(options)
+    proc = Process(name, [args.orvane, "--watch", *options], env=env)
+    run.orvanes.append(proc)  # its lines go into the dump of a failed run
+    return proc
+
+
+def events(run, args, sensor, orvane, displays):
+    (first, first_connector), (second, _second_connector) = displays[0], displays[1]
+    ident = sensor_id(sensor.uid)
+    text = watcher(run, args)
+    as_json = watcher(run, args, "--json")
+    time.sleep(1)  # both have subscribed
+
+    # A report and the turn it makes, with the connector mutter has for the display.
+    sensor.send("orient 4")  # 0
+    wait_for(lambda: text.find(r"^report angle=0 sensor=%s$" % ident), "the report on --watch")
+    wait_for(lambda: text.find(r"^turned angle=0 connector=%s display=1 number=%s result=0$"
+                               % (first_connector, first)), "the turn on --watch")
+    event = wait_for(lambda: [json.loads(line) for line in as_json.snapshot() if '"turned"' in line],
+                     "the turn on --watch --json")[0]
+    check(event == {"event": "turned", "display": 1, "number": int(first), "connector": first_connector,
+                    "angle": 0, "result": 0}, "the JSON turn: %r" % event)
+
+    ok(args, "--lock", "2")
+    wait_for(lambda: text.find(r"^lock display=2 locked=true number=%s$" % second), "the lock on --watch")
+    ok(args, "--unlock", "2")
+    wait_for(lambda: text.find(r"^lock display=2 locked=false number=%s$" % second), "the unlock on --watch")
+
+    # A second sensor comes and goes; with no sensor left the status line says so.
+    other = run.add_sensor("0xB02", "ttyUSB1", ["--on-change"])
+    other_id = sensor_id(other.uid)
+    wait_for(lambda: text.find(r"^sensor-registered connection=serial sensor=%s$" % other_id),
+             "the second sensor registered on --watch")
+    other.stop()
+    wait_for(lambda: text.find(r"^sensor-removed sensor=%s$" % other_id), "the second sensor removed on --watch")
+
+    # Unlinked: the display is free in the settings file, the sensor stays registered, on no display.
+    ok(args, "--unlink", ident)
+    wait_for(lambda: ident not in stored_links(run.config), "the link gone from the settings file")
+    check(stored_value(run.config, "UnlinkedSensorList") == ident, "the sensor stored as unlinked")
+    state = status(args)
+    check(state["sensors"][0]["id"] == ident and state["sensors"][0]["display"] == 0
+          and state["displays"][0]["sensor"] == "", "--status: registered, on no display: %r" % state)
+    got, _out, err = orvane_cli(args, "--unlink", "nosuch")
+    check(got == 1 and "There is no sensor nosuch" in err, "--unlink of no sensor: %d %r" % (got, err))
+
+    # A sensor not connected now: its offset is stored for it; a bad ID is refused.
+    ok(args, "--mount", "FFFFFFFF", "90")
+    check("ffffffff=90" in (stored_value(run.config, "SensorMountingOffsetList") or ""),
+          "the absent sensor's offset in the settings file")
+    got, _out, err = orvane_cli(args, "--mount", "nosuch", "90")
+    check(got == 1 and "is no sensor ID" in err, "--mount of a bad ID: %d %r" % (got, err))
+
+    mark = orvane.mark()
+    ok(args, "--identify", "all")
+    for shown, (number, connector) in ((1, displays[0]), (2, displays[1])):
+        wait_for(lambda: orvane.find(r"Display %d \(ID %s\) identified on monitor %s" % (shown, number, connector),
+                                     mark), "display %d's number window" % shown)
+
+    for proc, sig in ((text, signal.SIGINT), (as_json, signal.SIGTERM)):
+        proc.proc.send_signal(sig)
+        code = proc.proc.wait(10)
+        check(code == 0, "%s ends with 0 on %s: %r" % (proc.name, sig.name, code))
+
+
 def scenario(run, args):
     wait_for(lambda: len(mutter_monitors()) == 2, "two monitors from mutter")
     sensor = run.add_sensor("0xA01", "ttyUSB0", ["--on-change"])
@@ -111,7 +196,8 @@ def scenario(run, args):
     wait_registered(orvane, sensor)
     wait_for(lambda: stored_links(run.config) == {ident: first}, "the sensor on display 1")
     wait_for(lambda: orvane.find(r"Control interface published"), "the control interface")
-    locks(run, args, sensor, orvane, first, first_connector)
+    orvane = locks(run, args, sensor, orvane, first, first_connector)
+    events(run, args, sensor, orvane, displays)
 
 
 def main():
@@ -120,7 +206,7 @@ def main():
     parser.add_argument("--sim", required=True)
     args = parser.parse_args()
     args.session = "gnome"
-    run = Run(args)
+    run = WaylandRun(args)
     return run_checks(run, "locks and events end to end", lambda: scenario(run, args))
 
 

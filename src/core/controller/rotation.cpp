@@ -42,7 +42,10 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
     if (sensor.orientaitonValue == value && !sensor.refreshFlg)
         return;
     sensor.refreshFlg = 0;
+    const bool reported = sensor.orientaitonValue != value;
     sensor.orientaitonValue = value;
+    if (reported)
+        emit sensorReported(id, value >= 1 && value <= 4 ? angleForRotationIndex(value - 1) : -1);
 
     if (const MyDisplayItem* display = sensor.linkedDisplay) {
         sensor.unlinkedReportLogged = false;
@@ -160,6 +163,7 @@ void ViewController::displayRotationFinished(std::uint32_t displayId, int angle,
            result);
     if (result == 0) {
         noteDisplayTurned(displayId);
+        emit displayTurned(displayId, angle, result);
         return;
     }
     myReserved_fun1(displayId, angle);
@@ -174,6 +178,7 @@ void ViewController::myReserved_fun1(std::uint32_t displayId, std::int64_t angle
         qCInfo(lcRotation, "No %s to turn display %u to %lld degrees", qPrintable(way), displayId,
                static_cast<long long>(angle));
         noteDisplayNotTurned(displayId, static_cast<int>(angle));
+        emit displayTurned(displayId, static_cast<int>(angle), -1);
         return;
     }
     qCDebug(lcRotation, "Display %u to %lld degrees: asking the %s, %s", displayId,
@@ -190,6 +195,7 @@ void ViewController::fallbackRotationFinished(std::uint32_t displayId, int angle
         noteDisplayTurned(displayId);
     else
         noteDisplayNotTurned(displayId, angle);
+    emit displayTurned(displayId, angle, result);
 }
 
 bool ViewController::displayIDSupportsRotation(std::uint32_t) const { return true; }

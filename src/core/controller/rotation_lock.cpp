@@ -13,7 +13,7 @@ void ViewController::setDisplayKept(std::uint32_t displayId, bool kept)
     if (!kept && !rotation_locks::isPaused())
         applyLatestOrientations("it is no longer kept as it is", {displayId});
     Redraw();
-    emit rotationLocksChanged();
+    emit rotationLockChanged(displayId, kept);
 }
 
 void ViewController::setTurningPaused(bool paused)
@@ -23,19 +23,23 @@ void ViewController::setTurningPaused(bool paused)
     if (!paused)
         applyLatestOrientations("turning is resumed");
     Redraw();
-    emit rotationLocksChanged();
+    emit rotationLockChanged(0, paused);
 }
 
 void ViewController::releaseAllDisplays()
 {
-    bool changed = rotation_locks::setPaused(false);
-    for (const std::uint32_t displayId : rotation_locks::lockedDisplays())
-        changed = rotation_locks::setLocked(displayId, false) || changed;
-    if (!changed)
+    const QList<std::uint32_t> locked = rotation_locks::lockedDisplays();
+    const bool wasPaused = rotation_locks::setPaused(false);
+    for (const std::uint32_t displayId : locked)
+        rotation_locks::setLocked(displayId, false);
+    if (!wasPaused && locked.isEmpty())
         return;
     applyLatestOrientations("every display turns with its sensor again");
     Redraw();
-    emit rotationLocksChanged();
+    if (wasPaused)
+        emit rotationLockChanged(0, false);
+    for (const std::uint32_t displayId : locked)
+        emit rotationLockChanged(displayId, false);
 }
 
 bool ViewController::displayKept(std::uint32_t displayId, const char* what) const

@@ -246,8 +246,13 @@ signals:
     void settingsDialogRequested();
     // The BLE connecting indicator and its label are shown (true) or hidden.
     void bleConnectingIndicatorChanged(bool visible);
-    // A display was locked or freed, or turning paused or resumed.
-    void rotationLocksChanged();
+    // A display was locked or freed (its display number), or turning paused or resumed
+    // (display 0). Main thread.
+    void rotationLockChanged(std::uint32_t displayId, bool locked);
+    // A sensor reported a new orientation (clockwise degrees, -1 for none known); any thread.
+    void sensorReported(const QString& sensorId, int angle);
+    // The outcome of a turn: result 0 when the display turned. Main thread.
+    void displayTurned(std::uint32_t displayId, int angle, int result);
 
 private:
     void noteSerialPortAccess(const SerialPort& port, bool denied);
