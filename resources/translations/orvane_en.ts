@@ -591,4 +591,19 @@
             <translation>Orvane's events cannot be watched: %1</translation>
         </message>
     </context>
+    <context>
+        <name>SettleTimeChoice</name>
+        <message>
+            <source>%1 s</source>
+            <translation>%1 s</translation>
+        </message>
+        <message>
+            <source>at once</source>
+            <translation>at once</translation>
+        </message>
+        <message>
+            <source>Turn after the sensor stays still for:</source>
+            <translation>Turn after the sensor stays still for:</translation>
+        </message>
+    </context>
 </TS>

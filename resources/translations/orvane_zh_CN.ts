@@ -472,4 +472,19 @@
             <translation>无法观察 Orvane 的事件：%1</translation>
         </message>
     </context>
+    <context>
+        <name>SettleTimeChoice</name>
+        <message>
+            <source>%1 s</source>
+            <translation>%1 秒</translation>
+        </message>
+        <message>
+            <source>at once</source>
+            <translation>立即</translation>
+        </message>
+        <message>
+            <source>Turn after the sensor stays still for:</source>
+            <translation>传感器静止多久后旋转：</translation>
+        </message>
+    </context>
 </TS>

@@ -44,8 +44,10 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
     sensor.refreshFlg = 0;
     const bool reported = sensor.orientaitonValue != value;
     sensor.orientaitonValue = value;
-    if (reported)
+    if (reported) {
+        sensor.orientationSinceMs = settleClockMs();
         emit sensorReported(id, value >= 1 && value <= 4 ? angleForRotationIndex(value - 1) : -1);
+    }
 
     if (const MyDisplayItem* display = sensor.linkedDisplay) {
         sensor.unlinkedReportLogged = false;
@@ -55,7 +57,7 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
                    "stays as it is",
                    qPrintable(id), value, display->deviceID);
         } else {
-            turnToLatestOrientation(sensor);
+            turnOrWaitUntilStill(sensor);
         }
     } else if (!sensor.unlinkedReportLogged) {
         sensor.unlinkedReportLogged = true;

@@ -133,6 +133,16 @@ public:
     // True (logged, with what waits) while the display is kept as it is.
     bool displayKept(std::uint32_t displayId, const char* what) const;
 
+    // ---- the settle time (settle_time.cpp) ---------------------------------------------
+    // pAccCriticical held: turns the sensor's display now, or, with a settle time, once the
+    // sensor has stayed at its orientation that long.
+    void turnOrWaitUntilStill(MySensorItem& sensor);
+    // Turns the displays of the sensors that have stayed still long enough and looks again
+    // when the next one is due. Main thread; takes pAccCriticical. Also after the setting changed.
+    void turnStillSensorsDisplays();
+    // The clock the settle time is measured with: the links' clock.
+    std::uint64_t settleClockMs() const;
+
     // ---- stored links ------------------------------------------------------------------
     void RefreshDisplayAndSensorMaps();
     bool SetSensorMappedDisplayIDString(const QString& sensorId, const QString& displayId);
@@ -262,6 +272,7 @@ private:
     void forgetDisplaysNotTurned(const QList<std::uint32_t>& attached);
     void noteListedDisplays(bool anyListed);
     void showDisplaysNotTurned();
+    void checkStillSensorsIn(int ms); // any thread
 
     Platform m_platform;
     std::unique_ptr<BLEManager> m_bleManager;
