@@ -12,7 +12,9 @@ monitors (inside tests/harness/gnome-session.sh).
   cleanly (exit 0) on SIGINT and SIGTERM;
 - `orvane --unlink SENSOR` frees its display in the settings file; `--mount` of a
   sensor that is not connected is stored for it; `--identify all` opens every
-  display's number window (Orvane's window is on the compositor, Wayland).
+  display's number window (Orvane's window is on the compositor, Wayland);
+- with a settle time of 1 s, a sensor carried through 90 on its way to 180 turns
+  its monitor once, to 180, never through portrait.
 
 Usage: lock_watch_e2e.py --orvane PATH --sim PATH
 """
@@ -185,6 +187,42 @@ def events(run, args, sensor, orvane, displays):
         code = proc.proc.wait(10)
         check(code == 0, "%s ends with 0 on %s: %r" % (proc.name, sig.name, code))
 
+    ok(args, "--link", ident, "1")
+    wait_for(lambda: stored_links(run.config).get(ident) == first, "the sensor linked to display 1 again")
+    check(stored_value(run.config, "UnlinkedSensorList") in (None, ""), "no longer stored as unlinked")
+
+
+def set_stored(config_home, key, value):
+    path = os.path.join(config_home, "Kelvora", "Orvane.conf")
+    with open(path, encoding="utf-8") as conf:
+        lines = [line for line in conf if not line.startswith(key + "=")]
+    at = lines.index("[General]\n") + 1
+    lines.insert(at, "%s=%s\n" % (key, value))
+    with open(path, "w", encoding="utf-8") as conf:
+        conf.writelines(lines)
+
+
+def settle_time(run, args, sensor, displays):
+    (first, first_connector) = displays[0]
+    run.stop_orvane()
+    set_stored(run.config, "SettleTimeMs", 1000)
+    orvane = run.start_orvane()
+    wait_registered(orvane, sensor)
+    wait_for(lambda: orvane.find(r"Control interface published"), "the control interface")
+    text = watcher(run, args)
+    time.sleep(1)
+    mark = orvane.mark()
+    sensor.send("orient 2")  # 90, on the way
+    time.sleep(0.3)
+    sensor.send("orient 1")  # 180, where it stays
+    wait_for(lambda: transform(first_connector) == 2, "%s at 180 once the sensor stayed still" % first_connector)
+    wait_for(lambda: text.find(r"^turned angle=180 "), "the one turn on --watch")
+    check(not orvane.find(r"Rotation of display %s to 90 " % first, mark), "no turn through 90 was asked")
+    check(text.count(r"^report ") == 2 and text.count(r"^turned ") == 1,
+          "two reports, one turn: %r" % text.snapshot())
+    text.proc.send_signal(signal.SIGINT)
+    check(text.proc.wait(10) == 0, "--watch ends with 0")
+
 
 def scenario(run, args):
     wait_for(lambda: len(mutter_monitors()) == 2, "two monitors from mutter")
@@ -198,6 +236,7 @@ def scenario(run, args):
     wait_for(lambda: orvane.find(r"Control interface published"), "the control interface")
     orvane = locks(run, args, sensor, orvane, first, first_connector)
     events(run, args, sensor, orvane, displays)
+    settle_time(run, args, sensor, displays)
 
 
 def main():
