@@ -300,8 +300,8 @@
             <translation>Print the sensors and displays the running Orvane sees, and exit.</translation>
         </message>
         <message>
-            <source>With --status: print JSON instead of a table.</source>
-            <translation>With --status: print JSON instead of a table.</translation>
+            <source>With --status: print JSON instead of a table; with --watch: one JSON object a line.</source>
+            <translation>With --status: print JSON instead of a table; with --watch: one JSON object a line.</translation>
         </message>
         <message>
             <source>Accepted and ignored: Orvane opens no files.</source>

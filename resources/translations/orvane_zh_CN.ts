@@ -261,8 +261,8 @@
             <translation>列出正在运行的 Orvane 所见的传感器和显示器，然后退出。</translation>
         </message>
         <message>
-            <source>With --status: print JSON instead of a table.</source>
-            <translation>与 --status 一起使用：以 JSON 而非表格输出。</translation>
+            <source>With --status: print JSON instead of a table; with --watch: one JSON object a line.</source>
+            <translation>与 --status 一起使用：以 JSON 而非表格输出；与 --watch 一起时每行打印一个 JSON 对象。</translation>
         </message>
         <message>
             <source>Accepted and ignored: Orvane opens no files.</source>
