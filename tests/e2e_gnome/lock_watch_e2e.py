@@ -207,10 +207,14 @@ def settle_time(run, args, sensor, displays):
     run.stop_orvane()
     set_stored(run.config, "SettleTimeMs", 1000)
     orvane = run.start_orvane()
-    wait_registered(orvane, sensor)
+    # Watching from before the sensor registers (it asks for its identity 5 s after the
+    # port is attached): the registration, and the status line that clears.
     wait_for(lambda: orvane.find(r"Control interface published"), "the control interface")
     text = watcher(run, args)
-    time.sleep(1)
+    wait_registered(orvane, sensor)
+    wait_for(lambda: text.find(r"^sensor-registered connection=serial sensor=%s$" % sensor_id(sensor.uid)),
+             "the registration on --watch")
+    wait_for(lambda: text.find(r'^status text=""$'), "the status line cleared, on --watch")
     mark = orvane.mark()
     sensor.send("orient 2")  # 90, on the way
     time.sleep(0.3)
@@ -218,6 +222,7 @@ def settle_time(run, args, sensor, displays):
     wait_for(lambda: transform(first_connector) == 2, "%s at 180 once the sensor stayed still" % first_connector)
     wait_for(lambda: text.find(r"^turned angle=180 "), "the one turn on --watch")
     check(not orvane.find(r"Rotation of display %s to 90 " % first, mark), "no turn through 90 was asked")
+    time.sleep(1.5)  # a second turn, were one asked, would be made within this
     check(text.count(r"^report ") == 2 and text.count(r"^turned ") == 1,
           "two reports, one turn: %r" % text.snapshot())
     text.proc.send_signal(signal.SIGINT)
