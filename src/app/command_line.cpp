@@ -158,7 +158,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                     "Print the sensors and displays the running Orvane sees, and exit."));
     const QCommandLineOption json(
         QStringLiteral("json"),
-        QCoreApplication::translate("CommandLine", "With --status: print JSON instead of a table; with --watch: one JSON object a line."));
+        QCoreApplication::translate(
+            "CommandLine",
+            "With --status: print JSON instead of a table; with --watch: one JSON object a line."));
     const QCommandLineOption watch(
         QStringLiteral("watch"),
         QCoreApplication::translate("CommandLine",
