@@ -248,6 +248,46 @@
             <translation>Show DISPLAY's number large on its monitor for 2 seconds.</translation>
         </message>
         <message>
+            <source>%1: --json goes with --status or --watch. Try &quot;%1 --help&quot;.</source>
+            <translation>%1: --json goes with --status or --watch. Try &quot;%1 --help&quot;.</translation>
+        </message>
+        <message>
+            <source>%1: --watch goes alone (or with --json). Try &quot;%1 --help&quot;.</source>
+            <translation>%1: --watch goes alone (or with --json). Try &quot;%1 --help&quot;.</translation>
+        </message>
+        <message>
+            <source>Print a line for each thing that happens in the running Orvane (with --json: a JSON object) until interrupted.</source>
+            <translation>Print a line for each thing that happens in the running Orvane (with --json: a JSON object) until interrupted.</translation>
+        </message>
+        <message>
+            <source>Show DISPLAY's number (or every display's) large on its monitor for 2 seconds.</source>
+            <translation>Show DISPLAY's number (or every display's) large on its monitor for 2 seconds.</translation>
+        </message>
+        <message>
+            <source>Unlink SENSOR from its display: the display is free, the sensor stays on no display until it is linked again.</source>
+            <translation>Unlink SENSOR from its display: the display is free, the sensor stays on no display until it is linked again.</translation>
+        </message>
+        <message>
+            <source>--unlink takes one sensor.</source>
+            <translation>--unlink takes one sensor.</translation>
+        </message>
+        <message>
+            <source>Give one of --link, --mount, --identify, --lock, --unlock and --unlink, once.</source>
+            <translation>Give one of --link, --mount, --identify, --lock, --unlock and --unlink, once.</translation>
+        </message>
+        <message>
+            <source>--lock and --unlock take a display number or &quot;all&quot;.</source>
+            <translation>--lock and --unlock take a display number or &quot;all&quot;.</translation>
+        </message>
+        <message>
+            <source>Let DISPLAY (or all of them) turn with its sensor again, at once.</source>
+            <translation>Let DISPLAY (or all of them) turn with its sensor again, at once.</translation>
+        </message>
+        <message>
+            <source>Keep DISPLAY (or all of them) as it is: its sensor no longer turns it.</source>
+            <translation>Keep DISPLAY (or all of them) as it is: its sensor no longer turns it.</translation>
+        </message>
+        <message>
             <source>Say that SENSOR is mounted turned by DEGREES (0, 90, 180 or 270) on its monitor.</source>
             <translation>Say that SENSOR is mounted turned by DEGREES (0, 90, 180 or 270) on its monitor.</translation>
         </message>
@@ -280,8 +320,8 @@
             <translation>Print the sensors and displays the running Orvane sees, and exit.</translation>
         </message>
         <message>
-            <source>With --status: print JSON instead of a table.</source>
-            <translation>With --status: print JSON instead of a table.</translation>
+            <source>With --status: print JSON instead of a table; with --watch: one JSON object a line.</source>
+            <translation>With --status: print JSON instead of a table; with --watch: one JSON object a line.</translation>
         </message>
         <message>
             <source>Accepted and ignored: Orvane opens no files.</source>
@@ -290,10 +330,6 @@
         <message>
             <source>%1: %2 Try "%1 --help".</source>
             <translation>%1: %2 Try "%1 --help".</translation>
-        </message>
-        <message>
-            <source>%1: --json goes with --status. Try "%1 --help".</source>
-            <translation>%1: --json goes with --status. Try "%1 --help".</translation>
         </message>
         <message>
             <source>There is no display %1.</source>
@@ -360,6 +396,10 @@
     <context>
         <name>SettingsMenu</name>
         <message>
+            <source>Pause turning</source>
+            <translation>Pause turning</translation>
+        </message>
+        <message>
             <source>系统设置</source>
             <translation>Settings…</translation>
         </message>
@@ -389,6 +429,14 @@
         <message>
             <source>Input</source>
             <translation>Input</translation>
+        </message>
+        <message>
+            <source>Turning is paused: no display turns.</source>
+            <translation>Turning is paused: no display turns.</translation>
+        </message>
+        <message>
+            <source>(locked)</source>
+            <translation>(locked)</translation>
         </message>
         <message>
             <source>Mounted</source>
@@ -520,6 +568,10 @@
             <translation>Shows the display&apos;s number on its monitor</translation>
         </message>
         <message>
+            <source>Keep display %1 as it is</source>
+            <translation>Keep display %1 as it is</translation>
+        </message>
+        <message>
             <source>%1°</source>
             <translation>%1°</translation>
         </message>
@@ -549,6 +601,10 @@
         <message>
             <source>%1, mounted turned %2°</source>
             <translation>%1, mounted turned %2°</translation>
+        </message>
+        <message>
+            <source>%1, locked</source>
+            <translation>%1, locked</translation>
         </message>
         <message>
             <source>Display %1, turned %2°, no sensor</source>
@@ -618,6 +674,35 @@
         <message>
             <source>Touch and pen input</source>
             <translation>Touch and pen input</translation>
+        </message>
+    </context>
+    <context>
+        <name>ItemPainter</name>
+        <message>
+            <source>locked</source>
+            <translation>locked</translation>
+        </message>
+    </context>
+    <context>
+        <name>WatchCommand</name>
+        <message>
+            <source>Orvane's events cannot be watched: %1</source>
+            <translation>Orvane's events cannot be watched: %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettleTimeChoice</name>
+        <message>
+            <source>%1 s</source>
+            <translation>%1 s</translation>
+        </message>
+        <message>
+            <source>at once</source>
+            <translation>at once</translation>
+        </message>
+        <message>
+            <source>Turn after the sensor stays still for:</source>
+            <translation>Turn after the sensor stays still for:</translation>
         </message>
     </context>
 </TS>

@@ -209,6 +209,46 @@
             <translation>在显示器 DISPLAY 上以大字显示其编号 2 秒。</translation>
         </message>
         <message>
+            <source>%1: --json goes with --status or --watch. Try &quot;%1 --help&quot;.</source>
+            <translation>%1：--json 需与 --status 或 --watch 一起使用。请试试 &quot;%1 --help&quot;。</translation>
+        </message>
+        <message>
+            <source>%1: --watch goes alone (or with --json). Try &quot;%1 --help&quot;.</source>
+            <translation>%1：--watch 只能单独使用（或与 --json 一起）。请试试 &quot;%1 --help&quot;。</translation>
+        </message>
+        <message>
+            <source>Print a line for each thing that happens in the running Orvane (with --json: a JSON object) until interrupted.</source>
+            <translation>运行中的 Orvane 每发生一件事就打印一行（加 --json 时为一个 JSON 对象），直到被中断。</translation>
+        </message>
+        <message>
+            <source>Show DISPLAY's number (or every display's) large on its monitor for 2 seconds.</source>
+            <translation>在显示器上以大字显示 DISPLAY（或每个显示器）的编号 2 秒。</translation>
+        </message>
+        <message>
+            <source>Unlink SENSOR from its display: the display is free, the sensor stays on no display until it is linked again.</source>
+            <translation>解除 SENSOR 与其显示器的关联：显示器空出，传感器在重新关联之前不在任何显示器上。</translation>
+        </message>
+        <message>
+            <source>--unlink takes one sensor.</source>
+            <translation>--unlink 需要一个传感器。</translation>
+        </message>
+        <message>
+            <source>Give one of --link, --mount, --identify, --lock, --unlock and --unlink, once.</source>
+            <translation>只能给出 --link、--mount、--identify、--lock、--unlock 和 --unlink 中的一个，且只给一次。</translation>
+        </message>
+        <message>
+            <source>--lock and --unlock take a display number or &quot;all&quot;.</source>
+            <translation>--lock 和 --unlock 需要一个显示器编号或 &quot;all&quot;。</translation>
+        </message>
+        <message>
+            <source>Let DISPLAY (or all of them) turn with its sensor again, at once.</source>
+            <translation>让 DISPLAY（或全部显示器）立即重新随其传感器旋转。</translation>
+        </message>
+        <message>
+            <source>Keep DISPLAY (or all of them) as it is: its sensor no longer turns it.</source>
+            <translation>保持 DISPLAY（或全部显示器）不变：其传感器不再旋转它。</translation>
+        </message>
+        <message>
             <source>Say that SENSOR is mounted turned by DEGREES (0, 90, 180 or 270) on its monitor.</source>
             <translation>设置传感器 SENSOR 在显示器上的安装角度 DEGREES（0、90、180 或 270）。</translation>
         </message>
@@ -241,8 +281,8 @@
             <translation>列出正在运行的 Orvane 所见的传感器和显示器，然后退出。</translation>
         </message>
         <message>
-            <source>With --status: print JSON instead of a table.</source>
-            <translation>与 --status 一起使用：以 JSON 而非表格输出。</translation>
+            <source>With --status: print JSON instead of a table; with --watch: one JSON object a line.</source>
+            <translation>与 --status 一起使用：以 JSON 而非表格输出；与 --watch 一起时每行打印一个 JSON 对象。</translation>
         </message>
         <message>
             <source>Accepted and ignored: Orvane opens no files.</source>
@@ -251,10 +291,6 @@
         <message>
             <source>%1: %2 Try "%1 --help".</source>
             <translation>%1：%2 请尝试“%1 --help”。</translation>
-        </message>
-        <message>
-            <source>%1: --json goes with --status. Try "%1 --help".</source>
-            <translation>%1：--json 需与 --status 一起使用。请尝试“%1 --help”。</translation>
         </message>
         <message>
             <source>There is no display %1.</source>
@@ -274,6 +310,14 @@
         <message>
             <source>Input</source>
             <translation>输入设备</translation>
+        </message>
+        <message>
+            <source>Turning is paused: no display turns.</source>
+            <translation>旋转已暂停：所有显示器都不会旋转。</translation>
+        </message>
+        <message>
+            <source>(locked)</source>
+            <translation>（已锁定）</translation>
         </message>
         <message>
             <source>Mounted</source>
@@ -398,6 +442,10 @@
             <translation>在显示器上显示其编号</translation>
         </message>
         <message>
+            <source>Keep display %1 as it is</source>
+            <translation>保持显示器 %1 不变</translation>
+        </message>
+        <message>
             <source>%1°</source>
             <translation>%1°</translation>
         </message>
@@ -427,6 +475,10 @@
         <message>
             <source>%1, mounted turned %2°</source>
             <translation>%1，安装时已旋转 %2°</translation>
+        </message>
+        <message>
+            <source>%1, locked</source>
+            <translation>%1，已锁定</translation>
         </message>
         <message>
             <source>Display %1, turned %2°, no sensor</source>
@@ -496,6 +548,42 @@
         <message>
             <source>Touch and pen input</source>
             <translation>触摸和手写笔输入</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsMenu</name>
+        <message>
+            <source>Pause turning</source>
+            <translation>暂停旋转</translation>
+        </message>
+    </context>
+    <context>
+        <name>ItemPainter</name>
+        <message>
+            <source>locked</source>
+            <translation>已锁定</translation>
+        </message>
+    </context>
+    <context>
+        <name>WatchCommand</name>
+        <message>
+            <source>Orvane's events cannot be watched: %1</source>
+            <translation>无法观察 Orvane 的事件：%1</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettleTimeChoice</name>
+        <message>
+            <source>%1 s</source>
+            <translation>%1 秒</translation>
+        </message>
+        <message>
+            <source>at once</source>
+            <translation>立即</translation>
+        </message>
+        <message>
+            <source>Turn after the sensor stays still for:</source>
+            <translation>传感器静止多久后旋转：</translation>
         </message>
     </context>
 </TS>

@@ -83,6 +83,10 @@ void readControl(const QCommandLineParser& parser, const ControlOptions& options
     result.action = CommandLine::Action::Control;
     if (parser.isSet(options.identify)) {
         result.controlMethod = QStringLiteral("Identify");
+        if (rest.isEmpty() && parser.value(options.identify) == QLatin1String("all")) {
+            result.controlNumber = 0; // every display at once
+            return;
+        }
         if (!rest.isEmpty() || !number(parser.value(options.identify), result.controlNumber))
             return refuse(QCoreApplication::translate("CommandLine", "--identify takes one display number."));
         if (result.controlNumber < 1)
@@ -122,6 +126,46 @@ void readControl(const QCommandLineParser& parser, const ControlOptions& options
                           .arg(result.controlNumber));
 }
 
+// --lock DISPLAY|all, --unlock DISPLAY|all: SetLocked, display 0 standing for all;
+// --unlink SENSOR: Unlink.
+void readLockCommand(const QCommandLineParser& parser, const QCommandLineOption& lock,
+                     const QCommandLineOption& unlock, const QCommandLineOption& unlink,
+                     bool withOtherControl, const QString& program, CommandLine& result)
+{
+    const auto refuse = [&](const QString& why) {
+        result.action = CommandLine::Action::Refused;
+        result.error =
+            QCoreApplication::translate("CommandLine", "%1: %2 Try \"%1 --help\".").arg(program, why);
+    };
+    const QStringList values = parser.values(lock) + parser.values(unlock);
+    if (values.size() + parser.values(unlink).size() != 1 || withOtherControl)
+        return refuse(QCoreApplication::translate(
+            "CommandLine", "Give one of --link, --mount, --identify, --lock, --unlock and --unlink, once."));
+    result.action = CommandLine::Action::Control;
+    if (parser.isSet(unlink)) {
+        result.controlMethod = QStringLiteral("Unlink");
+        result.controlSensor = parser.value(unlink);
+        if (!parser.positionalArguments().isEmpty())
+            return refuse(QCoreApplication::translate("CommandLine", "--unlink takes one sensor."));
+        return;
+    }
+    result.controlMethod = QStringLiteral("SetLocked");
+    result.controlLocked = parser.isSet(lock);
+    const QString& value = values.first();
+    if (value == QLatin1String("all")) {
+        result.controlNumber = 0;
+    } else {
+        bool ok = false;
+        result.controlNumber = value.toInt(&ok);
+        if (!ok || !parser.positionalArguments().isEmpty())
+            return refuse(QCoreApplication::translate(
+                "CommandLine", "--lock and --unlock take a display number or \"all\"."));
+        if (result.controlNumber < 1)
+            return refuse(QCoreApplication::translate("CommandLine", "There is no display %1.")
+                              .arg(result.controlNumber));
+    }
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -142,7 +186,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                     "Print the sensors and displays the running Orvane sees, and exit."));
     const QCommandLineOption json(
         QStringLiteral("json"),
-        QCoreApplication::translate("CommandLine", "With --status: print JSON instead of a table."));
+        QCoreApplication::translate(
+            "CommandLine",
+            "With --status: print JSON instead of a table; with --watch: one JSON object a line."));
+    const QCommandLineOption watch(
+        QStringLiteral("watch"),
+        QCoreApplication::translate("CommandLine",
+                                    "Print a line for each thing that happens in the running Orvane (with "
+                                    "--json: a JSON object) until interrupted."));
     const QCommandLineOption link(
         QStringLiteral("link"),
         QCoreApplication::translate(
@@ -157,8 +208,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption identify(
         QStringLiteral("identify"),
         QCoreApplication::translate("CommandLine",
-                                    "Show DISPLAY's number large on its monitor for 2 seconds."),
-        QStringLiteral("DISPLAY"));
+                                    "Show DISPLAY's number (or every display's) large on its monitor for 2 "
+                                    "seconds."),
+        QStringLiteral("DISPLAY|all"));
     const QCommandLineOption input(
         QStringLiteral("input"),
         QCoreApplication::translate(
@@ -169,10 +221,27 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("input-clear"),
         QCoreApplication::translate("CommandLine", "Untie the input DEVICE from its display."),
         QStringLiteral("DEVICE"));
+    const QCommandLineOption lock(
+        QStringLiteral("lock"),
+        QCoreApplication::translate("CommandLine",
+                                    "Keep DISPLAY (or all of them) as it is: its sensor no longer turns it."),
+        QStringLiteral("DISPLAY|all"));
+    const QCommandLineOption unlock(
+        QStringLiteral("unlock"),
+        QCoreApplication::translate("CommandLine",
+                                    "Let DISPLAY (or all of them) turn with its sensor again, at once."),
+        QStringLiteral("DISPLAY|all"));
+    const QCommandLineOption unlink(
+        QStringLiteral("unlink"),
+        QCoreApplication::translate("CommandLine",
+                                    "Unlink SENSOR from its display: the display is free, the sensor stays "
+                                    "on no display until it is linked again."),
+        QStringLiteral("SENSOR"));
     // Given by start at login only: not for the user, so not in the help.
     QCommandLineOption atLogin(QLatin1String(login_launcher::startedAtLoginOption));
     atLogin.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({verbose, status, json, link, mount, identify, input, inputClear, atLogin});
+    parser.addOptions({verbose, status, json, watch, link, mount, identify, input, inputClear, lock, unlock,
+                       unlink, atLogin});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         option.setValueName(QStringLiteral("value"));
@@ -193,7 +262,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QString program =
         arguments.isEmpty() ? QStringLiteral("orvane") : QFileInfo(arguments.first()).fileName();
     QStringList valueOptions;
-    for (const QCommandLineOption& option : {link, mount, identify, input, inputClear})
+    for (const QCommandLineOption& option : {link, mount, identify, input, inputClear, lock, unlock, unlink})
         valueOptions += option.names();
     for (const char* name : kQtValueOptions)
         valueOptions.append(QString::fromLatin1(name));
@@ -207,6 +276,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QList<const QCommandLineOption*> controlOptions = control.all();
     const bool controlAsked = std::any_of(controlOptions.cbegin(), controlOptions.cend(),
                                           [&](const QCommandLineOption* o) { return parser.isSet(*o); });
+    const bool lockAsked = parser.isSet(lock) || parser.isSet(unlock) || parser.isSet(unlink);
     result.verbose = parser.isSet(verbose);
     result.json = parser.isSet(json);
     result.atLogin = parser.isSet(atLogin);
@@ -215,10 +285,18 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.helpText = parser.helpText();
     } else if (parser.isSet(version)) {
         result.action = CommandLine::Action::Version;
+    } else if (parser.isSet(watch)) {
+        result.action = CommandLine::Action::Watch;
+        if (parser.isSet(status) || controlAsked || lockAsked) {
+            result.action = CommandLine::Action::Refused;
+            result.error = QCoreApplication::translate(
+                               "CommandLine", "%1: --watch goes alone (or with --json). Try \"%1 --help\".")
+                               .arg(program);
+        }
     } else if (parser.isSet(status)) {
         result.action = CommandLine::Action::Status;
         // Printing the state would leave the command undone, and exit 0 as if it were done.
-        if (controlAsked) {
+        if (controlAsked || lockAsked) {
             result.action = CommandLine::Action::Refused;
             result.error = QCoreApplication::translate(
                                "CommandLine",
@@ -226,13 +304,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                "after the other. Try \"%1 --help\".")
                                .arg(program);
         }
+    } else if (lockAsked) {
+        readLockCommand(parser, lock, unlock, unlink, controlAsked, program, result);
     } else if (controlAsked) {
         readControl(parser, control, program, result);
     } else if (result.json) {
         result.action = CommandLine::Action::Refused;
-        result.error =
-            QCoreApplication::translate("CommandLine", "%1: --json goes with --status. Try \"%1 --help\".")
-                .arg(program);
+        result.error = QCoreApplication::translate(
+                           "CommandLine", "%1: --json goes with --status or --watch. Try \"%1 --help\".")
+                           .arg(program);
     }
     return result;
 }

@@ -11,20 +11,24 @@ struct CommandLine {
         Help, // print the help and exit 0
         Version, // print the version and exit 0
         Status, // print what a running Orvane sees
-        Control, // ask the running Orvane to link, mount, identify or tie an input device
+        Watch, // print what happens in the running Orvane until interrupted
+        Control, // ask the running Orvane to link, unlink, mount, identify, lock or tie an input device
         Refused, // a bad command line: print error and exit 2
     };
     Action action = Action::Run;
     bool verbose = false; // debug lines on
-    bool json = false; // --status as JSON
+    bool json = false; // --status or --watch as JSON
     bool atLogin = false; // started at login (by the helper or Orvane's autostart entry)
     QString error; // for Refused: one line
     QString helpText; // for Help
     // For Control: the control interface's method and its arguments.
-    QString controlMethod; // "Link", "SetMountingOffset", "Identify", "MapInput" or "ClearInput"
-    QString controlSensor; // Link, SetMountingOffset
+    QString controlMethod; // "Link", "SetMountingOffset", "Identify", "MapInput", "ClearInput", "SetLocked"
+                           // or "Unlink"
+    QString controlSensor; // Link, SetMountingOffset, Unlink
     QString controlInputDevice; // MapInput, ClearInput
-    int controlNumber = 0; // the display (Link, Identify, MapInput) or the degrees (SetMountingOffset)
+    // the display (Link, MapInput; Identify, SetLocked: 0 all) or the degrees (SetMountingOffset)
+    int controlNumber = 0;
+    bool controlLocked = false; // SetLocked: lock (true) or free
 };
 
 // Reads the arguments (the program's name first). Needs no application object;

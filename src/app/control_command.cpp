@@ -28,8 +28,12 @@ int runControlCommand(const CommandLine& cli)
         call << cli.controlInputDevice << uint(cli.controlNumber);
     else if (cli.controlMethod == QLatin1String("ClearInput"))
         call << cli.controlInputDevice;
+    else if (cli.controlMethod == QLatin1String("Unlink"))
+        call << cli.controlSensor;
     else if (cli.controlMethod == QLatin1String("SetMountingOffset"))
         call << cli.controlSensor << cli.controlNumber;
+    else if (cli.controlMethod == QLatin1String("SetLocked"))
+        call << uint(cli.controlNumber) << cli.controlLocked;
     else
         call << uint(cli.controlNumber);
     const QDBusMessage reply = bus->call(call, QDBus::Block, 5000);

@@ -1,4 +1,4 @@
-// `orvane --link`, `--mount` and `--identify`: one call to the running
+// `orvane --link`, `--mount`, `--identify`, `--lock`, `--unlock` and `--unlink`: one call to the running
 // Orvane's control interface. Needs a QCoreApplication.
 #pragma once
 

@@ -13,6 +13,7 @@
 #include "dbus/control_service.h"
 #include "app/quit_on_signal.h"
 #include "app/status_command.h"
+#include "app/watch_command.h"
 #include "app/wayland_exit.h"
 #include "app/window_screenshot.h"
 #include "app/x11_image_uploads.h"
@@ -74,6 +75,7 @@ int runWithoutWindow(int argc, char** argv)
     case CommandLine::Action::Help: out << cli.helpText; return 0;
     case CommandLine::Action::Version: out << "orvane " << ORVANE_VERSION << Qt::endl; return 0;
     case CommandLine::Action::Status: return printRunningState(cli.json);
+    case CommandLine::Action::Watch: return watchRunningOrvane(cli.json);
     case CommandLine::Action::Control: return runControlCommand(cli);
     case CommandLine::Action::Refused:
         QTextStream(stderr) << cli.error << Qt::endl;

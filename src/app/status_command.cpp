@@ -79,6 +79,7 @@ int printRunningState(bool json)
     StateSnapshot state;
     state.sensors = sensorsFromVariantMaps(listOf(properties.value(QStringLiteral("Sensors"))));
     state.displays = displaysFromVariantMaps(listOf(properties.value(QStringLiteral("Displays"))));
+    state.paused = properties.value(QStringLiteral("Paused")).toBool();
     QTextStream out(stdout);
     out << (json ? formatStateJson(state) : formatStateTable(state));
     out.flush();

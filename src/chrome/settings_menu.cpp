@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 
+#include "chrome/pause_turning_action.h"
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
 
@@ -27,6 +28,7 @@ void addSettingsMenuEntries(QMenu* menu, ViewController* controller)
 {
     addCommand(menu, QCoreApplication::translate("SettingsMenu", "系统设置"), controller,
                &ViewController::SystemSettings_cmd);
+    addPauseTurningAction(menu, controller);
     menu->addSeparator();
     addCommand(menu, QCoreApplication::translate("SettingsMenu", "如何使用"), controller,
                &ViewController::HowToUse_cmd);

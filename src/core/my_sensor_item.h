@@ -27,6 +27,10 @@ public:
     QString sensorIDStr;
     // Its reports while linked to no display are logged once, until it is linked.
     bool unlinkedReportLogged = false;
+    // With a settle time: when its orientation last changed (the controller's clock, ms),
+    // and whether its display's turn waits for it to stay still that long.
+    std::uint64_t orientationSinceMs = 0;
+    bool turnWaitsForStill = false;
 
 private:
     QRectF m_frame;

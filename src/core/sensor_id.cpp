@@ -13,6 +13,15 @@ QString sensorIdString(std::int64_t uid)
     return text;
 }
 
+bool isSensorIdString(const QString& text)
+{
+    if (text.size() < 8 || text.size() > 16)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
 QString displayIdString(std::uint32_t number) { return QString::number(static_cast<std::int32_t>(number)); }
 
 std::int32_t leadingInt32(const QString& text)

@@ -9,6 +9,10 @@
 // byte is "0"), concatenated: 0xA01 -> "1a000000".
 QString sensorIdString(std::int64_t uid);
 
+// Whether text can be a sensor ID string: 8 to 16 hexadecimal digits (each of
+// the eight bytes takes one or two), in either case.
+bool isSensorIdString(const QString& text);
+
 // A display number as "%d": numbers of 2^31 and above come out negative.
 QString displayIdString(std::uint32_t number);
 

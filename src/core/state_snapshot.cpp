@@ -3,6 +3,7 @@
 #include "core/input_mappings.h"
 #include "core/mounting_offsets.h"
 #include "core/orientation_table.h"
+#include "core/rotation_locks.h"
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 
@@ -11,6 +12,7 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
     // The backend is asked first: it may make a bus call, which must not run under the table lock.
     const QList<DisplayInfo> screens = backend ? backend->screens() : QList<DisplayInfo>{};
     StateSnapshot state;
+    state.paused = rotation_locks::isPaused();
     const ItemSnapshot items = controller.itemSnapshot();
     for (const DisplayItemState& item : items.displays) {
         DisplayState display;
@@ -26,6 +28,7 @@ StateSnapshot takeStateSnapshot(ViewController& controller, DisplayBackend* back
         }
         display.sensor = item.linkedSensor;
         display.inputs = input_mappings::devicesOf(item.deviceID);
+        display.locked = rotation_locks::holds(item.deviceID);
         state.displays << display;
     }
     for (const SensorItemState& item : items.sensors) {

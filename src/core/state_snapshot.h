@@ -30,6 +30,7 @@ struct DisplayState {
     int angle = 0; // current clockwise turn
     QString sensor; // the linked sensor's ID string; empty: none
     QStringList inputs; // the input devices tied to it, by name
+    bool locked = false; // kept as it is: locked on its own, or turning is paused
 
     bool operator==(const DisplayState&) const = default;
 };
@@ -37,6 +38,7 @@ struct DisplayState {
 struct StateSnapshot {
     QList<SensorState> sensors;
     QList<DisplayState> displays;
+    bool paused = false; // no display turns
 
     bool operator==(const StateSnapshot&) const = default;
 };

@@ -20,7 +20,8 @@ QList<QVariantMap> toVariantMaps(const QList<DisplayState>& displays)
         maps << QVariantMap{{QStringLiteral("index"), d.index},         {QStringLiteral("number"), d.number},
                             {QStringLiteral("connector"), d.connector}, {QStringLiteral("width"), d.width},
                             {QStringLiteral("height"), d.height},       {QStringLiteral("angle"), d.angle},
-                            {QStringLiteral("sensor"), d.sensor},       {QStringLiteral("inputs"), d.inputs}};
+                            {QStringLiteral("sensor"), d.sensor},       {QStringLiteral("inputs"), d.inputs},
+                            {QStringLiteral("locked"), d.locked}};
     }
     return maps;
 }
@@ -53,6 +54,7 @@ QList<DisplayState> displaysFromVariantMaps(const QList<QVariantMap>& maps)
         d.angle = m.value(QStringLiteral("angle")).toInt();
         d.sensor = m.value(QStringLiteral("sensor")).toString();
         d.inputs = m.value(QStringLiteral("inputs")).toStringList();
+        d.locked = m.value(QStringLiteral("locked")).toBool();
         displays << d;
     }
     return displays;

@@ -68,7 +68,9 @@ QString formatStateTable(const StateSnapshot& state)
             QString::number(d.number),
             d.connector.isEmpty() ? QStringLiteral("-") : replySafe(d.connector),
             d.width > 0 ? QStringLiteral("%1x%2").arg(d.width).arg(d.height) : QStringLiteral("-"),
-            angleText(d.angle),
+            d.locked ? angleText(d.angle) + QLatin1Char(' ') +
+                           tableText(QT_TRANSLATE_NOOP("StateTable", "(locked)"))
+                     : angleText(d.angle),
             d.sensor.isEmpty() ? QStringLiteral("-") : replySafe(d.sensor),
             d.inputs.isEmpty() ? QStringLiteral("-") : replySafe(d.inputs.join(QLatin1String(", ")))};
     }
@@ -81,7 +83,11 @@ QString formatStateTable(const StateSnapshot& state)
     }
     const QString none =
         QStringLiteral("  ") + tableText(QT_TRANSLATE_NOOP("StateTable", "(none)")) + QLatin1Char('\n');
-    QString out = tableText(QT_TRANSLATE_NOOP("StateTable", "Displays")) + QLatin1Char('\n');
+    QString out;
+    if (state.paused)
+        out += tableText(QT_TRANSLATE_NOOP("StateTable", "Turning is paused: no display turns.")) +
+               QStringLiteral("\n\n");
+    out += tableText(QT_TRANSLATE_NOOP("StateTable", "Displays")) + QLatin1Char('\n');
     out += state.displays.isEmpty() ? none
                                     : table({tableText(QT_TRANSLATE_NOOP("StateTable", "Display")),
                                              tableText(QT_TRANSLATE_NOOP("StateTable", "Number")),
@@ -110,6 +116,8 @@ QString formatStateJson(const StateSnapshot& state)
     QJsonArray displays;
     for (const QVariantMap& m : toVariantMaps(state.displays))
         displays.append(QJsonObject::fromVariantMap(m));
-    const QJsonObject root{{QStringLiteral("sensors"), sensors}, {QStringLiteral("displays"), displays}};
+    const QJsonObject root{{QStringLiteral("sensors"), sensors},
+                           {QStringLiteral("displays"), displays},
+                           {QStringLiteral("paused"), state.paused}};
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }

@@ -89,6 +89,11 @@ void ControlService::SetMountingOffset(const QString& sensor, int degrees)
         sendErrorReply(QLatin1String(errorBadAngle),
                        QStringLiteral("%1 is not 0, 90, 180 or 270 degrees.").arg(degrees));
         return;
+    case SensorCommandResult::BadSensorId:
+        sendErrorReply(
+            QLatin1String(errorUnknownSensor),
+            QStringLiteral("%1 is no sensor ID (8 to 16 hexadecimal digits).").arg(logSafe(sensor)));
+        return;
     default:
         sendErrorReply(QLatin1String(errorUnknownSensor),
                        QStringLiteral("There is no sensor %1.").arg(replySafe(sensor)));
@@ -100,6 +105,8 @@ void ControlService::Identify(uint display)
 {
     if (!callerAllowed())
         return;
+    if (display == 0)
+        return identifyAll();
     std::uint32_t number = 0;
     if (!resolveDisplay(display, number))
         return;
@@ -149,4 +156,45 @@ void ControlService::ClearInput(const QString& device)
         return;
     if (answerInputMapping(m_controller->ClearInputDevice(device), device, 0))
         qCInfo(lcControl, "Input device \"%s\" untied on request", qPrintable(logSafe(device)));
+}
+
+void ControlService::SetLocked(uint display, bool locked)
+{
+    if (!callerAllowed())
+        return;
+    if (display == 0) {
+        if (locked)
+            m_controller->setTurningPaused(true);
+        else
+            m_controller->releaseAllDisplays();
+        qCInfo(lcControl, "Every display %s on request", locked ? "kept as it is" : "freed");
+        return;
+    }
+    std::uint32_t number = 0;
+    if (!resolveDisplay(display, number))
+        return;
+    m_controller->setDisplayKept(number, locked);
+    qCInfo(lcControl, "Display %u %s on request", display, locked ? "kept as it is" : "freed");
+}
+
+void ControlService::identifyAll()
+{
+    QList<std::uint32_t> numbers;
+    for (const DisplayItemState& item : m_controller->itemSnapshot().displays)
+        numbers.append(item.deviceID);
+    int shown = 0;
+    for (const std::uint32_t number : std::as_const(numbers))
+        shown += m_identify && m_identify(number) ? 1 : 0;
+    if (shown == 0)
+        sendErrorReply(QLatin1String(errorNotShown),
+                       QStringLiteral("No display has a monitor Orvane can show a window on."));
+}
+
+void ControlService::Unlink(const QString& sensor)
+{
+    if (!callerAllowed())
+        return;
+    if (unlinkSensor(*m_controller, sensor) != SensorCommandResult::Done)
+        sendErrorReply(QLatin1String(errorUnknownSensor),
+                       QStringLiteral("There is no sensor %1.").arg(replySafe(sensor)));
 }

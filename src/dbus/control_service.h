@@ -41,10 +41,16 @@ public slots:
     // display is the number its item shows (1, 2, ...).
     Q_SCRIPTABLE void Link(const QString& sensor, uint display);
     Q_SCRIPTABLE void SetMountingOffset(const QString& sensor, int degrees);
+    // display 0: every display at once.
     Q_SCRIPTABLE void Identify(uint display);
     // device: its name as the desktop lists it (on X11 also its XInput id).
     Q_SCRIPTABLE void MapInput(const QString& device, uint display);
     Q_SCRIPTABLE void ClearInput(const QString& device);
+    // Removes the sensor's stored link and frees its display; the sensor stays registered.
+    Q_SCRIPTABLE void Unlink(const QString& sensor);
+    // Keeps the display as it is (locked) or lets its sensor turn it again, at once;
+    // display 0: every display (locking pauses turning, freeing frees them all).
+    Q_SCRIPTABLE void SetLocked(uint display, bool locked);
 
 private:
     // False, with the error sent, for a caller of another user.
@@ -53,6 +59,7 @@ private:
     bool resolveDisplay(uint shown, std::uint32_t& number);
     // Sends the error for a mapping that was not made; true when it was.
     bool answerInputMapping(InputMapResult result, const QString& device, uint display);
+    void identifyAll();
 
     ViewController* m_controller;
     IdentifyDisplay m_identify;

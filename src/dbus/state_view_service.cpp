@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include "core/rotation_locks.h"
 #include "core/state_snapshot.h"
 #include "core/state_snapshot_maps.h"
 #include "core/controller/view_controller.h"
@@ -20,7 +21,10 @@ StateViewService::StateViewService(ViewController* controller, DisplayBackend* b
     connect(controller, &ViewController::redrawRequested, this, &StateViewService::scheduleChanged);
     if (backend)
         connect(backend, &DisplayBackend::screensChanged, this, &StateViewService::scheduleChanged);
+    connectEvents();
 }
+
+bool StateViewService::paused() const { return rotation_locks::isPaused(); }
 
 void StateViewService::registerTypes()
 {
@@ -71,6 +75,8 @@ void StateViewService::emitIfChanged()
     StateSnapshot now = takeStateSnapshot(*m_controller, m_backend);
     if (m_announced == now)
         return;
+    if (m_announced)
+        announceSensorChanges(*m_announced, now);
     m_announced = std::move(now);
     qCDebug(lcStateView, "State changed: %lld sensor(s), %lld display(s)",
             static_cast<long long>(m_announced->sensors.size()),

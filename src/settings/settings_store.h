@@ -26,6 +26,15 @@ inline const Key SensorDisplayMapList{"SensorDisplayMapList", QString()};
 inline const Key SensorMountingOffsetList{"SensorMountingOffsetList", QString()};
 // Input devices tied to a display, "display:device" items (display numbers as "%u").
 inline const Key InputDeviceDisplayList{"InputDeviceDisplayList", QStringList()};
+// Displays kept as they stand, by display number, "number#number".
+inline const Key LockedDisplayList{"LockedDisplayList", QString()};
+// No display turns while it is set.
+inline const Key TurningPaused{"TurningPaused", false};
+// Sensors the user unlinked, "id#id": they take no free display by themselves.
+inline const Key UnlinkedSensorList{"UnlinkedSensorList", QString()};
+// How long a sensor must report the same orientation before its display turns, in ms
+// (0, 500, 1000 or 2000); 0: at once.
+inline const Key SettleTimeMs{"SettleTimeMs", 0};
 // The saved BLE sensors.
 inline const Key BLEDeviceList{"BLEDeviceList", QString()};
 inline const Key AutoRun{"SystemSetting_auto_run", false};

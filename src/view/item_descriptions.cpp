@@ -4,7 +4,8 @@
 
 namespace item_descriptions {
 
-QString describeDisplay(const DisplayFacts& facts)
+namespace {
+QString describeDisplayLink(const DisplayFacts& facts)
 {
     if (facts.sensorId.isEmpty())
         return QCoreApplication::translate("ItemDescriptions", "Display %1, turned %2°, no sensor")
@@ -14,6 +15,13 @@ QString describeDisplay(const DisplayFacts& facts)
         .arg(facts.number)
         .arg(facts.angle)
         .arg(facts.sensorId);
+}
+} // namespace
+
+QString describeDisplay(const DisplayFacts& facts)
+{
+    const QString text = describeDisplayLink(facts);
+    return facts.locked ? QCoreApplication::translate("ItemDescriptions", "%1, locked").arg(text) : text;
 }
 
 QString describeSensor(const SensorFacts& facts)

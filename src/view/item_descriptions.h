@@ -10,6 +10,7 @@ struct DisplayFacts {
     int number = 0; // as shown on the item, from 1
     int angle = 0; // its current turn, degrees
     QString sensorId; // empty: no sensor linked
+    bool locked = false; // kept as it is: its sensor does not turn it
 };
 
 struct SensorFacts {

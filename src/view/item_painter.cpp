@@ -1,6 +1,7 @@
 #include "view/item_painter.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
@@ -204,6 +205,29 @@ QPixmap backgroundFor(QSize size, qreal devicePixelRatio, qreal cornerRadius)
     return out;
 }
 
+namespace {
+// "locked" along the item's bottom edge: its sensor does not turn it now.
+void paintLockedMark(QPainter& painter, const DisplayLook& display, double viewHeight)
+{
+    const QRectF item = layout::toTopLeft(display.frame, viewHeight);
+    QFont font = stripFont();
+    font.setPixelSize(10);
+    const QString text = QCoreApplication::translate("ItemPainter", "locked");
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(text) + 8;
+    const QRectF mark(item.center().x() - width / 2, item.bottom() - metrics.height() - 4, width,
+                      metrics.height() + 2);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(20, 24, 30, 210));
+    painter.drawRoundedRect(mark, 3, 3);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(mark, Qt::AlignCenter, text);
+    painter.restore();
+}
+} // namespace
+
 void paintDisplayItem(QPainter& painter, const DisplayLook& display, double viewHeight)
 {
     drawInItem(painter, kDisplayImage, display.frame, layout::kDisplayPicture, viewHeight);
@@ -215,6 +239,8 @@ void paintDisplayItem(QPainter& painter, const DisplayLook& display, double view
     }
     drawTextInItem(painter, text, numberFont(), colour, display.frame, layout::kDisplayNumberStrip,
                    viewHeight);
+    if (display.locked)
+        paintLockedMark(painter, display, viewHeight);
 }
 
 namespace {

@@ -17,6 +17,7 @@ struct DisplayLook {
     QRectF frame; // view coordinates, origin bottom left
     int showIndex = 0;
     bool disableRotate = false;
+    bool locked = false; // kept as it is: "locked" on the item
     bool operator==(const DisplayLook&) const = default;
 };
 

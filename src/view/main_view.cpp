@@ -10,6 +10,7 @@
 #include "core/layout_geometry.h"
 #include "core/my_display_item.h"
 #include "core/mounting_offsets.h"
+#include "core/rotation_locks.h"
 #include "core/my_sensor_item.h"
 #include "core/controller/view_controller.h"
 #include "view/item_painter.h"
@@ -122,7 +123,8 @@ MainView::Scene MainView::takeScene()
         m_controller->moveSensorItem(draggingView, m_dragOrigin);
     const ItemSnapshot items = m_controller->itemSnapshot();
     for (const DisplayItemState& display : items.displays) {
-        scene.displays.append({display.frame, display.showIndex, display.disableRotate});
+        scene.displays.append({display.frame, display.showIndex, display.disableRotate,
+                               rotation_locks::holds(display.deviceID)});
         scene.displayKeys.append(ItemNavigation::displayKey(display.deviceID));
     }
     for (const SensorItemState& sensor : items.sensors) {

@@ -4,6 +4,7 @@
 
 #include "core/mounting_offsets.h"
 #include "core/orientation_table.h"
+#include "core/rotation_locks.h"
 #include "core/controller/view_controller.h"
 #include "platform/display_backend.h"
 #include "view/item_descriptions.h"
@@ -230,6 +231,7 @@ QList<MainView::AccessibleItem> MainView::accessibleItems() const
         facts.number = display.showIndex + 1;
         facts.angle = turnOf(display.deviceID);
         facts.sensorId = display.linkedSensor;
+        facts.locked = rotation_locks::holds(display.deviceID);
         items.append({key, item_descriptions::describeDisplay(facts),
                       item_painter::paintedArea(display.frame, h), key == chosen});
     }

@@ -14,6 +14,7 @@
 #include "core/sensor_commands.h"
 #include "core/controller/view_controller.h"
 #include "view/input_devices_menu.h"
+#include "view/keep_display_entry.h"
 #include "view/main_view.h"
 #include "view/view_logging.h"
 
@@ -205,6 +206,7 @@ void MainView::contextMenuEvent(QContextMenuEvent* event)
         const std::uint32_t number = displayNumberOf(key);
         menu.addAction(tr("Show its number on the monitor"), this,
                        [this, number] { emit identifyRequested(number); });
+        addKeepDisplayEntry(menu, *m_controller, number);
         addInputDevicesMenu(menu, *m_controller, number);
     }
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard

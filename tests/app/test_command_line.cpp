@@ -71,7 +71,7 @@ void CommandLineTest::answersWithoutADisplay_data()
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
                                     << "Unknown option 'frobnicate'";
     QTest::newRow("--json alone") << QStringList{"--json"} << 2 << ""
-                                  << "--json goes with --status";
+                                  << "--json goes with --status or --watch";
     QTest::newRow("--status, no Orvane") << QStringList{"--status"} << 1 << ""
                                          << "Orvane is not running";
     QTest::newRow("--help lists the control commands")
@@ -113,6 +113,30 @@ void CommandLineTest::answersWithoutADisplay_data()
                                          << "There is no display 0.";
     QTest::newRow("--identify -2") << QStringList{"--identify", "-2"} << 2 << ""
                                    << "There is no display -2.";
+    QTest::newRow("--help lists the locks") << QStringList{"--help"} << 0 << "--unlock <DISPLAY|all>"
+                                            << "";
+    QTest::newRow("--lock all, no Orvane") << QStringList{"--lock", "all"} << 1 << ""
+                                           << "Orvane is not running";
+    QTest::newRow("--lock 0") << QStringList{"--lock", "0"} << 2 << ""
+                              << "There is no display 0.";
+    QTest::newRow("--unlock of no number") << QStringList{"--unlock", "two"} << 2 << ""
+                                           << "--lock and --unlock take a display number or \"all\".";
+    QTest::newRow("--lock and --unlock")
+        << QStringList{"--lock", "1", "--unlock", "all"} << 2 << ""
+        << "Give one of --link, --mount, --identify, --lock, --unlock and --unlink, once.";
+    QTest::newRow("--lock with --link")
+        << QStringList{"--lock", "1", "--link", "1a00", "2"} << 2 << ""
+        << "Give one of --link, --mount, --identify, --lock, --unlock and --unlink";
+    QTest::newRow("--unlink with a display") << QStringList{"--unlink", "1a000000", "2"} << 2 << ""
+                                             << "--unlink takes one sensor.";
+    QTest::newRow("--unlink, no Orvane") << QStringList{"--unlink", "1a000000"} << 1 << ""
+                                         << "Orvane is not running";
+    QTest::newRow("--identify all, no Orvane") << QStringList{"--identify", "all"} << 1 << ""
+                                               << "Orvane is not running";
+    QTest::newRow("--watch, no Orvane") << QStringList{"--watch", "--json"} << 1 << ""
+                                        << "Orvane is not running";
+    QTest::newRow("--watch with --status") << QStringList{"--watch", "--status"} << 2 << ""
+                                           << "--watch goes alone (or with --json).";
     QTest::newRow("a negative file name is still a file, -3")
         << QStringList{"--version", "-3"} << 0 << "orvane " ORVANE_VERSION << "";
 }

@@ -68,12 +68,14 @@ private slots:
         QTest::newRow("a bad angle") << "SetMountingOffset" << QVariantList{QStringLiteral("a1"), 45}
                                      << ControlService::errorBadAngle
                                      << "45 is not 0, 90, 180 or 270 degrees.";
-        QTest::newRow("mount no sensor") << "SetMountingOffset" << QVariantList{QStringLiteral("a1"), 90}
-                                         << ControlService::errorUnknownSensor << "There is no sensor a1.";
+        QTest::newRow("mount no sensor")
+            << "SetMountingOffset" << QVariantList{QStringLiteral("a1"), 90}
+            << ControlService::errorUnknownSensor << "a1 is no sensor ID (8 to 16 hexadecimal digits).";
         // The name comes back as one line that starts nothing on a terminal.
         QTest::newRow("a sensor named with control characters")
             << "SetMountingOffset" << QVariantList{QStringLiteral("\x1b[31m\nnosuch\r\u202e"), 90}
-            << ControlService::errorUnknownSensor << "There is no sensor \\u001b[31m\\nnosuch\\r\\u202e.";
+            << ControlService::errorUnknownSensor
+            << "\\u001b[31m\\nnosuch\\r\\u202e is no sensor ID (8 to 16 hexadecimal digits).";
         QTest::newRow("identify no display")
             << "Identify" << QVariantList{2u} << ControlService::errorUnknownDisplay
             << "There is no display 2.";

@@ -17,6 +17,7 @@
 #include "chrome/my_movable_background_view.h"
 #include "chrome/my_ns_text_field_cell.h"
 #include "chrome/orvane_tray_icon.h"
+#include "core/rotation_locks.h"
 #include "core/controller/view_controller.h"
 #include "settings/settings_store.h"
 #include "temporary_config_home.h"
@@ -119,8 +120,8 @@ private slots:
     void settingsMenuIsBuiltAfreshEachTime()
     {
         QPushButton* settingsButton = m_window->toolBar()->buttonView()->settingsButton();
-        const QStringList expected{"系统设置", "---", "如何使用",  "在线客服",
-                                   "检查更新", "---", "关于Zenta", "退出系统"};
+        const QStringList expected{"系统设置", "Pause turning", "---",       "如何使用", "在线客服",
+                                   "检查更新", "---",           "关于Zenta", "退出系统"};
         QList<QMenu*> menus;
         for (int click = 0; click < 2; ++click) {
             QTest::mouseClick(settingsButton, Qt::LeftButton);
@@ -136,7 +137,7 @@ private slots:
 
         // The entries reach the controller: "如何使用" opens the how-to-use page.
         QMenu* menu = menus.last();
-        menu->actions().at(2)->trigger();
+        menu->actions().at(3)->trigger();
         QCOMPARE(m_opener->openedTexts(),
                  QStringList{"https://svc.example.test/zenta/terminal/service.asp?service_code=1001&os=2"});
         QSignalSpy asked(m_controller.get(), &ViewController::settingsDialogRequested);
@@ -268,8 +269,8 @@ private slots:
         m_window->hider()->setTrayAvailable(true);
         OrvaneTrayIcon tray(m_controller.get(), m_window->hider());
         const QStringList titles = entryTitles(tray.menu());
-        QCOMPARE(titles.mid(2), (QStringList{"系统设置", "---", "如何使用", "在线客服", "检查更新", "---",
-                                             "关于Zenta", "退出系统"}));
+        QCOMPARE(titles.mid(2), (QStringList{"系统设置", "Pause turning", "---", "如何使用", "在线客服",
+                                             "检查更新", "---", "关于Zenta", "退出系统"}));
         QCOMPARE(titles.at(1), QStringLiteral("---"));
 
         QAction* toggle = tray.menu()->actions().at(0);
@@ -278,8 +279,19 @@ private slots:
         toggle->trigger();
         QTRY_VERIFY(m_window->isVisible());
 
-        tray.menu()->actions().at(4)->trigger(); // 如何使用
+        tray.menu()->actions().at(5)->trigger(); // 如何使用
         QCOMPARE(m_opener->opened.size(), 1);
+
+        // "Pause turning" pauses every display, is stored, and shows the stored state when the
+        // menu opens again, also after a change made elsewhere (the control interface).
+        QAction* pause = tray.menu()->findChild<QAction*>(QStringLiteral("pauseTurningAction"));
+        QVERIFY(pause && pause->isCheckable() && !pause->isChecked());
+        pause->trigger();
+        QVERIFY(rotation_locks::isPaused());
+        QVERIFY(settings::readBool(settings::TurningPaused));
+        m_controller->setTurningPaused(false);
+        emit tray.menu()->aboutToShow();
+        QVERIFY(!pause->isChecked());
     }
 
     // Where the client places its window, the window follows the drag past the

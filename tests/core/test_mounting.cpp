@@ -60,10 +60,53 @@ TEST_F(MountingTest, RefusedOffsetsAndSensors)
     for (int degrees : {-90, 45, 360, 450})
         EXPECT_EQ(setSensorMountingOffset(*controller, idA(), degrees), SensorCommandResult::BadAngle)
             << degrees;
-    EXPECT_EQ(setSensorMountingOffset(*controller, sensorIdString(kB), 90),
-              SensorCommandResult::UnknownSensor);
+    for (const char* id : {"nosuch", "1a00", "1a000000ffffffff0", "1a00000g"})
+        EXPECT_EQ(setSensorMountingOffset(*controller, QString::fromLatin1(id), 90),
+                  SensorCommandResult::BadSensorId)
+            << id;
     EXPECT_EQ(mounting::offsetOf(idA()), 0);
     EXPECT_TRUE(settings::readString(settings::SensorMountingOffsetList).isEmpty());
+}
+
+// A sensor not connected now keeps its offset for when it connects; its first report takes it.
+TEST_F(MountingTest, AnAbsentSensorsOffsetIsStoredForIt)
+{
+    ASSERT_EQ(setSensorMountingOffset(*controller, QStringLiteral("2B000000"), 180),
+              SensorCommandResult::Done);
+    EXPECT_EQ(settings::readString(settings::SensorMountingOffsetList), QStringLiteral("2b000000=180"));
+    EXPECT_TRUE(display.calls().isEmpty());
+    controller->CreateSensorDevice(sensor(kB, 2)); // takes 22
+    drain();
+    controller->ScreenOrientationMessageHandler(2, kB, kConnectionSerial); // 90
+    drain();
+    EXPECT_EQ(display.calls(), (QList<RotateCall>{{22, 270}}));
+}
+
+// Unlinked: the stored link goes, the display is free for another sensor, and the sensor
+// stays on no display, also at a new start, until it is linked again.
+TEST_F(MountingTest, UnlinkingFreesTheDisplayUntilTheSensorIsLinkedAgain)
+{
+    settings::write(settings::UnlinkedSensorList, QString());
+    EXPECT_EQ(unlinkSensor(*controller, idA()), SensorCommandResult::Done);
+    EXPECT_EQ(linkedNumber(kA), 0u);
+    EXPECT_EQ(stored(), QString());
+    controller->CreateSensorDevice(sensor(kB, 2)); // the first free display is 11 again
+    drain();
+    EXPECT_EQ(linkedNumber(kB), 11u);
+    EXPECT_EQ(unlinkSensor(*controller, QStringLiteral("nosuch")), SensorCommandResult::UnknownSensor);
+
+    makeController();
+    attach({11, 22});
+    controller->CreateSensorDevice(sensor(kA, 1));
+    drain();
+    EXPECT_EQ(linkedNumber(kA), 0u); // 22 is free, but it was unlinked
+    report(2);
+    EXPECT_TRUE(display.calls().isEmpty());
+
+    EXPECT_EQ(controller->linkSensor(idA(), 22), SensorCommandResult::Done);
+    EXPECT_EQ(linkedNumber(kA), 22u);
+    EXPECT_TRUE(settings::readString(settings::UnlinkedSensorList).isEmpty());
+    expectLinksConsistent();
 }
 
 TEST_F(MountingTest, StoredWholeAndKeptForAbsentSensors)

@@ -122,7 +122,7 @@ def scenario(run, args):
     code, out, err = status(args, "--json")
     check(code == 0, "--status --json: %d %s" % (code, err))
     parsed = json.loads(out)
-    check(parsed == {"sensors": sensors, "displays": displays},
+    check(parsed == {"sensors": sensors, "displays": displays, "paused": False},
           "the JSON is the state view: %r vs %r" % (parsed, (sensors, displays)))
 
     # Every change is signalled, read or not: gdbus monitor, which never reads the

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMenu>
 #include <QSettings>
 #include <QTabWidget>
@@ -13,6 +14,7 @@
 #include "chrome/orvane_tray_icon.h"
 #include "core/process_values.h"
 #include "core/sensor_id.h"
+#include "core/settle_time.h"
 #include "core/controller/view_controller.h"
 #include "fake_display_backend.h"
 #include "launch_test_support.h"
@@ -108,6 +110,28 @@ private slots:
         page = openPage();
         QVERIFY(!page->autoRunCheckBox()->isChecked());
         QVERIFY(page->minMeCheckBox()->isChecked());
+    }
+
+    // The settle time: at once by default, a choice by the keys stored and shown after a restart.
+    void settleTimeIsChosenAndStored()
+    {
+        SystemSettingsViewController* page = openPage();
+        auto* choices = page->findChild<QComboBox*>(QStringLiteral("settleTimeComboBox"));
+        QVERIFY(choices);
+        QStringList texts;
+        for (int i = 0; i < choices->count(); ++i)
+            texts << choices->itemText(i);
+        QCOMPARE(texts, (QStringList{"at once", "0.5 s", "1 s", "2 s"}));
+        QCOMPARE(choices->currentIndex(), 0);
+        QTest::keyClick(choices, Qt::Key_Down);
+        QTest::keyClick(choices, Qt::Key_Down);
+        QCOMPARE(store().value(QStringLiteral("SettleTimeMs")).toInt(), 1000);
+        newStart();
+        settle_time::forgetCached();
+        page = openPage();
+        choices = page->findChild<QComboBox*>(QStringLiteral("settleTimeComboBox"));
+        QCOMPARE(choices->currentText(), QStringLiteral("1 s"));
+        settle_time::setDelayMs(0);
     }
 
     void aFailedEnableIsOffNowAndOnAfterARestart()

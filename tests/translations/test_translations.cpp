@@ -181,8 +181,8 @@ private slots:
             if (!action->isSeparator())
                 titles << action->text();
         }
-        QCOMPARE(titles, (QStringList{"Settings…", "How to Use", "Online Support", "Check for Updates",
-                                      "About Zenta", "Quit"}));
+        QCOMPARE(titles, (QStringList{"Settings…", "Pause turning", "How to Use", "Online Support",
+                                      "Check for Updates", "About Zenta", "Quit"}));
     }
 
 private:

@@ -23,12 +23,15 @@ void press(QWidget* view, const QList<Qt::Key>& keys)
         QTest::keyClick(view, key);
 }
 
-// The mounting offsets as the settings file on disk holds them.
-QString storedOffsetsOnDisk()
+// A value as the settings file on disk holds it.
+QString storedOnDisk(const QString& key)
 {
     const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Kelvora/Orvane.conf");
-    return QSettings(path, QSettings::IniFormat).value(QStringLiteral("SensorMountingOffsetList")).toString();
+    return QSettings(path, QSettings::IniFormat).value(key).toString();
 }
+
+// The mounting offsets as the settings file on disk holds them.
+QString storedOffsetsOnDisk() { return storedOnDisk(QStringLiteral("SensorMountingOffsetList")); }
 
 // A menu as a screen reader reads it: each entry's name, "[x]" or "[ ]" when it
 // can be checked, "(off)" when it cannot be chosen.
@@ -247,9 +250,21 @@ private slots:
         press(scene.view.get(), {Qt::Key_Up, Qt::Key_Right});
         MenuKeys keys({Qt::Key_Down, Qt::Key_Return});
         QTest::keyClick(scene.view.get(), Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(keys.menus, QList<QStringList>({{"Show its number on the monitor", "Touch and pen input"}}));
+        QCOMPARE(keys.menus, QList<QStringList>({{"Show its number on the monitor",
+                                                  "Keep display 2 as it is [ ]", "Touch and pen input"}}));
         QCOMPARE(asked, QList<std::uint32_t>({102}));
         QCOMPARE(scene.view->focusedItemKey(), QString("d:102"));
+
+        // Kept as it is: stored, and the screen reader says so; the entry frees it again.
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(scene.view.get());
+        for (bool kept : {true, false}) {
+            MenuKeys lock({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+            QTest::keyClick(scene.view.get(), Qt::Key_F10, Qt::ShiftModifier);
+            QCOMPARE(lock.menus.value(0).value(1),
+                     kept ? QString("Keep display 2 as it is [ ]") : QString("Keep display 2 as it is [x]"));
+            QCOMPARE(storedOnDisk("LockedDisplayList"), kept ? QString("102") : QString());
+            QCOMPARE(view->child(1)->text(QAccessible::Name).endsWith(", locked"), kept);
+        }
     }
 
     void itemsAsAScreenReaderReadsThem()

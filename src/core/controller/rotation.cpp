@@ -42,7 +42,12 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
     if (sensor.orientaitonValue == value && !sensor.refreshFlg)
         return;
     sensor.refreshFlg = 0;
+    const bool reported = sensor.orientaitonValue != value;
     sensor.orientaitonValue = value;
+    if (reported) {
+        sensor.orientationSinceMs = settleClockMs();
+        emit sensorReported(id, value >= 1 && value <= 4 ? angleForRotationIndex(value - 1) : -1);
+    }
 
     if (const MyDisplayItem* display = sensor.linkedDisplay) {
         sensor.unlinkedReportLogged = false;
@@ -52,7 +57,7 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
                    "stays as it is",
                    qPrintable(id), value, display->deviceID);
         } else {
-            turnToLatestOrientation(sensor);
+            turnOrWaitUntilStill(sensor);
         }
     } else if (!sensor.unlinkedReportLogged) {
         sensor.unlinkedReportLogged = true;
@@ -70,6 +75,8 @@ void ViewController::ScreenOrientationMessageHandler(std::uint8_t code, std::int
 void ViewController::turnToLatestOrientation(const MySensorItem& sensor)
 {
     if (sensor.linkedDisplay == nullptr)
+        return;
+    if (displayKept(sensor.linkedDisplay->deviceID, "the turn waits until it is free"))
         return;
     // A sensor mounted turned on its monitor reports that turn too.
     SetDisplaySettings_rotation(
@@ -104,6 +111,8 @@ void ViewController::applyLatestOrientations(const char* why, const QList<std::u
                    why);
             continue;
         }
+        if (displayKept(display->deviceID, why))
+            continue;
         // The backend sends nothing for a display that stands so already.
         qCInfo(lcRotation, "Display %u: %s; it is brought to sensor %s's latest orientation (%d)",
                display->deviceID, why, qPrintable(sensor->sensorIDStr), sensor->orientaitonValue);
@@ -156,6 +165,7 @@ void ViewController::displayRotationFinished(std::uint32_t displayId, int angle,
            result);
     if (result == 0) {
         noteDisplayTurned(displayId);
+        emit displayTurned(displayId, angle, result);
         return;
     }
     myReserved_fun1(displayId, angle);
@@ -170,6 +180,7 @@ void ViewController::myReserved_fun1(std::uint32_t displayId, std::int64_t angle
         qCInfo(lcRotation, "No %s to turn display %u to %lld degrees", qPrintable(way), displayId,
                static_cast<long long>(angle));
         noteDisplayNotTurned(displayId, static_cast<int>(angle));
+        emit displayTurned(displayId, static_cast<int>(angle), -1);
         return;
     }
     qCDebug(lcRotation, "Display %u to %lld degrees: asking the %s, %s", displayId,
@@ -186,6 +197,7 @@ void ViewController::fallbackRotationFinished(std::uint32_t displayId, int angle
         noteDisplayTurned(displayId);
     else
         noteDisplayNotTurned(displayId, angle);
+    emit displayTurned(displayId, angle, result);
 }
 
 bool ViewController::displayIDSupportsRotation(std::uint32_t) const { return true; }

@@ -4,6 +4,7 @@
 #include "core/core_logging.h"
 #include "core/sensor_id.h"
 #include "core/stored_links_text.h"
+#include "core/unlinked_sensors.h"
 #include "core/controller/view_controller.h"
 #include "settings/settings_store.h"
 
@@ -39,6 +40,11 @@ void ViewController::RefreshDisplayAndSensorMaps()
             sensor->linkedDisplay = display;
             continue;
         }
+        if (unlinked_sensors::contains(sensor->sensorIDStr)) {
+            qCInfo(lcStoredLinks, "Sensor %s stays unlinked: it was unlinked by the user",
+                   qPrintable(sensor->sensorIDStr));
+            continue;
+        }
 
         for (const auto& display : std::as_const(pDisplayArray)) {
             const QString candidate = displayIdString(display->deviceID);
@@ -63,6 +69,7 @@ bool ViewController::SetSensorMappedDisplayIDString(const QString& sensorId, con
     GetSavedSensorDisplayListMap(stored);
     stored.insert(sensorId, displayId);
     SetSavedSensorDisplayListMap(stored);
+    unlinked_sensors::remove(sensorId);
     return true;
 }
 

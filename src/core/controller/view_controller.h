@@ -134,6 +134,26 @@ public:
     InputMapResult ClearInputDevice(const QString& device);
     // Ties every stored device that is attached to its display, as the display stands now.
     void applyInputMappings();
+    // ---- displays kept as they stand (rotation_lock.cpp) -------------------------------
+    // Locks one display (by its display number) or frees it; a freed display turns at once
+    // to its sensor's latest orientation. Stored. Main thread; takes pAccCriticical.
+    void setDisplayKept(std::uint32_t displayId, bool kept);
+    // Holds every display, or lets those not kept on their own turn at once again.
+    void setTurningPaused(bool paused);
+    // Frees every display and resumes turning.
+    void releaseAllDisplays();
+    // True (logged, with what waits) while the display is kept as it is.
+    bool displayKept(std::uint32_t displayId, const char* what) const;
+
+    // ---- the settle time (settle_time.cpp) ---------------------------------------------
+    // pAccCriticical held: turns the sensor's display now, or, with a settle time, once the
+    // sensor has stayed at its orientation that long.
+    void turnOrWaitUntilStill(MySensorItem& sensor);
+    // Turns the displays of the sensors that have stayed still long enough and looks again
+    // when the next one is due. Main thread; takes pAccCriticical. Also after the setting changed.
+    void turnStillSensorsDisplays();
+    // The clock the settle time is measured with: the links' clock.
+    std::uint64_t settleClockMs() const;
 
     // ---- stored links ------------------------------------------------------------------
     void RefreshDisplayAndSensorMaps();
@@ -141,6 +161,10 @@ public:
     void SetSavedSensorDisplayListMap(const QMap<QString, QString>& map);
     void GetSavedSensorDisplayListMap(QMap<QString, QString>& map) const;
     std::int32_t GetDisplayIndexByDisplayID(const QString& displayId) const;
+    // Removes the sensor's stored link and frees its display; the sensor stays on no
+    // display until it is linked again (sensor_unlink.cpp). False for a sensor neither
+    // registered nor stored. Takes pAccCriticical.
+    bool unlinkSensor(const QString& sensorId);
 
     // ---- display table, layout and redraw ----------------------------------------------
     void RefreshDisplayItems();
@@ -257,6 +281,13 @@ signals:
     void settingsDialogRequested();
     // The BLE connecting indicator and its label are shown (true) or hidden.
     void bleConnectingIndicatorChanged(bool visible);
+    // A display was locked or freed (its display number), or turning paused or resumed
+    // (display 0). Main thread.
+    void rotationLockChanged(std::uint32_t displayId, bool locked);
+    // A sensor reported a new orientation (clockwise degrees, -1 for none known); any thread.
+    void sensorReported(const QString& sensorId, int angle);
+    // The outcome of a turn: result 0 when the display turned. Main thread.
+    void displayTurned(std::uint32_t displayId, int angle, int result);
 
 private:
     void noteSerialPortAccess(const SerialPort& port, bool denied);
@@ -267,6 +298,7 @@ private:
     void forgetDisplaysNotTurned(const QList<std::uint32_t>& attached);
     void noteListedDisplays(bool anyListed);
     void showDisplaysNotTurned();
+    void checkStillSensorsIn(int ms); // any thread
 
     Platform m_platform;
     std::unique_ptr<BLEManager> m_bleManager;

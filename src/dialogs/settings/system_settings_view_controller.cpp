@@ -6,6 +6,7 @@
 
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
+#include "dialogs/settings/settle_time_choice.h"
 #include "settings/global_params.h"
 
 SystemSettingsViewController::SystemSettingsViewController(QWidget* parent)
@@ -24,6 +25,7 @@ SystemSettingsViewController::SystemSettingsViewController(QWidget* parent)
     layout->addWidget(m_autoRunCheckBox);
     layout->addWidget(m_minMeCheckBox);
     layout->addWidget(m_disableSensorCheckBox);
+    layout->addWidget(new SettleTimeChoice(this));
     layout->addStretch();
     setMinimumWidth(320); // room to breathe around the shorter titles
 
