@@ -248,6 +248,9 @@ signals:
     void bleConnectingIndicatorChanged(bool visible);
 
 private:
+    // tests/support/view_controller_test_access.h: the tests' one way to the tables.
+    friend class ViewControllerTestAccess;
+
     void noteSerialPortAccess(const SerialPort& port, bool denied);
     // The status line's display conditions (core/display_status.cpp), main thread.
     void noteDisplayTurned(std::uint32_t displayId);
