@@ -23,6 +23,7 @@
 #include "chrome/rounded_window_shape.h"
 #include "status/status_text.h"
 #include "chrome/chrome_logging.h"
+#include "core/controller/view_controller.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include "core/layout_geometry.h"
-#include "core/controller/view_controller.h"
 
 class ApplicationHider;
 class BLEDeviceManagerViewController;
@@ -15,6 +14,8 @@ class BusySpinner;
 class MyCustomToolBar;
 class MyNSTextFieldCell;
 class QPushButton;
+class ViewController;
+struct StatusLabels;
 
 class MyCustomWindow : public QWidget {
     Q_OBJECT
