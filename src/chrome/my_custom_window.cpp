@@ -25,6 +25,7 @@
 #include "chrome/top_level_frame.h"
 #include "status/status_text.h"
 #include "chrome/chrome_logging.h"
+#include "core/controller/view_controller.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include "core/layout_geometry.h"
-#include "core/controller/view_controller.h"
 
 class ApplicationHider;
 class BLEDeviceManagerViewController;
@@ -16,6 +15,8 @@ class MyCustomToolBar;
 class MyNSTextFieldCell;
 class QPushButton;
 class SpokenNotice;
+class ViewController;
+struct StatusLabels;
 
 class MyCustomWindow : public QWidget {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // Auto-connect: saved sensors connect by themselves, one attempt at a time
 // each, none while the add-device dialog is open; the indicator follows.
 #include "ble_fixture.h"
+#include "view_controller_test_access.h"
 
 namespace {
 
@@ -8,8 +9,8 @@ using AutoConnectTest = BleControllerTest;
 
 std::size_t connectingCount(ViewController& controller)
 {
-    const std::lock_guard lock(controller.pBleListAccLock);
-    return controller.pConnectingBleDeviceMap.size();
+    const std::lock_guard lock(tablesOf(controller).pBleListAccLock);
+    return tablesOf(controller).pConnectingBleDeviceMap.size();
 }
 
 TEST_F(AutoConnectTest, QuickAdvertisementsOfASavedSensorStartOneAttempt)

@@ -9,6 +9,7 @@
 #include "manual_link_clock.h"
 #include "sensor_frames.h"
 #include "settings/device_key_setting.h"
+#include "view_controller_test_access.h"
 
 namespace {
 
@@ -247,8 +248,9 @@ TEST_F(BleManagerTest, AFrameCutByLostValuesIsDropped)
         settle();
     };
     const auto orientation = [this] {
-        const std::lock_guard lock(controller->pAccCriticical);
-        return controller->pSensorArray.size() == 1 ? controller->pSensorArray.front()->orientaitonValue : -1;
+        const auto tables = tablesOf(*controller);
+        const std::lock_guard lock(tables.pAccCriticical);
+        return tables.pSensorArray.size() == 1 ? tables.pSensorArray.front()->orientaitonValue : -1;
     };
     send(QByteArray(reinterpret_cast<const char*>(info.data()), static_cast<qsizetype>(info.size())));
     ASSERT_EQ(orientation(), 0);
@@ -345,9 +347,10 @@ TEST_F(BleManagerTest, SensorConnectedAfterAFailedAttemptIsAskedAndRegistered)
         settle();
         EXPECT_TRUE(controller->GetBLEDeviceStatus(kSensorA)) << "not registered";
         {
-            const std::lock_guard lock(controller->pAccCriticical);
-            ASSERT_EQ(controller->pSensorArray.size(), 1);
-            EXPECT_EQ(controller->pSensorArray.front()->sensorIDStr, sensorIdString(kUid));
+            const auto tables = tablesOf(*controller);
+            const std::lock_guard lock(tables.pAccCriticical);
+            ASSERT_EQ(tables.pSensorArray.size(), 1);
+            EXPECT_EQ(tables.pSensorArray.front()->sensorIDStr, sensorIdString(kUid));
         }
         stop();
         central.clearRecords();

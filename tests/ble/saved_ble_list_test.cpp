@@ -1,6 +1,7 @@
 // The saved BLE list: its stored text, and the controller's table of it.
 #include "ble/saved_ble_list_text.h"
 #include "ble_fixture.h"
+#include "view_controller_test_access.h"
 
 namespace {
 
@@ -124,9 +125,9 @@ TEST_F(SavedBleListTest, HostileNamePlantsNoEntry)
     start(settings::readString(settings::BLEDeviceList));
     EXPECT_FALSE(controller->ExistInSavedList(kSensorB, QString()));
     {
-        const std::lock_guard lock(controller->pBleListAccLock);
-        EXPECT_EQ(controller->pSavedBleDeviceMap.size(), 1u);
-        EXPECT_EQ(controller->pSavedBleDeviceMap.count(kSensorB), 0u);
+        const std::lock_guard lock(tablesOf(*controller).pBleListAccLock);
+        EXPECT_EQ(tablesOf(*controller).pSavedBleDeviceMap.size(), 1u);
+        EXPECT_EQ(tablesOf(*controller).pSavedBleDeviceMap.count(kSensorB), 0u);
     }
     // The address in the name advertises: it is not connected.
     central.advertise(fakePeripheral(kSensorB, "Zenta evil"));
@@ -150,8 +151,8 @@ TEST_F(SavedBleListTest, TableFollowsTheStoredListAndKeepsConnectedFlags)
     EXPECT_TRUE(controller->ExistInSavedList(kSensorB, QString()));
     controller->RefreshBLEDeviceList();
     EXPECT_TRUE(controller->GetBLEDeviceStatus(kSensorA));
-    const std::lock_guard lock(controller->pBleListAccLock);
-    EXPECT_EQ(controller->pSavedBleDeviceMap.size(), 2u);
+    const std::lock_guard lock(tablesOf(*controller).pBleListAccLock);
+    EXPECT_EQ(tablesOf(*controller).pSavedBleDeviceMap.size(), 2u);
 }
 
 TEST_F(SavedBleListTest, RemovingAConnectedSensorClosesItsConnectionOnce)

@@ -24,6 +24,7 @@
 #include "chrome/orvane_tray_icon.h"
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
+#include "view_controller_test_access.h"
 #include "fake_ble_central.h"
 #include "log_capture.h"
 #include "links/ble_manager.h"
@@ -202,14 +203,14 @@ private slots:
 
         // The new sensor takes part in automatic connection once the device manager closes.
         {
-            const std::lock_guard lock(m_controller->pBleListAccLock);
-            QCOMPARE(m_controller->pSavedBleDeviceMap.count(kC), 0u);
+            const std::lock_guard lock(tablesOf(*m_controller).pBleListAccLock);
+            QCOMPARE(tablesOf(*m_controller).pSavedBleDeviceMap.count(kC), 0u);
         }
         m_manager->close();
         QVERIFY(!gBLEDeviceManagerVC.load());
         {
-            const std::lock_guard lock(m_controller->pBleListAccLock);
-            QCOMPARE(m_controller->pSavedBleDeviceMap.count(kC), 1u);
+            const std::lock_guard lock(tablesOf(*m_controller).pBleListAccLock);
+            QCOMPARE(tablesOf(*m_controller).pSavedBleDeviceMap.count(kC), 1u);
         }
         m_central->advertise(peripheral(kC, "Zenta-3"));
         QTRY_COMPARE(m_central->count(QStringLiteral("connect ") + kC), 1);
@@ -286,9 +287,9 @@ private slots:
         QCOMPARE(names(m_manager->bleDeviceDataArray()), QStringList{"Zenta-2"});
         QCOMPARE(model->rowCount(), 1);
         {
-            const std::lock_guard lock(m_controller->pBleListAccLock);
-            QCOMPARE(m_controller->pSavedBleDeviceMap.count(kA), 0u);
-            QCOMPARE(m_controller->pSavedBleDeviceMap.count(kB), 1u);
+            const std::lock_guard lock(tablesOf(*m_controller).pBleListAccLock);
+            QCOMPARE(tablesOf(*m_controller).pSavedBleDeviceMap.count(kA), 0u);
+            QCOMPARE(tablesOf(*m_controller).pSavedBleDeviceMap.count(kB), 1u);
         }
         QTRY_COMPARE(m_central->count(QStringLiteral("cancel ") + kA), 1);
         QVERIFY(m_alerts.alerts.isEmpty());
@@ -298,8 +299,8 @@ private slots:
         QTRY_COMPARE(sensorCount(), 0);
         // Closing the dialog brings back nothing of it.
         m_manager->close();
-        const std::lock_guard lock(m_controller->pBleListAccLock);
-        QCOMPARE(m_controller->pSavedBleDeviceMap.count(kA), 0u);
+        const std::lock_guard lock(tablesOf(*m_controller).pBleListAccLock);
+        QCOMPARE(tablesOf(*m_controller).pSavedBleDeviceMap.count(kA), 0u);
     }
 
     void bluetoothOffNotice()
@@ -535,8 +536,8 @@ private:
 
     int sensorCount()
     {
-        const std::lock_guard lock(m_controller->pAccCriticical);
-        return int(m_controller->pSensorArray.size());
+        const std::lock_guard lock(tablesOf(*m_controller).pAccCriticical);
+        return int(tablesOf(*m_controller).pSensorArray.size());
     }
 
     TemporaryConfigHome m_config;

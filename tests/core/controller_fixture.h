@@ -9,6 +9,7 @@
 #include "core/process_values.h"
 #include "core/sensor_id.h"
 #include "core/controller/view_controller.h"
+#include "view_controller_test_access.h"
 #include "fake_display_backend.h"
 #include "qt_printers.h"
 #include "settings/global_params.h"
@@ -73,8 +74,8 @@ protected:
     std::shared_ptr<MySensorItem> sensorItem(std::int64_t uid)
     {
         const QString id = sensorIdString(uid);
-        const std::lock_guard lock(controller->pAccCriticical);
-        for (const auto& s : std::as_const(controller->pSensorArray))
+        const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
+        for (const auto& s : std::as_const(tablesOf(*controller).pSensorArray))
             if (s->sensorIDStr == id)
                 return s;
         return nullptr;
@@ -84,20 +85,20 @@ protected:
     std::uint32_t linkedNumber(std::int64_t uid)
     {
         const auto s = sensorItem(uid);
-        const std::lock_guard lock(controller->pAccCriticical);
+        const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
         return s && s->linkedDisplay ? s->linkedDisplay->deviceID : 0;
     }
 
     // Both directions of every link agree.
     void expectLinksConsistent()
     {
-        const std::lock_guard lock(controller->pAccCriticical);
-        for (const auto& d : std::as_const(controller->pDisplayArray)) {
+        const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
+        for (const auto& d : std::as_const(tablesOf(*controller).pDisplayArray)) {
             if (d->linkedSensor) {
                 EXPECT_EQ(d->linkedSensor->linkedDisplay, d.get());
             }
         }
-        for (const auto& s : std::as_const(controller->pSensorArray)) {
+        for (const auto& s : std::as_const(tablesOf(*controller).pSensorArray)) {
             if (s->linkedDisplay) {
                 EXPECT_EQ(s->linkedDisplay->linkedSensor, s.get());
             }

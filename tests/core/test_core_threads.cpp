@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "controller_fixture.h"
+#include "view_controller_test_access.h"
 
 using CoreThreadsTest = ControllerTest;
 
@@ -32,9 +33,9 @@ TEST_F(CoreThreadsTest, LinkThreadAndDisplayChangesKeepTheTablesConsistent)
     drain();
 
     expectLinksConsistent();
-    const std::lock_guard lock(controller->pAccCriticical);
-    for (const auto& s : std::as_const(controller->pSensorArray))
+    const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
+    for (const auto& s : std::as_const(tablesOf(*controller).pSensorArray))
         EXPECT_TRUE(s->fromBleFlg);
-    EXPECT_LE(controller->pSensorArray.size(), 3);
+    EXPECT_LE(tablesOf(*controller).pSensorArray.size(), 3);
     EXPECT_GT(redraws, 0);
 }

@@ -1,5 +1,6 @@
 // The display table follows the backend's monitors.
 #include "controller_fixture.h"
+#include "view_controller_test_access.h"
 
 namespace {
 constexpr std::int64_t kA = 0xA01;
@@ -12,9 +13,9 @@ protected:
     // (number, showIndex) of every item in table order.
     QList<std::pair<std::uint32_t, std::int32_t>> items()
     {
-        const std::lock_guard lock(controller->pAccCriticical);
+        const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
         QList<std::pair<std::uint32_t, std::int32_t>> list;
-        for (const auto& d : std::as_const(controller->pDisplayArray))
+        for (const auto& d : std::as_const(tablesOf(*controller).pDisplayArray))
             list.append({d->deviceID, d->showIndex});
         return list;
     }
@@ -28,8 +29,8 @@ TEST_F(DisplayTableTest, ItemsInPlatformOrderNewOnesAtTheEnd)
     attach({40, 10, 20, 30}); // known ones keep their places
     EXPECT_EQ(items(), (Items{{30, 0}, {10, 1}, {20, 2}, {40, 3}}));
     {
-        const std::lock_guard lock(controller->pAccCriticical);
-        for (const auto& d : std::as_const(controller->pDisplayArray))
+        const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
+        for (const auto& d : std::as_const(tablesOf(*controller).pDisplayArray))
             EXPECT_FALSE(d->disableRotate);
     }
 }

@@ -2,6 +2,7 @@
 // edition they settle.
 #include "controller_fixture.h"
 #include "core/state_snapshot.h"
+#include "view_controller_test_access.h"
 
 namespace {
 std::int32_t edition() { return process::currentEdition.load(); }
@@ -16,8 +17,8 @@ protected:
     }
     qsizetype sensorCount()
     {
-        const std::lock_guard lock(controller->pAccCriticical);
-        return controller->pSensorArray.size();
+        const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
+        return tablesOf(*controller).pSensorArray.size();
     }
 };
 
@@ -101,8 +102,8 @@ TEST_F(RegistryTest, RemovalFreesTheDisplayWithoutRederiving)
     ASSERT_EQ(linkedNumber(0xA01), 11u);
     controller->OnDeviceRemoved(1, 0xA01);
     {
-        const std::lock_guard lock(controller->pAccCriticical);
-        EXPECT_EQ(controller->pDisplayArray.at(0)->linkedSensor, nullptr);
+        const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
+        EXPECT_EQ(tablesOf(*controller).pDisplayArray.at(0)->linkedSensor, nullptr);
     }
     EXPECT_EQ(stored(), "1a000000=11"); // the stored link stays
     drain();

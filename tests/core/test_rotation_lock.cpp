@@ -33,8 +33,9 @@ protected:
     }
     std::int32_t valueOf(std::int64_t uid)
     {
-        const std::lock_guard lock(controller->pAccCriticical);
-        for (const auto& s : controller->pSensorArray)
+        const auto tables = tablesOf(*controller);
+        const std::lock_guard lock(tables.pAccCriticical);
+        for (const auto& s : tables.pSensorArray)
             if (s->sensorIDStr == sensorIdString(uid))
                 return s->orientaitonValue;
         return -1;

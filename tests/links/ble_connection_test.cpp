@@ -12,6 +12,7 @@
 #include "core/process_values.h"
 #include "core/sensor_id.h"
 #include "core/controller/view_controller.h"
+#include "view_controller_test_access.h"
 #include "fake_ble_central.h"
 #include "links/ble_connection.h"
 #include "links/comm_class.h"
@@ -63,7 +64,7 @@ protected:
         // The ended threads last touched the tables under this lock; taking it
         // orders their work before the controller goes (the expiry alone does not).
         {
-            const std::lock_guard lock(controller->pBleListAccLock);
+            const std::lock_guard lock(tablesOf(*controller).pBleListAccLock);
         }
         process::setCurrentController(nullptr);
         controller.reset();
@@ -90,8 +91,9 @@ protected:
     // A connect attempt under way, as the discovery handler records it.
     void connecting()
     {
-        const std::lock_guard lock(controller->pBleListAccLock);
-        controller->pConnectingBleDeviceMap.emplace(kAddress, controller->pSavedBleDeviceMap.at(kAddress));
+        const std::lock_guard lock(tablesOf(*controller).pBleListAccLock);
+        tablesOf(*controller)
+            .pConnectingBleDeviceMap.emplace(kAddress, tablesOf(*controller).pSavedBleDeviceMap.at(kAddress));
     }
 
     // Lets the control thread through `count` wakes, each `stepMs` after the last.
@@ -116,8 +118,8 @@ protected:
 
     std::shared_ptr<MySensorItem> sensor()
     {
-        const std::lock_guard lock(controller->pAccCriticical);
-        for (const auto& s : std::as_const(controller->pSensorArray))
+        const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
+        for (const auto& s : std::as_const(tablesOf(*controller).pSensorArray))
             if (s->sensorIDStr == sensorIdString(kUid))
                 return s;
         return nullptr;
@@ -159,8 +161,8 @@ TEST_F(BleConnectionTest, SensorAnsweringTheFirstRequestRegistersOnce)
     wakeControlThread(6);
     EXPECT_EQ(writes(), 1u) << "asked again after the answer";
     EXPECT_EQ(recordsCleared, 1);
-    const std::lock_guard lock(controller->pAccCriticical);
-    EXPECT_EQ(controller->pSensorArray.size(), 1);
+    const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
+    EXPECT_EQ(tablesOf(*controller).pSensorArray.size(), 1);
 }
 
 TEST_F(BleConnectionTest, SilentSensorIsAskedForFifteenSecondsThenItsRecordIsClearedEveryWake)
@@ -239,7 +241,7 @@ TEST_F(BleConnectionTest, OrientationReportReachesTheRegisteredSensor)
     link->CacheRecvData(report.mid(3));
     const auto registered = sensor();
     ASSERT_NE(registered, nullptr);
-    const std::lock_guard lock(controller->pAccCriticical);
+    const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
     EXPECT_EQ(registered->orientaitonValue, 3); // code 1
 }
 

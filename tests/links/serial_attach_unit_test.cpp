@@ -10,6 +10,7 @@
 #include "codec/protocol.h"
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
+#include "view_controller_test_access.h"
 #include "links/comm_class.h"
 #include "manual_link_clock.h"
 #include "platform/log_safe.h"
@@ -30,15 +31,15 @@ protected:
     }
     ~SerialAttachUnitTest() override
     {
-        while (!controller.pPortCommClassMap.empty())
-            controller.serialPortWasClosed(controller.pPortCommClassMap.begin()->first);
+        while (!tablesOf(controller).pPortCommClassMap.empty())
+            controller.serialPortWasClosed(tablesOf(controller).pPortCommClassMap.begin()->first);
         process::setCurrentController(nullptr);
     }
 
     std::size_t sensorCount()
     {
-        const std::lock_guard lock(controller.pAccCriticical);
-        return static_cast<std::size_t>(controller.pSensorArray.size());
+        const std::lock_guard lock(tablesOf(controller).pAccCriticical);
+        return static_cast<std::size_t>(tablesOf(controller).pSensorArray.size());
     }
 
     ViewController controller{ViewController::Platform{}};
@@ -68,7 +69,8 @@ TEST_F(SerialAttachUnitTest, OnlyPortsNamedUsbserialGetALink)
     for (qsizetype i = 0; i < ports.size(); ++i) {
         auto* port = static_cast<RecordingSerialPort*>(ports[i].get());
         EXPECT_EQ(port->openCalls(), cases[i].attached ? 1 : 0) << cases[i].name;
-        EXPECT_EQ(controller.pPortCommClassMap.count(port), cases[i].attached ? 1u : 0u) << cases[i].name;
+        EXPECT_EQ(tablesOf(controller).pPortCommClassMap.count(port), cases[i].attached ? 1u : 0u)
+            << cases[i].name;
     }
 }
 
@@ -161,7 +163,7 @@ TEST_F(SerialAttachUnitTest, PortWithoutAccessNamesTheGroupThatOwnsItsNode)
         controller.postUserNotificationForConnectedPorts({port});
 
         // The link stays until its time-out, as for any port that did not open.
-        EXPECT_EQ(controller.pPortCommClassMap.count(port.get()), 1u);
+        EXPECT_EQ(tablesOf(controller).pPortCommClassMap.count(port.get()), 1u);
         const QString message = process::errorMsgManer()->errorMsgMapTable().value(key);
         EXPECT_TRUE(message.contains(c.devicePath)) << message.toStdString();
         for (const QString& part : c.expected)
@@ -200,7 +202,7 @@ TEST_F(SerialAttachUnitTest, ClosureTearsTheLinkDownAndLaterBytesAreDropped)
 {
     const auto port = std::make_shared<RecordingSerialPort>(QStringLiteral("usbserial-ttyUSB0"));
     controller.postUserNotificationForConnectedPorts({port});
-    const std::weak_ptr<CommClass> link = controller.pPortCommClassMap.at(port.get()).second;
+    const std::weak_ptr<CommClass> link = tablesOf(controller).pPortCommClassMap.at(port.get()).second;
 
     DeviceInfoReport report;
     report.uid = 0x0A01;
@@ -210,7 +212,7 @@ TEST_F(SerialAttachUnitTest, ClosureTearsTheLinkDownAndLaterBytesAreDropped)
     EXPECT_EQ(sensorCount(), 1u);
 
     port->close(); // reports the closure
-    EXPECT_TRUE(controller.pPortCommClassMap.empty());
+    EXPECT_TRUE(tablesOf(controller).pPortCommClassMap.empty());
     EXPECT_EQ(sensorCount(), 0u);
     EXPECT_TRUE(waitUntil([&] { return link.expired(); })) << "link threads did not end";
 
@@ -239,8 +241,8 @@ TEST_F(SerialAttachUnitTest, ReportsBeforeTheControllerIsPublishedAreDropped)
     emit port->dataReceived(infoBytes);
     emit port->dataReceived(orientation);
     ASSERT_EQ(sensorCount(), 1u);
-    const std::lock_guard lock(controller.pAccCriticical);
-    EXPECT_EQ(controller.pSensorArray.front()->orientaitonValue, 2);
+    const std::lock_guard lock(tablesOf(controller).pAccCriticical);
+    EXPECT_EQ(tablesOf(controller).pSensorArray.front()->orientaitonValue, 2);
 }
 
 // A port that reports a second identity (line noise can make one that passes
@@ -254,10 +256,11 @@ TEST_F(SerialAttachUnitTest, ALinkKeepsTheSensorItsFirstReportNamed)
     emit port->dataReceived(deviceInfoBytes(0x0B02));
     emit port->dataReceived(QByteArray::fromHex("1601000301000002"));
     {
-        const std::lock_guard lock(controller.pAccCriticical);
-        ASSERT_EQ(controller.pSensorArray.size(), 1);
-        EXPECT_EQ(controller.pSensorArray.front()->sensorIDStr, QStringLiteral("1a000000"));
-        EXPECT_EQ(controller.pSensorArray.front()->orientaitonValue, 2);
+        const auto tables = tablesOf(controller);
+        const std::lock_guard lock(tables.pAccCriticical);
+        ASSERT_EQ(tables.pSensorArray.size(), 1);
+        EXPECT_EQ(tables.pSensorArray.front()->sensorIDStr, QStringLiteral("1a000000"));
+        EXPECT_EQ(tables.pSensorArray.front()->orientaitonValue, 2);
     }
 
     port->close();
@@ -278,7 +281,7 @@ TEST(SerialAttachAtQuit, ALinkWaitingForItsSensorEndsWithTheController)
         auto controller = std::make_unique<ViewController>(platform);
         controller->viewDidLoad();
         controller->postUserNotificationForConnectedPorts({port});
-        link = controller->pPortCommClassMap.at(port.get()).second;
+        link = tablesOf(*controller).pPortCommClassMap.at(port.get()).second;
         ASSERT_TRUE(clock->waitForSleep(1));
         controller.reset();
     }

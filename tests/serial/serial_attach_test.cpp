@@ -15,6 +15,7 @@
 #include "core/process_values.h"
 #include "core/sensor_id.h"
 #include "core/controller/view_controller.h"
+#include "view_controller_test_access.h"
 #include "fake_sysfs.h"
 #include "file_modes_obeyed.h"
 #include "links/comm_class.h"
@@ -72,8 +73,8 @@ struct Rig {
     ~Rig()
     {
         // Tear down what is left, as a closure would.
-        while (!controller->pPortCommClassMap.empty())
-            controller->serialPortWasClosed(controller->pPortCommClassMap.begin()->first);
+        while (!tablesOf(*controller).pPortCommClassMap.empty())
+            controller->serialPortWasClosed(tablesOf(*controller).pPortCommClassMap.begin()->first);
         process::setCurrentController(nullptr);
         controller.reset();
         notifier.reset();
@@ -83,14 +84,14 @@ struct Rig {
 
     std::set<QString> sensors()
     {
-        const std::lock_guard lock(controller->pAccCriticical);
+        const std::lock_guard lock(tablesOf(*controller).pAccCriticical);
         std::set<QString> ids;
-        for (const auto& sensor : controller->pSensorArray)
+        for (const auto& sensor : tablesOf(*controller).pSensorArray)
             ids.insert(sensor->sensorIDStr);
         return ids;
     }
 
-    std::size_t links() const { return controller->pPortCommClassMap.size(); }
+    std::size_t links() const { return tablesOf(*controller).pPortCommClassMap.size(); }
 
     SerialPortPtr port(const QString& name)
     {
@@ -102,7 +103,7 @@ struct Rig {
 
     std::shared_ptr<CommClass> linkOf(const QString& name)
     {
-        for (const auto& [raw, entry] : controller->pPortCommClassMap)
+        for (const auto& [raw, entry] : tablesOf(*controller).pPortCommClassMap)
             if (raw->name() == name)
                 return entry.second;
         return nullptr;
@@ -390,10 +391,9 @@ void SerialAttachTest::aReadThatFindsNothingKeepsTheSensor()
 
     sensor.command("orient 2");
     const auto orientation = [&rig] {
-        const std::lock_guard lock(rig.controller->pAccCriticical);
-        return rig.controller->pSensorArray.size() == 1
-                   ? rig.controller->pSensorArray.front()->orientaitonValue
-                   : -1;
+        const auto tables = tablesOf(*rig.controller);
+        const std::lock_guard lock(tables.pAccCriticical);
+        return tables.pSensorArray.size() == 1 ? tables.pSensorArray.front()->orientaitonValue : -1;
     };
     QTRY_COMPARE(orientation(), 2);
     QCOMPARE(rig.linkOf("usbserial-ttyUSB8"), link);

@@ -16,6 +16,7 @@
 #include "core/sensor_id.h"
 #include "core/settle_time.h"
 #include "core/controller/view_controller.h"
+#include "view_controller_test_access.h"
 #include "fake_display_backend.h"
 #include "launch_test_support.h"
 #include "platform/translations/app_translations.h"
@@ -290,8 +291,8 @@ private:
 
     std::int32_t orientationOf(std::int64_t uid)
     {
-        const std::lock_guard lock(m_controller->pAccCriticical);
-        for (const auto& sensor : std::as_const(m_controller->pSensorArray))
+        const std::lock_guard lock(tablesOf(*m_controller).pAccCriticical);
+        for (const auto& sensor : std::as_const(tablesOf(*m_controller).pSensorArray))
             if (sensor->sensorIDStr == sensorIdString(uid))
                 return sensor->orientaitonValue;
         return -1;

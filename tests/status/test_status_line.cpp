@@ -9,6 +9,7 @@
 #include "core/my_sensor_item.h"
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
+#include "view_controller_test_access.h"
 #include "platform/user_guide.h"
 #include "recording_url_opener.h"
 #include "settings/global_params.h"
@@ -32,11 +33,11 @@ ViewController::Platform withOpener(UrlOpener* opener)
 
 void addSensors(ViewController& controller, int count)
 {
-    const std::lock_guard lock(controller.pAccCriticical);
+    const std::lock_guard lock(tablesOf(controller).pAccCriticical);
     for (int i = 0; i < count; ++i) {
         auto sensor = std::make_shared<MySensorItem>();
         sensor->sensorIDStr = QString::number(i + 1);
-        controller.pSensorArray.append(sensor);
+        tablesOf(controller).pSensorArray.append(sensor);
     }
 }
 

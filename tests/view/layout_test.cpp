@@ -8,6 +8,7 @@
 #include "core/layout_geometry.h"
 #include "core/process_values.h"
 #include "core/controller/view_controller.h"
+#include "view_controller_test_access.h"
 #include "settings/global_params.h"
 
 namespace {
@@ -134,10 +135,10 @@ TEST(Relayout, MovesItemsAndWidensTheView)
     std::shared_ptr<MySensorItem> linked = makeSensor("a1000000");
     std::shared_ptr<MySensorItem> unlinked = makeSensor("b2000000");
     for (std::uint32_t id = 1; id <= 6; ++id)
-        controller.pDisplayArray.append(makeDisplay(id));
-    controller.pSensorArray = {linked, unlinked};
-    controller.pDisplayArray[5]->linkedSensor = linked.get();
-    linked->linkedDisplay = controller.pDisplayArray[5].get();
+        tablesOf(controller).pDisplayArray.append(makeDisplay(id));
+    tablesOf(controller).pSensorArray = {linked, unlinked};
+    tablesOf(controller).pDisplayArray[5]->linkedSensor = linked.get();
+    linked->linkedDisplay = tablesOf(controller).pDisplayArray[5].get();
 
     QList<int> widths;
     QObject::connect(&controller, &ViewController::widenRequested, [&](int w) { widths.append(w); });
@@ -145,7 +146,7 @@ TEST(Relayout, MovesItemsAndWidensTheView)
 
     EXPECT_EQ(widths, QList<int>{860});
     EXPECT_EQ(controller.viewSize(), QSizeF(860, 400));
-    EXPECT_EQ(controller.pDisplayArray[0]->frame(), QRectF(20, 106, 120, 120));
+    EXPECT_EQ(tablesOf(controller).pDisplayArray[0]->frame(), QRectF(20, 106, 120, 120));
     EXPECT_EQ(linked->frame(), QRectF(758.5, 144.5, 43, 69));
     EXPECT_EQ(unlinked->frame(), QRectF(807, 240, 43, 69));
 
@@ -161,7 +162,7 @@ TEST(HitTest, TakesTheSensorDrawnOnTop)
     ViewController controller({});
     std::shared_ptr<MySensorItem> under = makeSensor("a1000000");
     std::shared_ptr<MySensorItem> over = makeSensor("b2000000");
-    controller.pSensorArray = {under, over};
+    tablesOf(controller).pSensorArray = {under, over};
     under->MoveWindow(QRectF(100, 100, 43, 69));
     over->MoveWindow(QRectF(120, 100, 43, 69));
 

@@ -2,6 +2,7 @@
 // stored links in the settings file, swaps and displaced sensors.
 
 #include "view_test_support.h"
+#include "view_controller_test_access.h"
 
 using view_test::Scene;
 using view_test::storedLinksOnDisk;
@@ -153,8 +154,8 @@ private slots:
         QTest::mousePress(scene.view.get(), Qt::LeftButton, {}, from);
         QVERIFY(scene.view->draggingView);
         {
-            const std::lock_guard lock(scene.controller.pAccCriticical);
-            scene.controller.pSensorArray.removeAt(1);
+            const std::lock_guard lock(tablesOf(scene.controller).pAccCriticical);
+            tablesOf(scene.controller).pSensorArray.removeAt(1);
         }
         QTest::mouseMove(scene.view.get(), to);
         QTest::mouseRelease(scene.view.get(), Qt::LeftButton, {}, to);

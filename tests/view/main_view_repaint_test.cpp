@@ -6,6 +6,7 @@
 
 #include "core/layout_geometry.h"
 #include "view_test_support.h"
+#include "view_controller_test_access.h"
 
 using view_test::Scene;
 
@@ -57,7 +58,7 @@ private slots:
         const QRectF unlinked = scene.sensor(1)->frame();
 
         {
-            const std::lock_guard lock(scene.controller.pAccCriticical);
+            const std::lock_guard lock(tablesOf(scene.controller).pAccCriticical);
             scene.sensor(1)->orientaitonValue = 2;
         }
         scene.controller.Redraw();
@@ -87,7 +88,7 @@ private slots:
         clock.start();
         for (int i = 0; i < 25; ++i) {
             {
-                const std::lock_guard lock(scene.controller.pAccCriticical);
+                const std::lock_guard lock(tablesOf(scene.controller).pAccCriticical);
                 scene.sensor(1)->orientaitonValue = 1 + i % 4;
             }
             scene.controller.Redraw();

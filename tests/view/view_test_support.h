@@ -13,6 +13,7 @@
 #include "core/my_display_item.h"
 #include "core/my_sensor_item.h"
 #include "core/controller/view_controller.h"
+#include "view_controller_test_access.h"
 #include "settings/settings_store.h"
 #include "temporary_config_home.h"
 #include "view/main_view.h"
@@ -46,18 +47,18 @@ public:
         settings::write(settings::SensorDisplayMapList, storedText);
         controller.setViewSize(QSizeF(600, 400));
         {
-            const std::lock_guard lock(controller.pAccCriticical);
+            const std::lock_guard lock(tablesOf(controller).pAccCriticical);
             for (std::uint32_t id : displayIds) {
                 auto display = std::make_shared<MyDisplayItem>();
                 display->MyIni();
                 display->deviceID = id;
-                display->showIndex = int(controller.pDisplayArray.size());
-                controller.pDisplayArray.append(display);
+                display->showIndex = int(tablesOf(controller).pDisplayArray.size());
+                tablesOf(controller).pDisplayArray.append(display);
             }
             for (const QString& id : sensorIds) {
                 auto sensor = std::make_shared<MySensorItem>();
                 sensor->sensorIDStr = id;
-                controller.pSensorArray.append(sensor);
+                tablesOf(controller).pSensorArray.append(sensor);
             }
             controller.RefreshDisplayAndSensorMaps();
         }
@@ -74,8 +75,8 @@ public:
         return true;
     }
 
-    MySensorItem* sensor(int i) const { return controller.pSensorArray.at(i).get(); }
-    MyDisplayItem* display(int i) const { return controller.pDisplayArray.at(i).get(); }
+    MySensorItem* sensor(int i) { return tablesOf(controller).pSensorArray.at(i).get(); }
+    MyDisplayItem* display(int i) { return tablesOf(controller).pDisplayArray.at(i).get(); }
 
     // The widget point of a view point (origin bottom left).
     QPoint widgetPoint(QPointF viewPoint) const { return view->toWidgetPoint(viewPoint).toPoint(); }

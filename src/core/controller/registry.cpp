@@ -25,11 +25,13 @@ namespace {
 
 // A BLE sensor that registers is marked connected in the saved BLE list,
 // under pBleListAccLock, released before pAccCriticical is taken.
-void markSavedBleSensorConnected(ViewController& controller, const RegDeviceParam& param)
+void markSavedBleSensorConnected(std::mutex& bleListLock,
+                                 const std::map<QString, std::shared_ptr<BLEDeviceItem>>& saved,
+                                 const RegDeviceParam& param)
 {
-    const std::lock_guard lock(controller.pBleListAccLock);
-    const auto found = controller.pSavedBleDeviceMap.find(QString::fromStdString(param.bleIdentifier));
-    if (found != controller.pSavedBleDeviceMap.end())
+    const std::lock_guard lock(bleListLock);
+    const auto found = saved.find(QString::fromStdString(param.bleIdentifier));
+    if (found != saved.end())
         found->second->connectted = true;
 }
 
@@ -38,7 +40,7 @@ void markSavedBleSensorConnected(ViewController& controller, const RegDevicePara
 void ViewController::CreateSensorDevice(const RegDeviceParam& param)
 {
     if (param.connectionType == kConnectionBle)
-        markSavedBleSensorConnected(*this, param);
+        markSavedBleSensorConnected(pBleListAccLock, pSavedBleDeviceMap, param);
 
     {
         const std::lock_guard lock(pAccCriticical);

@@ -22,10 +22,10 @@ namespace {
 // Registration and removal run on other threads; a short hold of the table
 // lock keeps the count consistent. Callers never hold it (the refreshes run
 // after registration and removal release it).
-bool hasSensors(ViewController& controller)
+bool hasSensors(std::mutex& tableLock, const QList<std::shared_ptr<MySensorItem>>& sensors)
 {
-    const std::lock_guard lock(controller.pAccCriticical);
-    return !controller.pSensorArray.isEmpty();
+    const std::lock_guard lock(tableLock);
+    return !sensors.isEmpty();
 }
 
 QMap<QString, QString> activeErrors()
@@ -42,7 +42,7 @@ void ViewController::myRefreshErrorMsgLabel()
         refreshErrorMsgLabel();
         return;
     }
-    const bool sensors = hasSensors(*this);
+    const bool sensors = hasSensors(pAccCriticical, pSensorArray);
     const QMap<QString, QString> errors = activeErrors();
     StatusLabels labels;
     {
@@ -102,6 +102,6 @@ void ViewController::howToFixButtonClick()
                   "The user guide's status messages (%s) are not installed; opening the maker's help page",
                   qUtf8Printable(page));
     }
-    const QString query = status_text::errorCodeQuery(hasSensors(*this), errors);
+    const QString query = status_text::errorCodeQuery(hasSensors(pAccCriticical, pSensorArray), errors);
     openPage(*this, service_links::helpUrl(settings::readString(settings::ServiceHost), query), "help");
 }

@@ -4,7 +4,8 @@
 // sensor_display_map.cpp, display_items.cpp, layout.cpp, drop.cpp,
 // status_line.cpp, edition.cpp, ...). The links reach it as SensorEvents.
 // Qt Core only: the window shows what the controller publishes through its
-// signals and draws the items from its tables.
+// signals and draws the items from itemSnapshot; the tables and locks are
+// private, touched by the files of this folder only.
 #pragma once
 
 #include <QList>
@@ -101,31 +102,10 @@ public:
     void ScreenOrientationMessageHandler(std::uint8_t code, std::int64_t uid,
                                          std::int32_t connectionType) override;
     void SetDisplaySettings_rotation(std::uint32_t displayId, std::int32_t rotationIndex);
-    // pAccCriticical held: asks for the sensor's linked display to stand as the sensor
-    // last reported, with its mounting offset.
-    void turnToLatestOrientation(const MySensorItem& sensor);
-    // A display that comes back (its display service restarted, the monitor plugged in
-    // again) stands at once as its sensor last reported: a sensor reports only when it
-    // is turned. Every linked display, or those given, whose sensor has reported; one
-    // request each, none for a display that stands so already. Takes pAccCriticical;
-    // why says what happened.
-    void applyLatestOrientations(const char* why);
-    void applyLatestOrientations(const char* why, const QList<std::uint32_t>& displays);
     void myReserved_fun(std::uint32_t displayId, std::int64_t angle);
     void myReserved_fun1(std::uint32_t displayId, std::int64_t angle);
     bool displayIDSupportsRotation(std::uint32_t displayId) const;
     static QString stringByReversed(const QString& text);
-    // The outcomes of the turns myReserved_fun and myReserved_fun1 asked for. The
-    // backends turn asynchronously and report on the main thread through the event
-    // loop, never from inside the request, so these run without pAccCriticical held:
-    // a failed primary turn calls myReserved_fun1 from here; a failed fallback (or
-    // none) puts the display into the status line.
-    void displayRotationFinished(std::uint32_t displayId, int angle, int result);
-    void fallbackRotationFinished(std::uint32_t displayId, int angle, int result);
-    // The display service stopped or started answering (main thread).
-    void displayServiceAnsweringChanged(bool answering);
-    // The display service turned out to have no means to turn displays.
-    void displayServiceUnusable();
 
     // ---- input devices tied to a display (input_mapping.cpp), main thread ------------
     // Ties the device (by name, or the desktop's own id) to the display and stores it.
@@ -168,8 +148,6 @@ public:
 
     // ---- display table, layout and redraw ----------------------------------------------
     void RefreshDisplayItems();
-    // RefreshDisplayItems without turning what came back: the displays added.
-    QList<std::uint32_t> refreshDisplayTable();
     void RelayoutDisplayItems(bool unused);
     void Redraw(); // any thread
     void MyRedraw(); // main thread
@@ -255,17 +233,6 @@ public:
     void setModuleFunctions(std::uint16_t value) { m_moduleFunctions = value; }
     const Platform& platform() const { return m_platform; }
 
-    // The tables. Hold pAccCriticical while reading or changing them.
-    std::map<SerialPort*, std::pair<SerialPortPtr, std::shared_ptr<CommClass>>> pPortCommClassMap;
-    QList<std::shared_ptr<MySensorItem>> pSensorArray;
-    QList<std::shared_ptr<MyDisplayItem>> pDisplayArray;
-    // Saved BLE sensors and those with a connect attempt under way, by identifier;
-    // an entry of the second is the item of the first. Hold pBleListAccLock.
-    std::map<QString, std::shared_ptr<BLEDeviceItem>> pSavedBleDeviceMap;
-    std::map<QString, std::shared_ptr<BLEDeviceItem>> pConnectingBleDeviceMap;
-    std::mutex pBleListAccLock;
-    std::mutex pAccCriticical;
-
 signals:
     // MyRedraw ran: the window repaints, which lays out and draws the items.
     void redrawRequested();
@@ -290,6 +257,34 @@ signals:
     void displayTurned(std::uint32_t displayId, int angle, int result);
 
 private:
+    // tests/support/view_controller_test_access.h: the tests' one way to the tables.
+    friend class ViewControllerTestAccess;
+
+    // ---- orientation and rotation (rotation.cpp, display_status.cpp) ------------------
+    // pAccCriticical held: asks for the sensor's linked display to stand as the sensor
+    // last reported, with its mounting offset.
+    void turnToLatestOrientation(const MySensorItem& sensor);
+    // A display that comes back (its display service restarted, the monitor plugged in
+    // again) stands at once as its sensor last reported: a sensor reports only when it
+    // is turned. Every linked display, or those given, whose sensor has reported; one
+    // request each, none for a display that stands so already. Takes pAccCriticical;
+    // why says what happened.
+    void applyLatestOrientations(const char* why);
+    void applyLatestOrientations(const char* why, const QList<std::uint32_t>& displays);
+    // The outcomes of the turns myReserved_fun and myReserved_fun1 asked for. The
+    // backends turn asynchronously and report on the main thread through the event
+    // loop, never from inside the request, so these run without pAccCriticical held:
+    // a failed primary turn calls myReserved_fun1 from here; a failed fallback (or
+    // none) puts the display into the status line.
+    void displayRotationFinished(std::uint32_t displayId, int angle, int result);
+    void fallbackRotationFinished(std::uint32_t displayId, int angle, int result);
+    // The display service stopped or started answering (main thread).
+    void displayServiceAnsweringChanged(bool answering);
+    // The display service turned out to have no means to turn displays.
+    void displayServiceUnusable();
+    // RefreshDisplayItems without turning what came back: the displays added.
+    QList<std::uint32_t> refreshDisplayTable();
+
     void noteSerialPortAccess(const SerialPort& port, bool denied);
     void startInputMapping(); // from viewDidLoad
     // The status line's display conditions (core/display_status.cpp), main thread.
@@ -299,6 +294,18 @@ private:
     void noteListedDisplays(bool anyListed);
     void showDisplaysNotTurned();
     void checkStillSensorsIn(int ms); // any thread
+
+    // The tables, the controller's own: other layers call its operations and read
+    // itemSnapshot. Hold pAccCriticical while reading or changing them.
+    std::map<SerialPort*, std::pair<SerialPortPtr, std::shared_ptr<CommClass>>> pPortCommClassMap;
+    QList<std::shared_ptr<MySensorItem>> pSensorArray;
+    QList<std::shared_ptr<MyDisplayItem>> pDisplayArray;
+    // Saved BLE sensors and those with a connect attempt under way, by identifier;
+    // an entry of the second is the item of the first. Hold pBleListAccLock.
+    std::map<QString, std::shared_ptr<BLEDeviceItem>> pSavedBleDeviceMap;
+    std::map<QString, std::shared_ptr<BLEDeviceItem>> pConnectingBleDeviceMap;
+    std::mutex pBleListAccLock;
+    std::mutex pAccCriticical;
 
     Platform m_platform;
     std::unique_ptr<BLEManager> m_bleManager;
