@@ -194,7 +194,8 @@ struct PortRow {
     {
         for (int i = 0; i < count; ++i) {
             ptys.push_back(std::make_unique<PtyPair>());
-            ports.push_back(TtySerialPort::makeShared(QStringLiteral("usbserial-m%1").arg(i), ptys.back()->slavePath()));
+            ports.push_back(
+                TtySerialPort::makeShared(QStringLiteral("usbserial-m%1").arg(i), ptys.back()->slavePath()));
             received.push_back({});
             QObject::connect(ports.back().get(), &SerialPort::dataReceived, ports.back().get(),
                              [this, i](const QByteArray& bytes) { received[size_t(i)] += bytes; });
@@ -202,14 +203,18 @@ struct PortRow {
     }
     bool openAll()
     {
-        return std::all_of(ports.begin(), ports.end(), [](const SerialPortPtr& port) { return port->open(); });
+        return std::all_of(ports.begin(), ports.end(),
+                           [](const SerialPortPtr& port) { return port->open(); });
     }
     std::vector<std::unique_ptr<PtyPair>> ptys;
     std::vector<SerialPortPtr> ports;
     std::vector<QByteArray> received;
 };
 
-QByteArray chunkFor(int port, int round) { return QByteArray::fromHex("160100030100") + QByteArray(1, char(port)) + QByteArray(1, char(round)); }
+QByteArray chunkFor(int port, int round)
+{
+    return QByteArray::fromHex("160100030100") + QByteArray(1, char(port)) + QByteArray(1, char(round));
+}
 } // namespace
 
 // Bytes waiting on many ports at once are all read, each by its own port.

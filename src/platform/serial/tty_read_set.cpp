@@ -27,7 +27,8 @@ TtyReadSet::TtyReadSet()
 {
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     if (m_epoll < 0) {
-        qCWarning(lcReadSet, "Cannot make an epoll set for the serial ports (%s); each port is watched on its own",
+        qCWarning(lcReadSet,
+                  "Cannot make an epoll set for the serial ports (%s); each port is watched on its own",
                   std::strerror(errno));
         return;
     }
