@@ -46,7 +46,7 @@ MainView::MainView(ViewController* controller, QWidget* parent) : QWidget(parent
             emit identifyRequested(*m_hoveredDisplay);
     });
     m_frameTimer.setSingleShot(true);
-    connect(&m_frameTimer, &QTimer::timeout, this, &MainView::repaintDirty);
+    connect(&m_frameTimer, &QTimer::timeout, this, &MainView::onFrameTimer);
 }
 
 MainView::~MainView()
@@ -75,6 +75,25 @@ void MainView::resizeEvent(QResizeEvent* event)
 
 void MainView::onRedrawRequested()
 {
+    // Reports from many sensors come closer together than frames: those of one
+    // frame interval are laid out and compared once, when it ends.
+    if (m_frameTimer.isActive()) {
+        m_sceneStale = true;
+        return;
+    }
+    takeChanges();
+}
+
+void MainView::onFrameTimer()
+{
+    if (m_sceneStale)
+        takeChanges();
+    repaintDirty();
+}
+
+void MainView::takeChanges()
+{
+    m_sceneStale = false;
     m_controller->RelayoutDisplayItems(true);
     Scene scene = takeScene();
     updateNavigation(scene);
@@ -142,9 +161,9 @@ MainView::Scene MainView::takeScene()
 QRegion MainView::changedArea(const Scene& before, const Scene& after) const
 {
     const double h = height();
-    QRegion area;
     if (before.draggedIndex != after.draggedIndex)
         return QRegion(rect());
+    QList<QRect> rects;
     // Items are told apart by their place in the tables; one that moved or
     // changed looks is repainted where it was and where it is.
     const auto compare = [&](const auto& old, const auto& now) {
@@ -154,13 +173,16 @@ QRegion MainView::changedArea(const Scene& before, const Scene& after) const
             if (inOld && inNow && old[i] == now[i])
                 continue;
             if (inOld)
-                area += item_painter::paintedArea(old[i].frame, h);
+                rects.append(item_painter::paintedArea(old[i].frame, h));
             if (inNow)
-                area += item_painter::paintedArea(now[i].frame, h);
+                rects.append(item_painter::paintedArea(now[i].frame, h));
         }
     };
     compare(before.displays, after.displays);
     compare(before.sensors, after.sensors);
+    // Made in one go: adding rectangles one by one merges the region each time.
+    QRegion area;
+    area.setRects(rects.constData(), int(rects.size()));
     return area;
 }
 

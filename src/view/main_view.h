@@ -100,8 +100,11 @@ private:
     };
 
     void onWidenRequested(int width);
-    // A redraw request from the controller: lays the items out and repaints what changed.
+    // A redraw request from the controller: lays the items out and repaints what
+    // changed, at once, or with the others of the same frame interval.
     void onRedrawRequested();
+    void takeChanges();
+    void onFrameTimer();
     // The items as they stand now (takes the table lock).
     Scene takeScene();
     // The widget area that differs between two scenes.
@@ -139,10 +142,12 @@ private:
     QRegion m_dirty; // to repaint at the next frame
     QTimer m_frameTimer; // holds repaints back to one per frame interval
     std::optional<Scene> m_sceneForPaint; // taken just before a paint done at once
+    bool m_sceneStale = false; // a redraw waits for the frame timer
     bool m_painting = false;
     QElapsedTimer m_sinceRepaint;
     QPixmap m_background; // scaled to the view's size once
     ItemNavigation m_navigation;
+    Scene m_navigated; // the items the navigation last took
     QTimer m_hoverTimer;
     std::optional<std::uint32_t> m_hoveredDisplay;
     mutable std::map<QString, unsigned> m_accessibleIds; // item key -> QAccessible::Id

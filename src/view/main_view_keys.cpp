@@ -3,6 +3,7 @@
 // arrows then choose a display and Enter links it there through the same drop
 // as a drag; Escape puts it back. The context menu (right click, the Menu key
 // or Shift+F10) offers the same links and the mounting offset.
+#include <algorithm>
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QKeyEvent>

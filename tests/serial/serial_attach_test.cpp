@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
-#include <QSocketNotifier>
 #include <QTest>
 #include <memory>
 #include <fcntl.h>
@@ -24,6 +23,7 @@
 #include "platform/serial/sysfs_serial_port_manager.h"
 #include "platform/translations/app_translations.h"
 #include "private_session_bus.h"
+#include "read_thief.h"
 #include "status/error_msg_maner.h"
 #include "sim_sensor_process.h"
 #include "temporary_config_home.h"
@@ -353,38 +353,28 @@ void SerialAttachTest::portOpenedBeforeItsPermissionArrivesOpensWhenItDoes()
 
 // A read of the sensor's port that finds nothing is no unplug: the link and
 // the sensor stay, and its next report is applied at once. Made real by a
-// second reader of the same terminal, watched before the port is, that takes
-// one report first.
+// second reader of the same terminal that takes one report first.
 void SerialAttachTest::aReadThatFindsNothingKeepsTheSensor()
 {
     SimSensorProcess& sensor = startSim("sensor", {"--uid", "0x0F06"});
     QVERIFY(sensor.isValid());
-    const int thief = ::open(sensor.tty().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    QVERIFY(thief >= 0);
-    QSocketNotifier stealer(thief, QSocketNotifier::Read);
-    bool armed = false;
-    int stolen = 0;
-    connect(&stealer, &QSocketNotifier::activated, this, [&] {
-        char bytes[64];
-        if (armed && ::read(thief, bytes, sizeof bytes) > 0) {
-            armed = false;
-            ++stolen;
-        }
-    });
+    ReadThief thief(sensor.tty());
     QVERIFY(m_tree->plug("ttyUSB8", "usb-serial", sensor.tty()));
     Rig rig(*m_tree, m_bus->address());
     const QString id = sensorIdString(0x0F06);
     QTRY_VERIFY_WITH_TIMEOUT(rig.sensors() == std::set<QString>{id}, 10000);
     const std::shared_ptr<CommClass> link = rig.linkOf("usbserial-ttyUSB8");
+    thief.surround();
+    QVERIFY(thief.isValid());
     const auto failedReads = [] {
         return logLines().filter("Serial port usbserial-ttyUSB8 encountered an error: a read failed").size();
     };
 
     for (int attempt = 0; attempt < 5 && failedReads() == 0; ++attempt) {
-        armed = true;
-        const int before = stolen;
+        thief.arm();
+        const int before = thief.stolen();
         sensor.command("orient 3");
-        QTRY_VERIFY(stolen > before);
+        QTRY_VERIFY(thief.stolen() > before);
         QTest::qWait(100);
     }
     QCOMPARE(failedReads(), 1);
@@ -400,7 +390,6 @@ void SerialAttachTest::aReadThatFindsNothingKeepsTheSensor()
     QVERIFY(rig.port("usbserial-ttyUSB8")->isOpen());
     QCOMPARE(logLines().filter("hung up").size(), 0);
     QCOMPARE(failedReads(), 1);
-    ::close(thief);
 }
 
 QTEST_GUILESS_MAIN(SerialAttachTest)

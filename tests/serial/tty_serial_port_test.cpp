@@ -1,7 +1,9 @@
 // The QSerialPort-backed port on real pseudo-terminals.
 #include <QFile>
+#include <algorithm>
+#include <memory>
+#include <vector>
 #include <QSignalSpy>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -12,6 +14,7 @@
 
 #include "platform/serial/tty_serial_port.h"
 #include "pty_pair.h"
+#include "read_thief.h"
 
 class TtySerialPortTest : public QObject {
     Q_OBJECT
@@ -22,6 +25,8 @@ private slots:
     void closesOnceWhenTheOtherEndGoes();
     void keepsReadingAfterAReadThatFails();
     void removalIsReportedBeforeClosure();
+    void readsEveryPortThatIsReady();
+    void aPortThatHangsUpOrReopensLeavesTheOthersReading();
     void openFailureSaysWhy_data();
     void openFailureSaysWhy();
 };
@@ -132,25 +137,16 @@ void TtySerialPortTest::closesOnceWhenTheOtherEndGoes()
 
 // A read that finds nothing is no hang-up: the port stays open,
 // says so once, and the bytes that follow are read. Made real by a second
-// reader of the same terminal, watched before the port is: it takes a chunk
-// first, so that the port's own read of it fails.
+// reader of the same terminal that takes a chunk first.
 void TtySerialPortTest::keepsReadingAfterAReadThatFails()
 {
     PtyPair pty;
-    const int thief = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    QVERIFY(thief >= 0);
-    QSocketNotifier stealer(thief, QSocketNotifier::Read);
-    int stolen = 0;
-    connect(&stealer, &QSocketNotifier::activated, this, [&] {
-        char bytes[64];
-        if (::read(thief, bytes, sizeof bytes) > 0)
-            ++stolen;
-        stealer.setEnabled(false);
-    });
-
+    ReadThief thief(pty.slavePath());
     const SerialPortPtr port = TtySerialPort::makeShared(QStringLiteral("usbserial-f"), pty.slavePath());
     auto* tty = static_cast<TtySerialPort*>(port.get());
     QVERIFY(port->open());
+    thief.surround();
+    QVERIFY(thief.isValid());
     QSignalSpy errors(port.get(), &SerialPort::errorOccurred);
     QSignalSpy hungUp(tty, &TtySerialPort::hungUp);
     QSignalSpy closed(port.get(), &SerialPort::closed);
@@ -159,10 +155,10 @@ void TtySerialPortTest::keepsReadingAfterAReadThatFails()
 
     // Raw mode makes one write one chunk; taken whole, the port finds nothing.
     for (int attempt = 0; attempt < 5 && errors.isEmpty(); ++attempt) {
-        stealer.setEnabled(true);
-        const int before = stolen;
+        thief.arm();
+        const int before = thief.stolen();
         QVERIFY(pty.writeMaster(QByteArray::fromHex("1601000301000001")));
-        QTRY_VERIFY(stolen > before);
+        QTRY_VERIFY(thief.stolen() > before);
         QTest::qWait(50);
     }
     QVERIFY2(!errors.isEmpty(), "no read of the port failed");
@@ -177,7 +173,6 @@ void TtySerialPortTest::keepsReadingAfterAReadThatFails()
     QCOMPARE(closed.count(), 0);
     QCOMPARE(errors.count(), 1);
     port->close();
-    ::close(thief);
 }
 
 void TtySerialPortTest::removalIsReportedBeforeClosure()
@@ -190,6 +185,89 @@ void TtySerialPortTest::removalIsReportedBeforeClosure()
     connect(port.get(), &SerialPort::closed, this, [&] { events << "closed"; });
     static_cast<TtySerialPort*>(port.get())->reportRemoval();
     QCOMPARE(events, QStringList({"removed", "closed"}));
+}
+
+namespace {
+// Open ports on pseudo-terminals of their own, with what each has received.
+struct PortRow {
+    explicit PortRow(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            ptys.push_back(std::make_unique<PtyPair>());
+            ports.push_back(
+                TtySerialPort::makeShared(QStringLiteral("usbserial-m%1").arg(i), ptys.back()->slavePath()));
+            received.push_back({});
+            QObject::connect(ports.back().get(), &SerialPort::dataReceived, ports.back().get(),
+                             [this, i](const QByteArray& bytes) { received[size_t(i)] += bytes; });
+        }
+    }
+    bool openAll()
+    {
+        return std::all_of(ports.begin(), ports.end(),
+                           [](const SerialPortPtr& port) { return port->open(); });
+    }
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::vector<SerialPortPtr> ports;
+    std::vector<QByteArray> received;
+};
+
+QByteArray chunkFor(int port, int round)
+{
+    return QByteArray::fromHex("160100030100") + QByteArray(1, char(port)) + QByteArray(1, char(round));
+}
+} // namespace
+
+// Bytes waiting on many ports at once are all read, each by its own port.
+void TtySerialPortTest::readsEveryPortThatIsReady()
+{
+    PortRow row(80); // more than one wake takes
+    QVERIFY(row.openAll());
+    for (int i = 0; i < 80; ++i)
+        QVERIFY(row.ptys[size_t(i)]->writeMaster(chunkFor(i, 1)));
+    for (int i = 0; i < 80; ++i)
+        QTRY_COMPARE(row.received[size_t(i)], chunkFor(i, 1));
+    for (int i = 0; i < 80; ++i)
+        QVERIFY(row.ptys[size_t(i)]->writeMaster(chunkFor(i, 2)));
+    for (int i = 0; i < 80; ++i)
+        QTRY_COMPARE(row.received[size_t(i)], chunkFor(i, 1) + chunkFor(i, 2));
+}
+
+// One port among many hangs up, another is closed and opened again: the
+// others go on reading, the reopened one reads each chunk once, and a new
+// port, which may get the descriptor number the hung-up one had, reads too.
+void TtySerialPortTest::aPortThatHangsUpOrReopensLeavesTheOthersReading()
+{
+    PortRow row(6);
+    QVERIFY(row.openAll());
+    auto* hanging = static_cast<TtySerialPort*>(row.ports[2].get());
+    QSignalSpy hungUp(hanging, &TtySerialPort::hungUp);
+    row.ptys[2]->closeMaster();
+    QTRY_COMPARE(hungUp.count(), 1);
+    QVERIFY(!hanging->isOpen());
+
+    row.ports[4]->close();
+    QVERIFY(row.ports[4]->open());
+    for (int i = 0; i < 6; ++i)
+        if (i != 2)
+            QVERIFY(row.ptys[size_t(i)]->writeMaster(chunkFor(i, 1)));
+    for (int i = 0; i < 6; ++i)
+        if (i != 2)
+            QTRY_COMPARE(row.received[size_t(i)], chunkFor(i, 1));
+    QTest::qWait(50);
+    QCOMPARE(row.received[4], chunkFor(4, 1));
+    QCOMPARE(hungUp.count(), 1);
+
+    hanging->reportClosure();
+    row.ptys[2] = std::make_unique<PtyPair>();
+    auto* again = new TtySerialPort(QStringLiteral("usbserial-m2"), row.ptys[2]->slavePath(), this);
+    QByteArray receivedAgain;
+    connect(again, &SerialPort::dataReceived, this, [&](const QByteArray& bytes) { receivedAgain += bytes; });
+    QVERIFY(again->open());
+    QVERIFY(row.ptys[2]->writeMaster(chunkFor(2, 2)));
+    QVERIFY(row.ptys[0]->writeMaster(chunkFor(0, 2)));
+    QTRY_COMPARE(receivedAgain, chunkFor(2, 2));
+    QTRY_COMPARE(row.received[0], chunkFor(0, 1) + chunkFor(0, 2));
+    delete again;
 }
 
 void TtySerialPortTest::openFailureSaysWhy_data()

@@ -76,6 +76,34 @@ private slots:
             layout::toTopLeft(scene.display(0)->frame(), scene.view->height()).toAlignedRect()));
     }
 
+    // The first change paints at once, the second starts the frame timer, the
+    // third waits for it: each sensor is repainted, the last with the others.
+    void everyChangeOfOneFrameIntervalIsPainted()
+    {
+        Scene scene({101}, {"a1000000", "b2000000", "c3000000", "d4000000"}, "a1000000=101");
+        QVERIFY(scene.shown());
+        settle();
+        PaintRecorder paints(scene.view.get());
+        for (int i = 1; i <= 3; ++i) {
+            {
+                const std::lock_guard lock(scene.controller.pAccCriticical);
+                scene.sensor(i)->orientaitonValue = 2;
+            }
+            scene.controller.Redraw();
+            QCoreApplication::processEvents();
+        }
+        settle();
+
+        QRegion painted;
+        for (const QRegion& region : paints.regions)
+            painted += region;
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY2(painted.contains(
+                         layout::toTopLeft(scene.sensor(i)->frame(), scene.view->height()).toAlignedRect()),
+                     qPrintable(QStringLiteral("sensor %1 is repainted").arg(i)));
+        QVERIFY(paints.regions.size() <= 3);
+    }
+
     void streamOfChangesIsPaintedOncePerFrame()
     {
         Scene scene({101}, {"a1000000", "b2000000"}, "a1000000=101");

@@ -2,12 +2,16 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QThread>
 #include <cerrno>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include "platform/queued_call.h"
 #include "platform/log_safe.h"
+#include "platform/serial/tty_read_set.h"
 
 namespace {
 
@@ -38,6 +42,7 @@ TtySerialPort::~TtySerialPort()
     // Destroyed while open (the program quits): close quietly, no report.
     m_accessWatcher.reset();
     m_closing = true;
+    stopWatchingReads();
     if (m_port.isOpen())
         m_port.close();
 }
@@ -84,6 +89,7 @@ bool TtySerialPort::open()
     m_port.setRequestToSend(false);
     m_port.clearError();
     m_configuring = false;
+    watchReads();
     qCDebug(lcPort).nospace().noquote()
         << "Serial port " << logSafe(m_name) << " (" << logSafe(m_devicePath) << ") opened";
     emit opened();
@@ -128,6 +134,7 @@ void TtySerialPort::closeNow()
     if (m_closing || (!m_port.isOpen() && !m_hungUp))
         return;
     m_closing = true;
+    stopWatchingReads();
     if (m_port.isOpen())
         m_port.close();
     m_port.clearError();
@@ -194,6 +201,61 @@ void TtySerialPort::readAvailable()
     emit dataReceived(bytes);
 }
 
+void TtySerialPort::watchReads()
+{
+    // QSerialPort's read notifier is its child while the port is open; with it
+    // off, QSerialPort leaves reading alone until read from, which this port
+    // never does while the set reads.
+    QSocketNotifier* own = nullptr;
+    for (QSocketNotifier* notifier : m_port.findChildren<QSocketNotifier*>())
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == m_port.handle())
+            own = notifier;
+    if (own == nullptr)
+        return;
+    if (!m_readSet)
+        m_readSet = TtyReadSet::forThisThread();
+    if (!m_readSet->isValid())
+        return;
+    m_readWatch = m_readSet->add(int(m_port.handle()), [this](std::uint32_t events) { readReady(events); });
+    if (m_readWatch != 0)
+        own->setEnabled(false);
+}
+
+void TtySerialPort::stopWatchingReads()
+{
+    if (m_readWatch != 0)
+        m_readSet->remove(std::exchange(m_readWatch, 0));
+}
+
+void TtySerialPort::readReady(std::uint32_t events)
+{
+    QByteArray bytes;
+    const int fd = int(m_port.handle());
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+            bytes.append(chunk, qsizetype(got));
+            if (size_t(got) == sizeof chunk)
+                continue;
+            break;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (!bytes.isEmpty())
+            break;
+        const int readErrno = got < 0 ? errno : 0;
+        // Woken with nothing to read and no hang-up: the bytes went to another
+        // reader of the terminal, or were not there yet.
+        if (readErrno == EAGAIN && (events & (EPOLLHUP | EPOLLERR)) == 0)
+            return;
+        readFailed(readErrno, readErrno != 0 ? qt_error_string(readErrno) : QStringLiteral("no bytes"));
+        return;
+    }
+    m_readFailing = false;
+    emit dataReceived(bytes);
+}
+
 bool TtySerialPort::otherEndGone(int readErrno) const
 {
     if (readErrno == EIO || !QFileInfo::exists(m_devicePath))
@@ -213,11 +275,19 @@ void TtySerialPort::handleError(QSerialPort::SerialPortError error)
         emit errorOccurred(m_errorString);
         return;
     }
+    const QString why = m_port.errorString();
+    m_port.clearError();
+    readFailed(readErrno, why);
+}
+
+void TtySerialPort::readFailed(int readErrno, const QString& why)
+{
     // Once the other end has gone, the error repeats for as long as the port
     // stays open: stop reading on the first one. What errno then says ("No such
     // file or directory") is left over from elsewhere; the terminal hung up.
     if (otherEndGone(readErrno)) {
         m_closing = true;
+        stopWatchingReads();
         m_port.close();
         m_port.clearError();
         m_closing = false;
@@ -230,13 +300,15 @@ void TtySerialPort::handleError(QSerialPort::SerialPortError error)
     // One read that failed or found nothing (a raw terminal's read gives 0
     // bytes then, and errno is left over): the port stays, and so does its
     // sensor. Said once until bytes come again.
-    const QString why = m_port.errorString();
-    m_port.clearError();
     if (!m_readFailing) {
         m_readFailing = true;
         m_errorString = QStringLiteral("a read failed (%1); the port stays open").arg(why);
         emit errorOccurred(m_errorString);
     }
+    // The epoll set wakes again while bytes wait; QSerialPort's notifier
+    // starts again once read from.
+    if (m_readWatch != 0)
+        return;
     QMetaObject::invokeMethod(
         this,
         [this] {

@@ -8,6 +8,8 @@
 
 #include "platform/serial_port.h"
 
+class TtyReadSet;
+
 class TtySerialPort final : public SerialPort {
     Q_OBJECT
 public:
@@ -50,6 +52,13 @@ private:
     void retryOpen();
     void writeNow(const QByteArray& bytes);
     void readAvailable();
+    // Reads come through the thread's epoll set rather than QSerialPort's own
+    // notifier; without the set, QSerialPort reads as before.
+    void watchReads();
+    void stopWatchingReads();
+    void readReady(std::uint32_t events);
+    // A read that failed or found nothing: a hang-up, or one failure reported once.
+    void readFailed(int readErrno, const QString& why);
     void handleError(QSerialPort::SerialPortError error);
     // The port hung up (the other end closed, the device went), as opposed to
     // one read that failed.
@@ -66,4 +75,6 @@ private:
     bool m_hungUp = false;
     bool m_readFailing = false; // a read failed and none has succeeded since
     std::unique_ptr<QFileSystemWatcher> m_accessWatcher;
+    std::shared_ptr<TtyReadSet> m_readSet;
+    std::uint64_t m_readWatch = 0; // in m_readSet; 0: QSerialPort reads
 };
