@@ -2,7 +2,9 @@
 # Times Orvane's start-up to its first painted frame beside a bare Qt window of
 # the same size, both on one headless GNOME compositor. Builds a Release tree in
 # build-bench first. Usage:
-#   bash bench/run-startup.sh [--runs N]
+#   bash bench/run-startup.sh [--runs N] [--before BINDIR]
+# --before times the orvane of another build (the tree before a change) in the
+# same rounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -11,6 +11,9 @@ no sensors, and times from the spawn to the first frame the program reports
 (Orvane: the orvane.startup trace; the bare window: its own line), each taken
 once the first frame has been handed to the display server. Both times
 are CLOCK_MONOTONIC microseconds, so they compare with the spawn time taken here.
+
+With --before BINDIR, the Orvane of another build (the tree before a change) is
+timed in the same rounds, so that both meet the same load.
 """
 
 import argparse
@@ -82,6 +85,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bindir", required=True)
     parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--before", metavar="BINDIR",
+                        help="also time the orvane in BINDIR, in the same rounds")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="orvane-startup-")
@@ -100,14 +105,18 @@ def main():
     bare = [os.path.join(args.bindir, "bench_bare_window"), "600x400"]
     labelled = bare + ["--label"]
     # Orvane in English and in Chinese: the Chinese texts need a font with their glyphs.
-    runs = (("bare", bare, {}), ("labelled", labelled, {}),
-            ("orvane_en", orvane, {"LANG": "en_US.UTF-8"}),
-            ("orvane_zh", orvane, {"LANG": "zh_CN.UTF-8"}))
+    english, chinese = {"LANG": "en_US.UTF-8"}, {"LANG": "zh_CN.UTF-8"}
+    runs = [("bare", bare, {}), ("labelled", labelled, {}),
+            ("orvane_en", orvane, english), ("orvane_zh", orvane, chinese)]
+    if args.before:
+        before = [os.path.join(args.before, "orvane")]
+        runs += [("before_en", before, english), ("before_zh", before, chinese)]
     times = {name: [] for name, _, _ in runs}
     cpu = {name: [] for name, _, _ in runs}
     # One unmeasured start of each warms the file cache and fontconfig's cache.
+    # Every other round runs backwards, so that no program always follows another.
     for run in range(args.runs + 1):
-        for name, command, extra in runs:
+        for name, command, extra in (runs if run % 2 == 0 else runs[::-1]):
             run_env = dict(env, XDG_CONFIG_HOME=tempfile.mkdtemp(dir=work), **extra)
             elapsed, used = time_first_frame(command, run_env)
             if run > 0:
@@ -119,18 +128,26 @@ def main():
     print()
     print("| %3d starts, median                | spawn to first frame | CPU by then |" % args.runs)
     print("|-----------------------------------|----------------------|-------------|")
-    rows = (("bare QWidget 600x400", "bare"),
+    rows = [("bare QWidget 600x400", "bare"),
             ("the same with one line of text", "labelled"),
             ("Orvane, English", "orvane_en"),
-            ("Orvane, Chinese", "orvane_zh"))
+            ("Orvane, Chinese", "orvane_zh")]
+    ratios = [("Orvane, English / bare", "orvane_en", "bare"),
+              ("Orvane, Chinese / bare", "orvane_zh", "bare"),
+              ("Orvane, English / bare with text", "orvane_en", "labelled"),
+              ("Orvane, Chinese / bare with text", "orvane_zh", "labelled")]
+    if args.before:
+        rows += [("before, English", "before_en"), ("before, Chinese", "before_zh")]
+        ratios += [("before, English / bare with text", "before_en", "labelled"),
+                   ("before, Chinese / bare with text", "before_zh", "labelled")]
     for label, name in rows:
         print("| %-33s | %17.1f ms | %8.0f ms |" % (label, wall[name], used[name]))
-    for label, name, base in (("Orvane, English / bare", "orvane_en", "bare"),
-                              ("Orvane, Chinese / bare", "orvane_zh", "bare"),
-                              ("Orvane, English / bare with text", "orvane_en", "labelled"),
-                              ("Orvane, Chinese / bare with text", "orvane_zh", "labelled")):
+    for label, name, base in ratios:
         print("| %-33s | %17.2f    | %8.2f    |"
               % (label, wall[name] / wall[base], used[name] / used[base]))
+    load = os.getloadavg()
+    print("\nload average at the end: %.1f %.1f %.1f on %d CPUs"
+          % (load[0], load[1], load[2], os.cpu_count()))
     return 0
 
 

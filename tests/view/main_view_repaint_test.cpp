@@ -86,7 +86,7 @@ private slots:
         PaintRecorder paints(scene.view.get());
         for (int i = 1; i <= 3; ++i) {
             {
-                const std::lock_guard lock(scene.controller.pAccCriticical);
+                const std::lock_guard lock(tablesOf(scene.controller).pAccCriticical);
                 scene.sensor(i)->orientaitonValue = 2;
             }
             scene.controller.Redraw();
