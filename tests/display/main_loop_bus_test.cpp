@@ -62,8 +62,8 @@ private slots:
         QFETCH(QByteArray, member);
         QFETCH(QString, errorName);
         MainLoopBus bus(m_address);
-        const std::optional<MainLoopBus::Reply> reply = callAndWait(
-            bus, destination, "/org/freedesktop/DBus", "org.freedesktop.DBus", member, 5000);
+        const std::optional<MainLoopBus::Reply> reply =
+            callAndWait(bus, destination, "/org/freedesktop/DBus", "org.freedesktop.DBus", member, 5000);
         QVERIFY(reply);
         QCOMPARE(reply->error, !errorName.isEmpty());
         QCOMPARE(reply->errorName, errorName);
@@ -116,8 +116,8 @@ private slots:
 
         QVERIFY(startDaemon());
         const std::uint64_t before = bus.generation();
-        const std::optional<MainLoopBus::Reply> reply =
-            callAndWait(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", 5000);
+        const std::optional<MainLoopBus::Reply> reply = callAndWait(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", 5000);
         QVERIFY(reply);
         QVERIFY(!reply->error);
         QCOMPARE(bus.generation(), before + 1);
@@ -146,7 +146,8 @@ private:
     {
         m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address"),
                         QStringLiteral("--address=") + QString::fromUtf8(m_address)});
         return m_daemon.waitForReadyRead(10000) && m_daemon.readLine().startsWith(m_address);
     }

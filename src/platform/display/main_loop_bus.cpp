@@ -84,8 +84,8 @@ bool MainLoopBus::open()
     if (r >= 0)
         r = sd_bus_start(bus); // connects and greets without waiting for the answers
     if (r < 0) {
-        qCWarning(lcDisplay, "D-Bus: cannot connect to %s: %s", qPrintable(logSafe(QString::fromUtf8(m_address))),
-                  std::strerror(-r));
+        qCWarning(lcDisplay, "D-Bus: cannot connect to %s: %s",
+                  qPrintable(logSafe(QString::fromUtf8(m_address))), std::strerror(-r));
         sd_bus_unref(bus);
         return false;
     }
@@ -120,8 +120,8 @@ bool MainLoopBus::call(Message message, int timeoutMs, std::function<void(const 
         return false;
     auto* userdata = new Done(std::move(done));
     sd_bus_slot* slot = nullptr;
-    const int r = sd_bus_call_async(m_bus, &slot, message.get(), takeReply, userdata,
-                                    std::uint64_t(timeoutMs) * 1000u);
+    const int r =
+        sd_bus_call_async(m_bus, &slot, message.get(), takeReply, userdata, std::uint64_t(timeoutMs) * 1000u);
     if (r < 0) {
         delete userdata;
         qCWarning(lcDisplay, "D-Bus: cannot send %s: %s", sd_bus_message_get_member(message.get()),
@@ -182,7 +182,8 @@ void MainLoopBus::close(const char* why, int error)
     if (!m_bus)
         return;
     if (why)
-        qCWarning(lcDisplay, "D-Bus: %s (%s); connecting again for the next call", why, std::strerror(-error));
+        qCWarning(lcDisplay, "D-Bus: %s (%s); connecting again for the next call", why,
+                  std::strerror(-error));
     delete m_read;
     delete m_write;
     m_read = m_write = nullptr;

@@ -55,7 +55,8 @@ int appendPlan(sd_bus_message* m, const QList<MutterLogicalMonitorConfig>& plan)
             if (r >= 0)
                 r = sd_bus_message_open_container(m, 'r', "ssa{sv}");
             if (r >= 0)
-                r = sd_bus_message_append(m, "ss", a.connector.toUtf8().constData(), a.modeId.toUtf8().constData());
+                r = sd_bus_message_append(m, "ss", a.connector.toUtf8().constData(),
+                                          a.modeId.toUtf8().constData());
             if (r >= 0)
                 r = appendProperties(m, a.properties);
             if (r >= 0)
@@ -80,8 +81,9 @@ namespace mutter_apply_message {
 MainLoopBus::Message make(MainLoopBus& bus, const MutterState& state, std::uint32_t serial,
                           const QList<MutterLogicalMonitorConfig>& plan)
 {
-    MainLoopBus::Message m = bus.newMethodCall("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
-                                               "org.gnome.Mutter.DisplayConfig", "ApplyMonitorsConfig");
+    MainLoopBus::Message m =
+        bus.newMethodCall("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                          "org.gnome.Mutter.DisplayConfig", "ApplyMonitorsConfig");
     if (!m)
         return m;
     const QVariantList args = mutter_state::applyArguments(state, serial, plan);
