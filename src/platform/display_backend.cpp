@@ -228,8 +228,13 @@ void DisplayBackend::hold(Turn turn)
 
 void DisplayBackend::report(Turn turn, int result)
 {
-    qCDebug(lcLatency, "rotation request for display %u returned %d at %lld us", turn.number, result,
-            latency::nowMicros());
+    if (lcLatency().isDebugEnabled()) {
+        // Posted behind the line of the request's send, which is posted too.
+        const long long at = latency::nowMicros();
+        QTimer::singleShot(0, this, [number = turn.number, result, at] {
+            qCDebug(lcLatency, "rotation request for display %u returned %d at %lld us", number, result, at);
+        });
+    }
     // Through the event loop: the caller may hold locks the receiver takes.
     QMetaObject::invokeMethod(
         this, [this, turn, result] { emit rotationFinished(turn.number, turn.angle, result); },
@@ -444,6 +449,13 @@ std::optional<DisplayInfo> DisplayBackend::displayToTurn(std::uint32_t number, i
 
 void DisplayBackend::noteRequestSent(std::uint32_t number, int angle)
 {
-    qCDebug(lcLatency, "rotation request for display %u to %d degrees sent at %lld us", number, angle,
-            latency::nowMicros());
+    if (!lcLatency().isDebugEnabled())
+        return;
+    // The line is written once the turn is done: a backend stamps before its write, and the
+    // line's own write to a pipe, waking its reader, would come before the request.
+    const long long sent = latency::nowMicros();
+    QTimer::singleShot(0, [number, angle, sent] {
+        qCDebug(lcLatency, "rotation request for display %u to %d degrees sent at %lld us", number, angle,
+                sent);
+    });
 }

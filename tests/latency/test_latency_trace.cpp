@@ -44,10 +44,12 @@ TEST_F(LatencyTraceTest, RequestSentAndReturnedInOrder)
     QLoggingCategory::setFilterRules(QStringLiteral("orvane.latency=true"));
     display.setRotateResult(rotate_result::Refused); // a failed request is traced with its result
     controller->ScreenOrientationMessageHandler(2, 0xA01, kConnectionSerial);
+    drain(); // the lines are written once the turn is done; the refused turn's fallback follows
 
     const QRegularExpression sent(QStringLiteral("^rotation request .* sent at (\\d+) us$"));
     const QRegularExpression returned(QStringLiteral("^rotation request .* returned (-?\\d+) at (\\d+) us$"));
-    ASSERT_EQ(latencyLines().size(), 2) << latencyLines().join('\n').toStdString();
+    // Two lines a request: the refused one, then its fallback's.
+    ASSERT_EQ(latencyLines().size(), 4) << latencyLines().join('\n').toStdString();
     const auto s = sent.match(latencyLines()[0]);
     const auto r = returned.match(latencyLines()[1]);
     ASSERT_TRUE(s.hasMatch()) << latencyLines()[0].toStdString();

@@ -11,6 +11,7 @@
 #include "platform/display_log.h"
 #include "platform/display/display_number.h"
 #include "platform/display/monitor_layout.h"
+#include "platform/display/mutter_apply_message.h"
 #include "platform/log_safe.h"
 #include "platform/rotate_result.h"
 
@@ -48,7 +49,7 @@ QList<DisplayInfo> displaysOf(const MutterState& state)
 } // namespace
 
 MutterDisplayBackend::MutterDisplayBackend(const QDBusConnection& bus, QObject* parent)
-    : DisplayBackend(parent), m_bus(bus)
+    : DisplayBackend(parent), m_bus(bus), m_applyBus(new MainLoopBus({}, this))
 {
     mutter_state::registerTypes();
     if (!m_bus.connect(kService, kPath, kInterface, QStringLiteral("MonitorsChanged"), this,
@@ -145,7 +146,7 @@ void MutterDisplayBackend::takeStateReply(const QDBusMessage& reply)
 {
     if (reply.type() == QDBusMessage::ErrorMessage) {
         if (mutter_state::answerOf(reply) == mutter_state::ApplyAnswer::NoAnswer) {
-            noteNoAnswer(reply, "GetCurrentState");
+            noteNoAnswer(reply.errorName(), reply.errorMessage(), "GetCurrentState");
         } else {
             qCWarning(lcDisplay, "Mutter: cannot list monitors: GetCurrentState failed: %s (%s)",
                       qPrintable(reply.errorMessage()), qPrintable(reply.errorName()));
@@ -168,18 +169,59 @@ void MutterDisplayBackend::takeStateReply(const QDBusMessage& reply)
 void MutterDisplayBackend::setState(const MutterState& state)
 {
     QList<DisplayInfo> displays = displaysOf(state);
-    const std::lock_guard lock(m_stateLock);
-    m_state = state;
-    m_displays = std::move(displays);
+    {
+        const std::lock_guard lock(m_stateLock);
+        m_state = state;
+        m_displays = std::move(displays);
+    }
+    prepareApplies(state);
 }
 
-void MutterDisplayBackend::noteNoAnswer(const QDBusMessage& reply, const char* what)
+void MutterDisplayBackend::prepareApplies(const MutterState& state)
+{
+    m_prepared.clear();
+    for (const MutterLogicalMonitor& lm : state.logicalMonitors) {
+        for (const QString& connector : lm.connectors) {
+            for (std::uint32_t transform = 0; transform < 4; ++transform) {
+                if (transform == (lm.transform & 3u))
+                    continue; // at that turn already: nothing is sent
+                QString why;
+                auto plan = mutter_state::planRotation(state, connector, transform, &why);
+                if (!plan)
+                    continue; // said when a turn asks for it
+                MainLoopBus::Message message =
+                    mutter_apply_message::make(*m_applyBus, state, state.serial, *plan);
+                if (!message)
+                    return; // the connection is not open: made at the turn
+                m_prepared.push_back({connector, transform, state.serial, m_applyBus->generation(),
+                                      std::move(*plan), std::move(message)});
+            }
+        }
+    }
+}
+
+std::optional<MutterDisplayBackend::PreparedApply>
+MutterDisplayBackend::takePrepared(const QString& connector, std::uint32_t transform, std::uint32_t serial)
+{
+    const auto it = std::find_if(m_prepared.begin(), m_prepared.end(), [&](const PreparedApply& p) {
+        return p.connector == connector && p.transform == transform && p.serial == serial &&
+               p.busGeneration == m_applyBus->generation() && m_applyBus->isOpen();
+    });
+    if (it == m_prepared.end())
+        return std::nullopt;
+    PreparedApply taken = std::move(*it);
+    m_prepared.erase(it);
+    return taken;
+}
+
+void MutterDisplayBackend::noteNoAnswer(const QString& errorName, const QString& errorMessage,
+                                        const char* what)
 {
     if (answering() || serviceState() == ServiceState::Connecting)
         qCWarning(lcDisplay,
                   "Mutter: %s got no answer (%s: %s); keeping the last %lld monitors and asking again "
                   "every %d ms",
-                  what, qPrintable(reply.errorName()), qPrintable(reply.errorMessage()),
+                  what, qPrintable(errorName), qPrintable(errorMessage),
                   static_cast<long long>(screens().size()), callTimeoutMs());
     serviceNotAnswering();
 }
@@ -228,15 +270,6 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
         return ended;
     const DisplayInfo display = *found;
 
-    QString why;
-    const auto plan = mutter_state::planRotation(*state, display.connector,
-                                                 *angle_mapping::transformForAngle(*target), &why);
-    if (!plan) {
-        qCWarning(lcDisplay, "Mutter: display %u (%s): cannot rotate: %s", number,
-                  qPrintable(logSafe(display.connector)), qPrintable(why));
-        return rotate_result::Unsupported;
-    }
-
     std::uint32_t serial = state->serial;
     if (attempt == 0) {
         std::function<void(std::uint32_t&)> hook;
@@ -248,28 +281,44 @@ int MutterDisplayBackend::sendApply(std::uint32_t number, int angle, int attempt
             hook(serial);
     }
 
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ApplyMonitorsConfig"));
-    call.setArguments(mutter_state::applyArguments(*state, serial, *plan));
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs()), this);
+    const std::uint32_t transform = *angle_mapping::transformForAngle(*target);
+    std::optional<PreparedApply> apply = takePrepared(display.connector, transform, serial);
+    if (!apply) {
+        QString why;
+        auto plan = mutter_state::planRotation(*state, display.connector, transform, &why);
+        if (!plan) {
+            qCWarning(lcDisplay, "Mutter: display %u (%s): cannot rotate: %s", number,
+                      qPrintable(logSafe(display.connector)), qPrintable(why));
+            return rotate_result::Unsupported;
+        }
+        MainLoopBus::Message message = mutter_apply_message::make(*m_applyBus, *state, serial, *plan);
+        apply = PreparedApply{display.connector,        transform,        serial,
+                              m_applyBus->generation(), std::move(*plan), std::move(message)};
+    }
+
+    const Turn turn{number, angle, attempt, display.angle, display.connector, serial, std::move(apply->plan)};
+    const bool sent =
+        m_applyBus->call(std::move(apply->message), callTimeoutMs(),
+                         [this, turn, generation = m_applyGeneration](const MainLoopBus::Reply& reply) {
+                             if (generation == m_applyGeneration) // else given up already
+                                 takeApplyReply(reply, turn);
+                         });
+    if (!sent) {
+        qCWarning(lcDisplay, "Mutter: display %u (%s): the rotation to %d degrees could not be sent", number,
+                  qPrintable(logSafe(display.connector)), *target);
+        return rotate_result::Unreachable;
+    }
     noteRequestSent(number, *target);
-    const Turn turn{number, angle, attempt, display.angle, display.connector, serial, *plan};
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, turn, generation = m_applyGeneration](QDBusPendingCallWatcher* w) {
-                w->deleteLater();
-                if (generation == m_applyGeneration) // else given up already
-                    takeApplyReply(w->reply(), turn);
-            });
     return Pending;
 }
 
-void MutterDisplayBackend::takeApplyReply(const QDBusMessage& reply, const Turn& turn)
+void MutterDisplayBackend::takeApplyReply(const MainLoopBus::Reply& reply, const Turn& turn)
 {
     const std::uint32_t number = turn.number;
     const int angle = turn.angle;
     const int from = turn.from;
     const QString& connector = turn.connector;
-    switch (mutter_state::answerOf(reply)) {
+    switch (mutter_state::answerOf(reply.error, reply.errorName, reply.errorMessage)) {
     case mutter_state::ApplyAnswer::Applied: {
         qCInfo(lcDisplay, "Mutter: display %u (%s) rotated from %d to %d degrees", number,
                qPrintable(logSafe(connector)), from, angle);
@@ -302,13 +351,13 @@ void MutterDisplayBackend::takeApplyReply(const QDBusMessage& reply, const Turn&
     case mutter_state::ApplyAnswer::NoAnswer:
         qCWarning(lcDisplay, "Mutter: display %u (%s): no answer to the rotation from %d to %d degrees",
                   number, qPrintable(logSafe(connector)), from, angle);
-        noteNoAnswer(reply, "ApplyMonitorsConfig");
+        noteNoAnswer(reply.errorName, reply.errorMessage, "ApplyMonitorsConfig");
         finishRotation(rotate_result::Unreachable);
         return;
     case mutter_state::ApplyAnswer::Refused: break;
     }
     qCWarning(lcDisplay, "Mutter: display %u (%s): rotation from %d to %d degrees refused: %s (%s)", number,
-              qPrintable(logSafe(connector)), from, angle, qPrintable(reply.errorMessage()),
-              qPrintable(reply.errorName()));
+              qPrintable(logSafe(connector)), from, angle, qPrintable(logSafe(reply.errorMessage)),
+              qPrintable(logSafe(reply.errorName)));
     finishRotation(rotate_result::Refused);
 }

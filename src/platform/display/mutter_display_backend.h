@@ -5,7 +5,9 @@
 // timeout: a compositor that holds its name but does not answer (stopped, hung)
 // marks the service not answering until a probe (a new read) gets an answer
 // again. The name's owner is followed, so a restarted compositor is picked up by
-// itself.
+// itself. The apply leaves from the backend's thread on a connection of its own
+// (MainLoopBus to the session bus), its message made when the state is read: a
+// turn is one write, with no hand-over to Qt's D-Bus thread.
 #pragma once
 
 #include <QDBusConnection>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/display/main_loop_bus.h"
 #include "platform/display/mutter_state.h"
 #include "platform/display_backend.h"
 
@@ -58,7 +61,7 @@ private:
     void readState(std::function<void()> then = {});
     void takeStateReply(const QDBusMessage& reply);
     void setState(const MutterState& state);
-    void noteNoAnswer(const QDBusMessage& reply, const char* what);
+    void noteNoAnswer(const QString& errorName, const QString& errorMessage, const char* what);
     void onOwnerChanged(const QString& newOwner);
 
     // The turn in flight: sends the apply (attempt 0, or 1 after a stale serial).
@@ -72,9 +75,25 @@ private:
         std::uint32_t serial;
         QList<MutterLogicalMonitorConfig> plan;
     };
-    void takeApplyReply(const QDBusMessage& reply, const Turn& turn);
+    void takeApplyReply(const MainLoopBus::Reply& reply, const Turn& turn);
+
+    // The apply of each turn a listed monitor can take, made from the state as read.
+    struct PreparedApply {
+        QString connector;
+        std::uint32_t transform; // the turn, 0..3
+        std::uint32_t serial;
+        std::uint64_t busGeneration;
+        QList<MutterLogicalMonitorConfig> plan;
+        MainLoopBus::Message message;
+    };
+    void prepareApplies(const MutterState& state);
+    // The prepared apply for this turn against `serial`, taken out (a message is sent once).
+    std::optional<PreparedApply> takePrepared(const QString& connector, std::uint32_t transform,
+                                              std::uint32_t serial);
 
     QDBusConnection m_bus;
+    MainLoopBus* m_applyBus = nullptr;
+    std::vector<PreparedApply> m_prepared; // backend's thread only
     QDBusServiceWatcher* m_owner = nullptr;
     std::uint64_t m_applyGeneration = 0; // an answer to an apply given up is ignored
 

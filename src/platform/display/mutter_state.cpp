@@ -292,10 +292,16 @@ MutterState applied(MutterState state, const QList<MutterLogicalMonitorConfig>& 
 
 ApplyAnswer answerOf(const QDBusMessage& reply)
 {
-    if (reply.type() != QDBusMessage::ErrorMessage)
+    const bool error = reply.type() == QDBusMessage::ErrorMessage;
+    return answerOf(error, error ? reply.errorName() : QString(), error ? reply.errorMessage() : QString());
+}
+
+ApplyAnswer answerOf(bool error, const QString& errorName, const QString& errorMessage)
+{
+    if (!error)
         return ApplyAnswer::Applied;
-    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") &&
-        reply.errorMessage().contains(QLatin1String("stale"), Qt::CaseInsensitive))
+    if (errorName == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") &&
+        errorMessage.contains(QLatin1String("stale"), Qt::CaseInsensitive))
         return ApplyAnswer::StaleSerial;
     static const QStringList noAnswer = {QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
                                          QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
@@ -303,7 +309,7 @@ ApplyAnswer answerOf(const QDBusMessage& reply)
                                          QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
                                          QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
                                          QStringLiteral("org.freedesktop.DBus.Error.Disconnected")};
-    if (noAnswer.contains(reply.errorName()))
+    if (noAnswer.contains(errorName))
         return ApplyAnswer::NoAnswer;
     return ApplyAnswer::Refused;
 }

@@ -109,5 +109,6 @@ MutterState applied(MutterState state, const QList<MutterLogicalMonitorConfig>& 
 // tried once more; no answer (none in time, nobody there) is the service's fault.
 enum class ApplyAnswer { Applied, StaleSerial, NoAnswer, Refused };
 ApplyAnswer answerOf(const QDBusMessage& reply);
+ApplyAnswer answerOf(bool error, const QString& errorName, const QString& errorMessage);
 
 } // namespace mutter_state
