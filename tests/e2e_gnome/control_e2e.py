@@ -15,14 +15,13 @@ shown on its own monitor.
 Usage: control_e2e.py --orvane PATH --sim PATH
 """
 
-import argparse
 import json
 import os
 import re
 import sys
 
-from orvane_e2e import (Process, Run, check, mutter_monitors, orvane_cli, orvane_environment, run_checks,
-                        sensor_id, stored_links, wait_for, wait_registered)
+from orvane_e2e import (WaylandRun, check, mutter_monitors, orvane_cli, run_checks, scenario_args, sensor_id,
+                        stored_links, wait_for, wait_registered)
 
 
 def stored_value(config_home, key):
@@ -32,17 +31,6 @@ def stored_value(config_home, key):
             if line.startswith(key + "="):
                 return line.split("=", 1)[1].strip().strip('"')
     return None
-
-
-class WaylandRun(Run):
-    """Orvane's window on the compositor rather than offscreen."""
-
-    def start_orvane(self):
-        env = orvane_environment(self.config, self.sysfs.root, "mutter")
-        env["QT_QPA_PLATFORM"] = "wayland"
-        self.orvane = Process("orvane#%d" % (len(self.orvanes) + 1), [self.args.orvane], env=env)
-        self.orvanes.append(self.orvane)
-        return self.orvane
 
 
 def scenario(run, args):
@@ -125,11 +113,7 @@ def scenario(run, args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--orvane", required=True)
-    parser.add_argument("--sim", required=True)
-    args = parser.parse_args()
-    args.session = "gnome"
+    args = scenario_args("gnome")
     run = WaylandRun(args)
     return run_checks(run, "control end to end", lambda: scenario(run, args))
 

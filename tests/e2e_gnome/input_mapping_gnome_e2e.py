@@ -12,7 +12,6 @@ in the test's configuration folder) read back with `gsettings get`:
 Usage: input_mapping_gnome_e2e.py --orvane PATH --sim PATH
 """
 
-import argparse
 import json
 import os
 import subprocess
@@ -20,7 +19,7 @@ import sys
 
 import dbus
 
-from orvane_e2e import Run, check, orvane_cli, orvane_environment, run_checks, wait_for
+from orvane_e2e import Run, check, orvane_cli, orvane_environment, run_checks, scenario_args, wait_for
 
 DEVICE = "ELAN Touchscreen"
 SETTINGS = "org.gnome.desktop.peripherals.touchscreen:/org/gnome/desktop/peripherals/touchscreens/04f3:2234/"
@@ -86,11 +85,7 @@ def scenario(run, args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--orvane", required=True)
-    parser.add_argument("--sim", required=True)
-    args = parser.parse_args()
-    args.session = "gnome"
+    args = scenario_args("gnome")
     run = GnomeRun(args)
     return run_checks(run, "input mapping on GNOME", lambda: scenario(run, args))
 

@@ -19,33 +19,14 @@ monitors (inside tests/harness/gnome-session.sh).
 Usage: lock_watch_e2e.py --orvane PATH --sim PATH
 """
 
-import argparse
 import json
 import os
 import signal
-import subprocess
 import sys
 import time
 
-from orvane_e2e import (Process, Run, check, mutter_monitors, orvane_environment, run_checks, sensor_id,
-                        stored_links, wait_for, wait_registered)
-
-
-class WaylandRun(Run):
-    """Orvane's window on the compositor rather than offscreen, so a number window finds its monitor."""
-
-    def start_orvane(self, env=None):
-        env = orvane_environment(self.config, self.sysfs.root, "mutter")
-        env["QT_QPA_PLATFORM"] = "wayland"
-        self.orvane = Process("orvane#%d" % (len(self.orvanes) + 1), [self.args.orvane], env=env)
-        self.orvanes.append(self.orvane)
-        return self.orvane
-
-
-def orvane_cli(args, *argv):
-    result = subprocess.run([args.orvane, *argv], capture_output=True, text=True, timeout=30,
-                            env=dict(os.environ, LC_ALL="C.UTF-8"))
-    return result.returncode, result.stdout, result.stderr.strip()
+from orvane_e2e import (Process, WaylandRun, check, mutter_monitors, orvane_cli, run_checks, scenario_args,
+                        sensor_id, stored_links, wait_for, wait_registered)
 
 
 def stored_value(config_home, key):
@@ -245,11 +226,7 @@ def scenario(run, args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--orvane", required=True)
-    parser.add_argument("--sim", required=True)
-    args = parser.parse_args()
-    args.session = "gnome"
+    args = scenario_args("gnome")
     run = WaylandRun(args)
     return run_checks(run, "locks and events end to end", lambda: scenario(run, args))
 

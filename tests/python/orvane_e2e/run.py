@@ -1,5 +1,6 @@
 """One end-to-end run: Orvane's settings and sysfs-like tree, its sensors and its processes."""
 
+import argparse
 import os
 import re
 import subprocess
@@ -73,6 +74,16 @@ class Run:
         return "\n".join(parts)
 
 
+class WaylandRun(Run):
+    """Orvane's window on the GNOME compositor rather than offscreen, so that a number
+    window finds its monitor."""
+
+    def start_orvane(self, env=None):
+        env = orvane_environment(self.config, self.sysfs.root, "mutter")
+        env["QT_QPA_PLATFORM"] = "wayland"
+        return super().start_orvane(env)
+
+
 def wait_registered(orvane, sensor, start=0):
     wait_for(lambda: orvane.find(r"Sensor %s registered" % sensor_id(sensor.uid), start),
              "sensor %s to register" % sensor.uid)
@@ -97,3 +108,14 @@ def run_checks(run, what, scenario, verbose=False):
     run.close()
     print("%s: all checks passed" % what)
     return 0
+
+
+def scenario_args(session):
+    """The arguments every end-to-end script takes: the programs under test; session names
+    the desktop the run stands in (BACKENDS)."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--orvane", required=True)
+    parser.add_argument("--sim", required=True)
+    args = parser.parse_args()
+    args.session = session
+    return args
