@@ -335,6 +335,8 @@ def row_unplug(cell):
     mark = cell.orvane.mark()
     cell.compositor.plug(cell.connector, False)
     wait_for(lambda: cell.connector not in cell.compositor.angles(), "%s taken away" % cell.connector)
+    # Orvane hears of it a moment after the compositor lists it: only then is it away for Orvane.
+    wait_for(lambda: cell.orvane.find(r"Display %s is gone" % cell.number, mark), "Orvane to drop the display")
     cell.stream.set(3)  # turned while its monitor is away; no report after this
     poller = StatePoller()
     try:
