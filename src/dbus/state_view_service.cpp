@@ -44,6 +44,7 @@ bool StateViewService::publish(QDBusConnection bus)
                   qUtf8Printable(bus.lastError().message()));
         return false;
     }
+    m_bus = bus;
     qCInfo(lcStateView, "State view published at %s (%s)", objectPath, interfaceName);
     return true;
 }

@@ -42,12 +42,14 @@ signals:
     Q_SCRIPTABLE void Changed();
     // What happened, one signal each (core/state_event_text.h names the kinds and
     // their details): a sensor registered or removed, a report, a turn, the status
-    // line, a lock. `orvane --watch` prints them.
+    // line, a lock. `orvane --watch` prints them. Declared for the interface's
+    // description; sent by sendEvent.
     Q_SCRIPTABLE void Event(const QString& kind, const QVariantMap& details);
 
 private:
     // state_view_events.cpp
     void connectEvents();
+    void sendEvent(const QString& kind, const QVariantMap& details);
     void announceSensorChanges(const StateSnapshot& before, const StateSnapshot& after);
     void announceStatus(const StatusLabels& labels);
     void announceTurn(std::uint32_t displayId, int angle, int result);
@@ -63,4 +65,5 @@ private:
     // What the last Changed stood for; none before the first.
     std::optional<StateSnapshot> m_announced;
     QString m_statusText; // the status line as last announced; empty: hidden
+    std::optional<QDBusConnection> m_bus; // where the events go, once published
 };
