@@ -18,7 +18,7 @@ const char* const kMonitorProperties[] = {"display-name", "is-underscanning", "i
 const char* const kStateProperties[] = {"layout-mode", "supports-changing-layout-mode",
                                         "global-scale-required"};
 
-struct Spec {
+struct MonitorId {
     QString connector, vendor, product, serial;
 };
 struct Mode {
@@ -29,7 +29,7 @@ struct Mode {
     QVariantMap properties;
 };
 struct Monitor {
-    Spec spec;
+    MonitorId id;
     QList<Mode> modes;
     QVariantMap properties;
 };
@@ -38,11 +38,11 @@ struct Logical {
     double scale = 1;
     uint transform = 0;
     bool primary = false;
-    QList<Spec> monitors;
+    QList<MonitorId> monitors;
     QVariantMap properties;
 };
 
-QDBusArgument& operator<<(QDBusArgument& a, const Spec& s)
+QDBusArgument& operator<<(QDBusArgument& a, const MonitorId& s)
 {
     a.beginStructure();
     a << s.connector << s.vendor << s.product << s.serial;
@@ -59,7 +59,7 @@ QDBusArgument& operator<<(QDBusArgument& a, const Mode& m)
 QDBusArgument& operator<<(QDBusArgument& a, const Monitor& m)
 {
     a.beginStructure();
-    a << m.spec << m.modes << m.properties;
+    a << m.id << m.modes << m.properties;
     a.endStructure();
     return a;
 }
@@ -75,25 +75,25 @@ template <typename T> const QDBusArgument& operator>>(const QDBusArgument& a, T&
 
 } // namespace
 
-Q_DECLARE_METATYPE(Spec)
+Q_DECLARE_METATYPE(MonitorId)
 Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(Monitor)
 Q_DECLARE_METATYPE(Logical)
 
 namespace {
 
-Spec specOf(fuzz::Input& in)
+MonitorId monitorIdOf(fuzz::Input& in)
 {
     static const char* const vendors[] = {"DEL", "GSM", "MetaProducts Inc."};
-    return Spec{in.text(kConnectors), in.text(vendors), QString::fromUtf8(in.bytes(16)),
-                QString::fromUtf8(in.bytes(16))};
+    return MonitorId{in.text(kConnectors), in.text(vendors), QString::fromUtf8(in.bytes(16)),
+                     QString::fromUtf8(in.bytes(16))};
 }
 
 QList<Monitor> monitorsOf(fuzz::Input& in)
 {
     QList<Monitor> monitors;
     for (unsigned i = in.pick(4); i > 0; --i) {
-        Monitor m{specOf(in), {}, fuzz::propertiesOf(in, kMonitorProperties)};
+        Monitor m{monitorIdOf(in), {}, fuzz::propertiesOf(in, kMonitorProperties)};
         for (unsigned j = in.pick(4); j > 0; --j) {
             Mode mode;
             mode.id = QString::fromUtf8(in.bytes(12));
@@ -122,7 +122,7 @@ QList<Logical> logicalMonitorsOf(fuzz::Input& in)
         l.transform = in.take<std::uint8_t>();
         l.primary = in.take<bool>();
         for (unsigned j = in.pick(3); j > 0; --j)
-            l.monitors.append(specOf(in));
+            l.monitors.append(monitorIdOf(in));
         l.properties = fuzz::propertiesOf(in, kMonitorProperties);
         logical.append(l);
     }
@@ -135,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool registered = [] {
         mutter_state::registerTypes();
-        qDBusRegisterMetaType<Spec>();
-        qDBusRegisterMetaType<QList<Spec>>();
+        qDBusRegisterMetaType<MonitorId>();
+        qDBusRegisterMetaType<QList<MonitorId>>();
         qDBusRegisterMetaType<Mode>();
         qDBusRegisterMetaType<QList<Mode>>();
         qDBusRegisterMetaType<Monitor>();
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         call << QVariant::fromValue(monitorsOf(in));
     if (odd == 2)
-        call << QVariant::fromValue(QList<Spec>{specOf(in)});
+        call << QVariant::fromValue(QList<MonitorId>{monitorIdOf(in)});
     else
         call << QVariant::fromValue(logicalMonitorsOf(in));
     if (odd == 3)

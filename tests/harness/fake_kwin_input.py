@@ -124,8 +124,8 @@ def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     manager = Manager(bus, set(args.output))
-    for spec in args.device:
-        sys_name, rest = spec.split("=", 1)
+    for entry in args.device:
+        sys_name, rest = entry.split("=", 1)
         kind, name = rest.split(":", 1)
         manager.add(sys_name, kind, name)
     control = Control(bus, manager)
