@@ -111,6 +111,20 @@ void drawTextInItem(QPainter& painter, const QString& text, const QFont& font, c
     // Centred across the box, from its top, as drawText with AlignHCenter | AlignTop.
     painter.drawStaticText(QPointF(box.center().x() - laid.size().width() / 2, box.top()), laid);
 }
+
+// White text on a dark rounded badge, over the item's picture.
+void drawBadge(QPainter& painter, const QRectF& mark, const QString& text, const QFont& font, int alpha,
+               double radius)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(20, 24, 30, alpha));
+    painter.drawRoundedRect(mark, radius, radius);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(mark, Qt::AlignCenter, text);
+    painter.restore();
+}
 } // namespace
 
 QString sensorPictureName(int orientaitonValue)
@@ -217,14 +231,7 @@ void paintLockedMark(QPainter& painter, const DisplayLook& display, double viewH
     const double width = metrics.horizontalAdvance(text) + 8;
     const QRectF mark(item.center().x() - width / 2, item.bottom() - metrics.height() - 4, width,
                       metrics.height() + 2);
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(20, 24, 30, 210));
-    painter.drawRoundedRect(mark, 3, 3);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(mark, Qt::AlignCenter, text);
-    painter.restore();
+    drawBadge(painter, mark, text, font, 210, 3);
 }
 } // namespace
 
@@ -255,14 +262,7 @@ void paintMountingMark(QPainter& painter, const SensorLook& sensor, double viewH
     const QFontMetricsF metrics(font);
     const QRectF mark(strip.left() + 1, strip.top() - metrics.height() - 1,
                       metrics.horizontalAdvance(text) + 4, metrics.height());
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(20, 24, 30, 200));
-    painter.drawRoundedRect(mark, 2, 2);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(mark, Qt::AlignCenter, text);
-    painter.restore();
+    drawBadge(painter, mark, text, font, 200, 2);
 }
 } // namespace
 
